@@ -1,0 +1,44 @@
+#include "script/entry.h"
+
+#include "menu/keyboard.h"
+#include "script/data_folder.h"
+#include "script/host.h"
+#include "script/log.h"
+#include "script/script_main.h"
+#include "script/version.h"
+
+namespace {
+
+void Attach(void* module) {
+    SetupDataFolder(module);
+    const int gameVersion = getGameVersion();
+    Logger::Writef(LogLevel::Info, "Varnwright %s (built %s %s)", kProgramVersion, BuildDate(), BuildTime());
+    Logger::Write(LogLevel::Info, "Game version " + GameVersionName(gameVersion));
+    if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
+        Logger::Write(LogLevel::Warning, "Unsupported game version! Update your game.");
+    }
+    scriptRegister(module, ScriptMain);
+    keyboardHandlerRegister(OnKeyboardMessage);
+}
+
+void Detach(void* module) {
+    scriptUnregister(module);
+    keyboardHandlerUnregister(OnKeyboardMessage);
+}
+
+}  // namespace
+
+extern "C" int DllMain(void* module, std::uint32_t reason, void* /*reserved*/) {
+    Logger::SetMinLevel(LogLevel::Debug);
+    switch (reason) {
+        case EntryReason::ProcessAttach:
+            Attach(module);
+            break;
+        case EntryReason::ProcessDetach:
+            Detach(module);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The operating-system calls the plug-in makes. platform_win32.cpp implements them for the game;
+// on Linux the simulated game implements them, so it also plays the operating system.
+// No other plug-in file includes an operating-system header.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+#if defined(_WIN32)
+inline constexpr char PathSeparator = '\\';
+#else
+inline constexpr char PathSeparator = '/';
+#endif
+
+// Wall-clock time of day, for log lines.
+struct LocalTime {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+// Address range of a loaded module's image.
+struct ImageRange {
+    const std::uint8_t* begin = nullptr;
+    std::size_t size = 0;
+};
+
+// Full path of the module's file in the narrow code page (at most 260 characters), or "".
+std::string ModuleFileName(void* module);
+// The user's local application-data folder in the narrow code page, or nothing.
+std::optional<std::string> LocalAppDataFolder();
+// Milliseconds since the system started; wraps around like the system's counter.
+std::uint32_t TickCount();
+// The current local time of day.
+LocalTime CurrentLocalTime();
+// Whether the foreground window belongs to this process.
+bool GameWindowHasFocus();
+// Whether the key is down right now (asynchronous key state, high bit), regardless of focus.
+bool IsKeyDown(int virtualKey);
+// The image of the process's main module (the game's executable).
+ImageRange MainModuleImage();
+// Handle of an already loaded module with this file name, or null; never loads one.
+void* FindLoadedModule(const char* fileName);
+// Address of a module's export, or null.
+void* FindExport(void* module, const char* name);
+// Clears the read-only attribute of a file or folder; on failure fills the system's error text.
+bool MakeWritable(const std::string& path, std::string& error);
+
+}  // namespace Platform

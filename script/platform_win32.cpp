@@ -1,0 +1,92 @@
+// The platform operations on Windows, for the plug-in running inside the game.
+#if defined(_WIN32)
+
+#include "script/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <knownfolders.h>
+#include <psapi.h>
+#include <shlobj.h>
+
+namespace Platform {
+
+std::string ModuleFileName(void* module) {
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
+    return std::string(path, length);
+}
+
+std::optional<std::string> LocalAppDataFolder() {
+    PWSTR wide = nullptr;
+    std::optional<std::string> result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)) && wide != nullptr) {
+        // File names use the ANSI code page; characters it cannot represent make the path unusable.
+        BOOL lossy = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
+        if (size > 0) {
+            std::string narrow(static_cast<std::size_t>(size), '\0');
+            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, narrow.data(), size, nullptr, &lossy);
+            narrow.resize(static_cast<std::size_t>(size - 1));
+            if (!lossy) {
+                result = narrow;
+            }
+        }
+    }
+    CoTaskMemFree(wide);
+    return result;
+}
+
+std::uint32_t TickCount() { return GetTickCount(); }
+
+LocalTime CurrentLocalTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+bool GameWindowHasFocus() {
+    DWORD process = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &process);
+    return process == GetCurrentProcessId();
+}
+
+bool IsKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+
+ImageRange MainModuleImage() {
+    MODULEINFO info = {};
+    if (!GetModuleInformation(GetCurrentProcess(), GetModuleHandleA(nullptr), &info, sizeof info)) {
+        return {};
+    }
+    return {static_cast<const std::uint8_t*>(info.lpBaseOfDll), info.SizeOfImage};
+}
+
+void* FindLoadedModule(const char* fileName) { return GetModuleHandleA(fileName); }
+
+void* FindExport(void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+bool MakeWritable(const std::string& path, std::string& error) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return true;
+    }
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, GetLastError(), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    error = text != nullptr ? text : "unknown error";
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == '.')) {
+        error.pop_back();
+    }
+    LocalFree(text);
+    return false;
+}
+
+}  // namespace Platform
+
+#endif

@@ -1,0 +1,58 @@
+#include "script/version.h"
+
+#include <array>
+#include <string_view>
+
+#include "script/host.h"
+
+namespace {
+
+constexpr std::array<std::string_view, GameVersion::TableSize> kVersionNames = {
+    "VER_1_0_335_2_STEAM",  "VER_1_0_335_2_NOSTEAM",  "VER_1_0_350_1_STEAM",  "VER_1_0_350_2_NOSTEAM",
+    "VER_1_0_372_2_STEAM",  "VER_1_0_372_2_NOSTEAM",  "VER_1_0_393_2_STEAM",  "VER_1_0_393_2_NOSTEAM",
+    "VER_1_0_393_4_STEAM",  "VER_1_0_393_4_NOSTEAM",  "VER_1_0_463_1_STEAM",  "VER_1_0_463_1_NOSTEAM",
+    "VER_1_0_505_2_STEAM",  "VER_1_0_505_2_NOSTEAM",  "VER_1_0_573_1_STEAM",  "VER_1_0_573_1_NOSTEAM",
+    "VER_1_0_617_1_STEAM",  "VER_1_0_617_1_NOSTEAM",  "VER_1_0_678_1_STEAM",  "VER_1_0_678_1_NOSTEAM",
+    "VER_1_0_757_2_STEAM",  "VER_1_0_757_2_NOSTEAM",  "VER_1_0_757_4_STEAM",  "VER_1_0_757_4_NOSTEAM",
+    "VER_1_0_791_2_STEAM",  "VER_1_0_791_2_NOSTEAM",  "VER_1_0_877_1_STEAM",  "VER_1_0_877_1_NOSTEAM",
+    "VER_1_0_944_2_STEAM",  "VER_1_0_944_2_NOSTEAM",  "VER_1_0_1011_1_STEAM", "VER_1_0_1011_1_NOSTEAM",
+    "VER_1_0_1032_1_STEAM", "VER_1_0_1032_1_NOSTEAM", "VER_1_0_1103_2_STEAM", "VER_1_0_1103_2_NOSTEAM",
+    "VER_1_0_1180_2_STEAM", "VER_1_0_1180_2_NOSTEAM", "VER_1_0_1290_1_STEAM", "VER_1_0_1290_1_NOSTEAM",
+    "VER_1_0_1365_1_STEAM", "VER_1_0_1365_1_NOSTEAM", "VER_1_0_1493_0_STEAM", "VER_1_0_1493_0_NOSTEAM",
+    "VER_1_0_1493_1_STEAM", "VER_1_0_1493_1_NOSTEAM", "VER_1_0_1604_0_STEAM", "VER_1_0_1604_0_NOSTEAM",
+    "VER_1_0_1604_1_STEAM", "VER_1_0_1604_1_NOSTEAM", "VER_1_0_1737_0_STEAM", "VER_1_0_1737_0_NOSTEAM",
+    "VER_1_0_1737_6_STEAM", "VER_1_0_1737_6_NOSTEAM", "VER_1_0_1868_0_STEAM", "VER_1_0_1868_0_NOSTEAM",
+    "VER_1_0_1868_1_STEAM", "VER_1_0_1868_1_NOSTEAM", "VER_1_0_1868_4_EGS",   "VER_1_0_2060_0_STEAM",
+    "VER_1_0_2060_0_NOSTEAM", "VER_1_0_2060_1_STEAM", "VER_1_0_2060_1_NOSTEAM", "VER_1_0_2189_0_STEAM",
+    "VER_1_0_2189_0_NOSTEAM", "VER_1_0_2215_0_STEAM", "VER_1_0_2215_0_NOSTEAM", "VER_1_0_2245_0_STEAM",
+    "VER_1_0_2245_0_NOSTEAM", "VER_1_0_2372_0_STEAM", "VER_1_0_2372_0_NOSTEAM", "VER_1_0_2545_0_STEAM",
+    "VER_1_0_2545_0_NOSTEAM", "VER_1_0_2612_1_STEAM", "VER_1_0_2612_1_NOSTEAM", "VER_1_0_2628_2_STEAM",
+    "VER_1_0_2628_2_NOSTEAM", "VER_1_0_2699_0_STEAM", "VER_1_0_2699_0_NOSTEAM", "VER_1_0_2699_16",
+    "VER_1_0_2802_0",       "VER_SIZE",               "VER_UNK",
+};
+static_assert(kVersionNames[GameVersion::VER_1_0_877_1_STEAM] == "VER_1_0_877_1_STEAM");
+static_assert(kVersionNames[GameVersion::VER_1_0_1604_0_STEAM] == "VER_1_0_1604_0_STEAM");
+static_assert(kVersionNames[GameVersion::VER_1_0_1737_0_STEAM] == "VER_1_0_1737_0_STEAM");
+static_assert(kVersionNames[GameVersion::VER_1_0_1868_4_EGS] == "VER_1_0_1868_4_EGS");
+static_assert(kVersionNames[GameVersion::VER_1_0_2060_0_STEAM] == "VER_1_0_2060_0_STEAM");
+
+int g_cachedGameVersion = -1;
+
+// Filled while the library loads, before the entry point runs, as later Parts expect.
+[[maybe_unused]] const bool g_cachedAtLoad = (CacheGameVersion(), true);
+
+}  // namespace
+
+const char* BuildDate() { return __DATE__; }
+const char* BuildTime() { return __TIME__; }
+
+std::string GameVersionName(int version) {
+    if (version >= 0 && version < GameVersion::TableSize) {
+        return std::string(kVersionNames[static_cast<std::size_t>(version)]);
+    }
+    return std::to_string(version);
+}
+
+int CachedGameVersion() { return g_cachedGameVersion; }
+
+void CacheGameVersion() { g_cachedGameVersion = getGameVersion(); }

@@ -1,0 +1,150 @@
+// varnwright-sim: runs the plug-in inside the simulated game and reports what it did.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "sim/install.h"
+#include "sim/session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Arguments {
+    fs::path gameFolder;
+    fs::path appData;
+    fs::path plugin;
+    int gameVersion = Sim::kDefaultGameVersion;
+    int frames = 300;
+};
+
+void PrintHelp() {
+    std::printf(
+        "Usage: varnwright-sim [options]\n"
+        "Runs the Varnwright plug-in inside the simulated game and reports what it did.\n"
+        "\n"
+        "  --game-folder DIR   the game's folder; the plug-in is installed into it\n"
+        "                      (default: a new folder under the temporary folder)\n"
+        "  --appdata DIR       the local application-data folder the system reports\n"
+        "                      (default: a new folder under the temporary folder)\n"
+        "  --game-version N    the game version the host reports (default %d)\n"
+        "  --frames N          how many frames to run (default 300)\n"
+        "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
+        "  --help              this text\n",
+        Sim::kDefaultGameVersion);
+}
+
+bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < -2147483647L - 1 || value > 2147483647L) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+// 0 to go on, otherwise the exit code.
+int Parse(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            PrintHelp();
+            return -1;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "varnwright-sim: %s needs a value (see --help)\n", option.c_str());
+            return 2;
+        }
+        const char* value = argv[++i];
+        if (option == "--game-folder") {
+            args.gameFolder = value;
+        } else if (option == "--appdata") {
+            args.appData = value;
+        } else if (option == "--plugin") {
+            args.plugin = value;
+        } else if (option == "--game-version") {
+            if (!ParseInt(value, args.gameVersion)) {
+                std::fprintf(stderr, "varnwright-sim: --game-version needs a number\n");
+                return 2;
+            }
+        } else if (option == "--frames") {
+            if (!ParseInt(value, args.frames) || args.frames < 0) {
+                std::fprintf(stderr, "varnwright-sim: --frames needs a count\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "varnwright-sim: unknown option %s (see --help)\n", option.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
+
+fs::path ProgramFolder(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::absolute(argv0).parent_path() : self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    if (const int code = Parse(argc, argv, args); code != 0) {
+        return code < 0 ? 0 : code;
+    }
+    const fs::path here = ProgramFolder(argv[0]);
+    if (args.plugin.empty()) {
+        args.plugin = here / "Varnwright.asi";
+    }
+    try {
+        if (args.gameFolder.empty()) {
+            args.gameFolder = Sim::MakeTempFolder("varnwright-game");
+        }
+        if (args.appData.empty()) {
+            args.appData = Sim::MakeTempFolder("varnwright-appdata");
+        }
+        const fs::path installed = Sim::InstallPlugin(args.gameFolder, args.plugin, here / "data");
+
+        Sim::SessionOptions options;
+        options.gameFolder = fs::absolute(args.gameFolder);
+        options.appData = fs::absolute(args.appData);
+        options.gameVersion = args.gameVersion;
+        Sim::Session session(options);
+        Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
+        if (plugin == nullptr || !session.Attach(plugin)) {
+            std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
+            return 1;
+        }
+        const bool ran = session.RunFrames(args.frames);
+        session.Detach(plugin);
+
+        const fs::path localData = *options.appData / "Varnwright";
+        const fs::path dataFolder = fs::exists(localData) ? localData : options.gameFolder / "Varnwright";
+        const fs::path logFile = dataFolder / "Varnwright.log";
+        std::printf("Game version:  %d\n", args.gameVersion);
+        std::printf("Game folder:   %s\n", options.gameFolder.c_str());
+        std::printf("Data folder:   %s\n", dataFolder.c_str());
+        std::printf("Log file:      %s\n", logFile.c_str());
+        std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
+                    static_cast<unsigned long long>(session.NowMs()));
+        std::printf("Log:\n");
+        std::ifstream log(logFile);
+        for (std::string line; std::getline(log, line);) {
+            std::printf("  %s\n", line.c_str());
+        }
+        if (!ran) {
+            std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnwright-sim: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

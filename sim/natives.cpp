@@ -1,0 +1,47 @@
+#include "sim/natives.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "sim/session.h"
+
+namespace Sim {
+
+std::uint32_t NativeCall::U32(std::size_t i) const {
+    const std::uint64_t slot = Slot(i);
+    if ((slot >> 32) != 0) {
+        // The game reads only the low half; a caller that sign-extends is relying on luck.
+        if (Session* session = Session::Current()) {
+            session->Fail("native " + HashText(hash) + " argument " + std::to_string(i) +
+                          " is not zero-extended: " + HashText(slot));
+        }
+    }
+    return static_cast<std::uint32_t>(slot);
+}
+
+void NativeCall::ReturnVector(float x, float y, float z) {
+    result[0] = result[1] = result[2] = 0;
+    std::memcpy(&result[0], &x, sizeof x);
+    std::memcpy(&result[1], &y, sizeof y);
+    std::memcpy(&result[2], &z, sizeof z);
+}
+
+void NativeRegistry::Register(std::uint64_t hash, NativeHandler handler) { handlers_[hash] = std::move(handler); }
+
+const NativeHandler* NativeRegistry::Find(std::uint64_t hash) const {
+    const auto it = handlers_.find(hash);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+std::uint64_t NativeRegistry::CallCount(std::uint64_t hash) const {
+    const auto it = calls_.find(hash);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+std::string HashText(std::uint64_t hash) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace Sim

@@ -1,0 +1,97 @@
+// The operating system as the simulated game plays it: module files, folders, the virtual clock,
+// the keyboard and the window focus all come from the current session.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "script/platform.h"
+#include "sim/session.h"
+
+using Sim::Session;
+
+namespace Platform {
+
+std::string ModuleFileName(void* module) {
+    Session* session = Session::Current();
+    if (session == nullptr || !session->IsModule(module)) {
+        return "";
+    }
+    // The system's buffer holds 260 characters.
+    std::string path = static_cast<Sim::Module*>(module)->path.string();
+    if (path.size() > 259) {
+        path.resize(259);
+    }
+    return path;
+}
+
+std::optional<std::string> LocalAppDataFolder() {
+    Session* session = Session::Current();
+    if (session == nullptr || !session->Options().appData) {
+        return std::nullopt;
+    }
+    return session->Options().appData->string();
+}
+
+std::uint32_t TickCount() {
+    Session* session = Session::Current();
+    return session != nullptr ? session->TickCount() : 0;
+}
+
+// The game starts at noon; the clock then runs with the frames.
+LocalTime CurrentLocalTime() {
+    Session* session = Session::Current();
+    const std::uint64_t ms = (session != nullptr ? session->NowMs() : 0) + 12ull * 3600 * 1000;
+    LocalTime t;
+    t.millisecond = static_cast<int>(ms % 1000);
+    t.second = static_cast<int>(ms / 1000 % 60);
+    t.minute = static_cast<int>(ms / 60000 % 60);
+    t.hour = static_cast<int>(ms / 3600000 % 24);
+    return t;
+}
+
+bool GameWindowHasFocus() {
+    Session* session = Session::Current();
+    return session != nullptr && session->WindowFocused();
+}
+
+bool IsKeyDown(int virtualKey) {
+    Session* session = Session::Current();
+    return session != nullptr && session->KeyDown(virtualKey);
+}
+
+ImageRange MainModuleImage() { return {}; }
+
+void* FindLoadedModule(const char* fileName) {
+    Session* session = Session::Current();
+    return session != nullptr && fileName != nullptr ? session->FindModule(fileName) : nullptr;
+}
+
+void* FindExport(void* module, const char* name) {
+    Session* session = Session::Current();
+    if (session == nullptr || !session->IsModule(module) || name == nullptr) {
+        return nullptr;
+    }
+    auto* m = static_cast<Sim::Module*>(module);
+    if (const auto it = m->exports.find(name); it != m->exports.end()) {
+        return it->second;
+    }
+    return m->library != nullptr ? dlsym(m->library, name) : nullptr;
+}
+
+bool MakeWritable(const std::string& path, std::string& error) {
+    Session* session = Session::Current();
+    if (session != nullptr && session->PermissionChangeDenied(path)) {
+        error = "Access is denied";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Platform

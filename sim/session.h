@@ -1,0 +1,198 @@
+#pragma once
+// The simulated game and script hook: one session is one run of the game with the plug-in.
+//
+// Contents
+//   1. Options: folders, game version, frame length
+//   2. Session: loading the plug-in, attach and detach, frames, the script's own thread
+//   3. Inputs: cheats, keys, window focus, keyboard messages, actions on a given frame
+//   4. Recorded effects: natives called, textures drawn, globals
+//
+// Only one session is current at a time; the host and platform operations act on it.
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "script/host.h"
+#include "sim/natives.h"
+
+namespace Sim {
+
+namespace fs = std::filesystem;
+
+// ---- 1. Options ---------------------------------------------------------------------------
+
+// The newest version in the game's version table.
+inline constexpr int kDefaultGameVersion = 80;
+
+struct SessionOptions {
+    // The game's own folder; the plug-in file lies in it.
+    fs::path gameFolder;
+    // The local application-data folder the platform reports; nothing means the system has none.
+    std::optional<fs::path> appData;
+    int gameVersion = kDefaultGameVersion;
+    // Virtual milliseconds per frame.
+    std::uint32_t frameMs = 16;
+};
+
+// Thrown inside the script thread to end it; deliberately not a std::exception, so that code
+// catching library errors does not swallow it.
+struct ScriptTerminated {};
+
+using EntryPoint = int (*)(void* module, std::uint32_t reason, void* reserved);
+
+// A loaded library, as the platform's module lookups see it. Its address is its handle.
+struct Module {
+    fs::path path;
+    void* library = nullptr;  // from dlopen, when loaded from a file
+    EntryPoint entry = nullptr;
+    std::map<std::string, void*> exports;  // for modules the simulation provides itself
+    bool attached = false;
+};
+
+// A texture drawn during a frame.
+struct TextureDraw {
+    int id, index, level, time;
+    float sizeX, sizeY, centerX, centerY, posX, posY, rotation, screenHeightScale, r, g, b, a;
+};
+
+// A keyboard message as the host passes it to the registered handlers.
+struct KeyboardMessage {
+    std::uint32_t key = 0;
+    std::uint16_t repeats = 1;
+    std::uint8_t scanCode = 0;
+    bool isExtended = false;
+    bool isWithAlt = false;
+    bool wasDownBefore = false;
+    bool isUpNow = false;
+};
+
+// ---- 2. Session -----------------------------------------------------------------------------
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The session the host and platform operations act on, or null.
+    static Session* Current();
+
+    const SessionOptions& Options() const { return options_; }
+
+    // Loads a plug-in file as the loader would (running its static initialisation).
+    Module* LoadLibraryFile(const fs::path& path);
+    // Takes plug-in code linked into this process as if it had been loaded from `path`;
+    // `staticInit` stands for the static initialisation that loading runs.
+    Module* LoadLinked(const fs::path& path, EntryPoint entry, void (*staticInit)() = nullptr);
+    // A module the simulation provides itself, found by file name and with these exports.
+    Module* AddModule(const fs::path& path, std::map<std::string, void*> exports);
+    // The entry point with the attach reason, then with detach; other reasons pass through.
+    bool Attach(Module* module);
+    void Detach(Module* module);
+    void CallEntry(Module* module, std::uint32_t reason);
+    Module* FindModule(const std::string& fileName) const;
+    bool IsModule(const void* handle) const;
+
+    // Runs frames; false once the session has ended with an error.
+    bool RunFrames(int count);
+    // One frame: inputs due, then every script whose wait is over, then the end of the frame.
+    bool RunFrame();
+    // Stops every running script; the next frame starts each registered script afresh, as the
+    // host does when it restarts its scripts.
+    void RestartScripts();
+
+    // Ends the session with an error; the script thread unwinds at its next host call.
+    void Fail(const std::string& error);
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+    std::uint64_t Frame() const { return frame_; }
+    std::uint64_t NowMs() const { return nowMs_; }
+    std::uint32_t TickCount() const;
+
+    // ---- 3. Inputs --------------------------------------------------------------------------
+    // Runs `action` at the start of frame `frame` (before the scripts run).
+    void At(std::uint64_t frame, std::function<void()> action);
+    // The player finishes typing `text` on frame `frame`.
+    void TypeCheat(const std::string& text, std::uint64_t frame);
+    bool CheatJustEntered(std::uint32_t hash) const;
+    void SetKeyDown(int virtualKey, bool down);
+    bool KeyDown(int virtualKey) const;
+    void SetWindowFocus(bool focused) { focused_ = focused; }
+    bool WindowFocused() const { return focused_; }
+    // Delivers a message to every registered keyboard handler, from the host's side.
+    void SendKeyboardMessage(const KeyboardMessage& message);
+    // Makes the platform refuse to change the permissions of this path.
+    void DenyPermissionChange(const fs::path& path) { deniedPermissionPaths_.insert(path.lexically_normal()); }
+    bool PermissionChangeDenied(const fs::path& path) const;
+
+    // ---- 4. Natives and recorded effects ------------------------------------------------------
+    NativeRegistry& Natives() { return natives_; }
+    std::uint64_t* ScriptGlobal(int index);
+    std::map<int, std::uint64_t>& Globals() { return globals_; }
+    const std::vector<TextureDraw>& LastFrameTextures() const { return lastFrameTextures_; }
+
+    // Host-side bookkeeping, used by the host operations.
+    void RegisterScript(void* module, ScriptFunction script);
+    void UnregisterScripts(void* module);
+    void RegisterKeyboardHandler(KeyboardHandler handler);
+    void UnregisterKeyboardHandler(KeyboardHandler handler);
+    const std::vector<KeyboardHandler>& KeyboardHandlers() const { return keyboardHandlers_; }
+    std::size_t ScriptCount() const { return scripts_.size(); }
+    void Wait(std::uint32_t milliseconds);
+    void BeginNative(std::uint64_t hash);
+    void PushNative(std::uint64_t value);
+    std::uint64_t* CallNative();
+    void RecordTexture(const TextureDraw& draw) { frameTextures_.push_back(draw); }
+    // How many times ScriptMain (or any registered script) has been entered.
+    int ScriptStarts() const { return scriptStarts_; }
+
+    // A registered script and its thread.
+    struct Script;
+
+private:
+
+    void StartScript(Script& script);
+    void ResumeScript(Script& script);
+    void StopScript(Script& script);
+    Script* CurrentScript();
+
+    SessionOptions options_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::vector<std::unique_ptr<Script>> scripts_;
+    std::vector<KeyboardHandler> keyboardHandlers_;
+    NativeRegistry natives_;
+    NativeCall call_;
+    std::map<int, std::uint64_t> globals_;
+    std::multimap<std::uint64_t, std::function<void()>> actions_;
+    std::multimap<std::uint64_t, std::uint32_t> cheats_;
+    std::set<int> keysDown_;
+    std::set<fs::path> deniedPermissionPaths_;
+    std::vector<TextureDraw> frameTextures_;
+    std::vector<TextureDraw> lastFrameTextures_;
+    bool focused_ = true;
+    std::uint64_t frame_ = 0;
+    std::uint64_t nowMs_ = 0;
+    std::string error_;
+    int scriptStarts_ = 0;
+};
+
+// The game's hash for names and cheat texts, computed by the game's side.
+std::uint32_t GameHash(const std::string& text);
+
+// Natives of the script core (cheats).
+void RegisterCoreNatives(Session& session);
+
+}  // namespace Sim

@@ -1,0 +1,86 @@
+#include "tests/support/test_game.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "script/entry.h"
+#include "script/version.h"
+#include "sim/install.h"
+
+namespace Test {
+
+TestGame::TestGame(GameSetup setup) : setup_(std::move(setup)) {
+    root_ = Sim::MakeTempFolder("varnwright-test");
+    gameFolder_ = root_ / "Game";
+    appData_ = root_ / "AppData" / "Local";
+    fs::create_directories(gameFolder_);
+    fs::create_directories(appData_);
+    NewSession();
+}
+
+TestGame::~TestGame() {
+    session_.reset();
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+}
+
+void TestGame::NewSession() {
+    session_.reset();
+    plugin_ = nullptr;
+    Sim::SessionOptions options;
+    options.gameFolder = gameFolder_;
+    if (setup_.hasAppData) {
+        options.appData = appData_;
+    }
+    options.gameVersion = setup_.gameVersion;
+    session_ = std::make_unique<Sim::Session>(options);
+}
+
+void TestGame::Load() {
+    plugin_ = session_->LoadLinked(gameFolder_ / setup_.pluginFileName, &DllMain, &CacheGameVersion);
+    session_->Attach(plugin_);
+}
+
+void TestGame::Start(int frames) {
+    if (plugin_ == nullptr) {
+        Load();
+    }
+    session_->RunFrames(frames);
+}
+
+void TestGame::Detach() { session_->Detach(plugin_); }
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> found;
+    for (const auto& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+}  // namespace Test

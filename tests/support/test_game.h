@@ -1,0 +1,59 @@
+#pragma once
+// A simulated game with the plug-in linked in, in fresh temporary folders, for one test.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/session.h"
+
+namespace Test {
+
+namespace fs = std::filesystem;
+
+struct GameSetup {
+    int gameVersion = Sim::kDefaultGameVersion;
+    bool hasAppData = true;
+    std::string pluginFileName = "Varnwright.asi";
+};
+
+class TestGame {
+public:
+    explicit TestGame(GameSetup setup = {});
+    ~TestGame();
+
+    // Loads the plug-in (its static initialisation) and calls its entry point to attach.
+    void Load();
+    // Attach, then run frames; the script starts on the first one.
+    void Start(int frames = 1);
+    void Detach();
+
+    Sim::Session& Session() { return *session_; }
+    Sim::Module* Plugin() { return plugin_; }
+    const fs::path& GameFolder() const { return gameFolder_; }
+    const fs::path& AppData() const { return appData_; }
+    fs::path ModuleDataFolder() const { return gameFolder_ / "Varnwright"; }
+    fs::path LocalDataFolder() const { return appData_ / "Varnwright"; }
+
+    // A fresh session in the same process with the same folders, as the next start of the game.
+    void NewSession();
+
+private:
+    GameSetup setup_;
+    fs::path root_;
+    fs::path gameFolder_;
+    fs::path appData_;
+    std::unique_ptr<Sim::Session> session_;
+    Sim::Module* plugin_ = nullptr;
+};
+
+// The lines of a text file, without their line feeds; empty when it cannot be read.
+std::vector<std::string> ReadLines(const fs::path& file);
+// Whole file as bytes.
+std::string ReadFile(const fs::path& file);
+void WriteFile(const fs::path& file, const std::string& text);
+// Log lines that end with `message` (the part after the level tag).
+std::vector<std::string> LinesWith(const std::vector<std::string>& lines, const std::string& text);
+
+}  // namespace Test
