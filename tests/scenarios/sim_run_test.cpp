@@ -1,0 +1,78 @@
+// The demo program as a newcomer runs it: the plug-in file loaded at run time by varnwright-sim.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "sim/install.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+RunResult RunSim(const std::string& arguments) {
+    const std::string command = std::string(VARN_BIN_DIR) + "/varnwright-sim " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer;
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        result.output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class SimRun : public testing::Test {
+protected:
+    void SetUp() override { root = Sim::MakeTempFolder("varnwright-scenario"); }
+    void TearDown() override { fs::remove_all(root); }
+    fs::path root;
+};
+
+TEST_F(SimRun, LoadsThePluginFileAndLogsBesideIt) {
+    const fs::path game = root / "Game";
+    const RunResult run = RunSim("--game-folder " + game.string() + " --appdata " + (root / "AppData").string() +
+                                 " --frames 120 --game-version 46");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(game / "Varnwright.asi"));
+    const auto lines = ::Test::ReadLines(game / "Varnwright" / "Varnwright.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("[ INFO  ] Varnwright v3.0.0 (built "), std::string::npos);
+    EXPECT_EQ(lines[1].substr(15), "[ INFO  ] Game version VER_1_0_1604_0_STEAM");
+    EXPECT_NE(run.output.find("Data folder:   " + (game / "Varnwright").string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Game version VER_1_0_1604_0_STEAM"), std::string::npos);
+    EXPECT_NE(run.output.find("Frames run:    120"), std::string::npos);
+}
+
+TEST_F(SimRun, OldGameVersionWarns) {
+    const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
+                                 (root / "AppData").string() + " --frames 5 --game-version 45");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[WARNING] Unsupported game version! Update your game."), std::string::npos);
+}
+
+TEST_F(SimRun, HelpAndBadOptions) {
+    const RunResult help = RunSim("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--game-folder", "--appdata", "--game-version", "--frames"}) {
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(RunSim("--frames lots").exitCode, 2);
+    EXPECT_EQ(RunSim("--no-such-option 1").exitCode, 2);
+}
+
+}  // namespace
