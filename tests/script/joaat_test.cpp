@@ -33,19 +33,11 @@ TEST(Joaat, FoldsAsciiUpperCaseOnly) {
 TEST(Joaat, BytesAbove127CountAsNegative) {
     // "\xC9" (E acute in the Western code page) is not folded to "\xE9".
     EXPECT_NE(Joaat("\xC9"), Joaat("\xE9"));
-    // A lone byte b hashes as h = b' * 1025, h ^= h >> 6, then the finish, with b' = b - 256.
-    auto single = [](std::uint32_t c) {
-        std::uint32_t h = c;
-        h += h << 10;
-        h ^= h >> 6;
-        h += h << 3;
-        h ^= h >> 11;
-        h += h << 15;
-        return h;
-    };
-    EXPECT_EQ(Joaat("\xC9"), single(0xFFFFFFC9u));
-    EXPECT_EQ(Joaat("\xFF"), single(0xFFFFFFFFu));
-    EXPECT_EQ(Joaat("a"), single('a'));
+    // Computed independently, with the byte taken as b - 256.
+    EXPECT_EQ(Joaat("\xC9"), 0x08E2D98Du);
+    EXPECT_EQ(Joaat("\xE9"), 0x409848FFu);
+    EXPECT_EQ(Joaat("\xFF"), 0xAE65A494u);
+    EXPECT_EQ(Joaat("a"), 0xCA2E9442u);
 }
 
 TEST(Joaat, EmptyTextIsZero) { EXPECT_EQ(Joaat(""), 0u); }
