@@ -1,11 +1,46 @@
 #include "memory/pattern.h"
 
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "script/log.h"
 
-std::optional<Pattern> ParsePattern(std::string_view text) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VARN_PATTERN_SIMD 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The low 8 bits of a hexadecimal number of any length, or nothing when it is not one.
+std::optional<std::uint8_t> HexByte(std::string_view token) {
+    unsigned value = 0;
+    for (const char c : token) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = ((value << 4) | static_cast<unsigned>(digit)) & 0xFF;
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+std::optional<Pattern> ParsePattern(std::string_view text, std::string* badToken) {
     Pattern pattern;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -14,16 +49,16 @@ std::optional<Pattern> ParsePattern(std::string_view text) {
         if (token == "?" || token == "??") {
             pattern.bytes.push_back(0);
             pattern.wildcard.push_back(true);
-        } else if (token.empty()) {
-            pattern.bytes.push_back(0);
-            pattern.wildcard.push_back(false);
         } else {
-            unsigned long long value = 0;
-            const auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value, 16);
-            if (ec != std::errc() || ptr != token.data() + token.size()) {
+            // An empty token has no digits and so stands for 0x00.
+            const std::optional<std::uint8_t> value = HexByte(token);
+            if (!value) {
+                if (badToken != nullptr) {
+                    *badToken = std::string(token);
+                }
                 return std::nullopt;
             }
-            pattern.bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+            pattern.bytes.push_back(*value);
             pattern.wildcard.push_back(false);
         }
         if (end == text.size()) {
@@ -63,14 +98,228 @@ const std::uint8_t* FindPatternLiteral(Platform::ImageRange range, const Pattern
     return nullptr;
 }
 
+namespace {
+
+// How common each byte value is in x86-64 machine code, on a log scale (255 would be every byte,
+// each 16 less half as common), measured over large compiled images. Only the order matters: it
+// picks the bytes of a pattern that the scan compares first. 0xCC is raised for the padding
+// between functions that the game's compiler emits.
+constexpr std::uint8_t kByteCommonness[256] = {
+    209, 163, 137, 135, 146, 133, 113, 120, 152, 115, 102,  98, 116, 107,  98, 171,
+    150, 124,  99,  91, 111,  97,  90,  89, 135,  86,  86,  87, 103,  88,  85, 134,
+    139, 102,  82,  83, 179, 114,  80,  80, 135, 115,  79,  93, 101,  83, 113,  83,
+    126, 138,  82,  90, 100, 106,  82,  82, 120, 140,  86, 116, 109, 104,  86,  90,
+    135, 157,  95, 118, 156, 131, 104, 111, 197, 155,  92,  97, 164, 129,  91,  91,
+    125,  84,  79, 113, 123, 113, 106, 111, 110,  76,  73, 112, 116, 112, 107, 105,
+    114,  77,  75,  92, 117,  83, 142,  77, 108,  80,  75,  83, 110,  85,  86,  95,
+    119,  77,  99, 102, 151, 132,  94, 101, 111,  81,  75,  96, 126,  95,  95, 105,
+    129, 116,  86, 157, 158, 150,  86,  95, 111, 183,  92, 176, 106, 160,  79,  78,
+    118,  73,  77,  75, 111,  85,  72,  73,  98,  70,  68,  70,  94,  75,  70,  72,
+    105,  68,  68,  79,  85,  73,  70,  70, 101,  75,  87,  75,  97,  72,  69,  80,
+    106,  74,  73,  76, 106,  81, 105, 100, 117, 108, 113,  88, 119,  97, 111,  96,
+    146, 141, 115, 130, 114, 116, 125, 144, 116, 114,  95,  84, 170,  88,  95,  91,
+    112, 105, 113,  93,  81,  89,  94,  92, 111,  92,  96, 105,  80,  91, 104, 121,
+    121, 105, 101,  91,  93,  93, 106, 110, 162, 137, 104, 131, 105, 109, 112, 120,
+    121,  99, 103, 105,  86,  95, 126, 120, 126, 111, 112, 111, 105, 129, 141, 177,
+};
+
+#if defined(VARN_PATTERN_SIMD)
+bool CpuHasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
+
+// The vector loops compare the two anchor bytes at a block of consecutive start positions at
+// once; each position where both agree is then checked in full, in ascending order, so the first
+// one that holds is the first match. A loop only takes blocks whose every load stays below the
+// last start position plus the pattern's length, i.e. inside the range; `from` tells the caller
+// where it stopped, and the last few positions are left to the scalar loop.
+struct PatternKernels {
+    static const std::uint8_t* Scalar(const PatternScanner& s, const std::uint8_t* begin,
+                                      std::size_t from, std::size_t last) {
+        for (std::size_t at = from; at <= last; ++at) {
+            if (begin[at + s.anchor1_] == s.byte1_ && begin[at + s.anchor2_] == s.byte2_ &&
+                s.MatchesAt(begin + at)) {
+                return begin + at;
+            }
+        }
+        return nullptr;
+    }
+
+#if defined(VARN_PATTERN_SIMD)
+    static __m128i Load16(const std::uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    __attribute__((target("avx2"))) static __m256i Load32(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+
+    static const std::uint8_t* Sse2(const PatternScanner& s, const std::uint8_t* begin,
+                                    std::size_t& from, std::size_t last) {
+        const __m128i want1 = _mm_set1_epi8(static_cast<char>(s.byte1_));
+        const __m128i want2 = _mm_set1_epi8(static_cast<char>(s.byte2_));
+        const std::uint8_t* first = begin + s.anchor1_;
+        const std::uint8_t* second = begin + s.anchor2_;
+        std::size_t at = from;
+        for (; at <= last && last - at >= 31; at += 32) {
+            const __m128i lo = _mm_and_si128(_mm_cmpeq_epi8(Load16(first + at), want1),
+                                              _mm_cmpeq_epi8(Load16(second + at), want2));
+            const __m128i hi = _mm_and_si128(_mm_cmpeq_epi8(Load16(first + at + 16), want1),
+                                              _mm_cmpeq_epi8(Load16(second + at + 16), want2));
+            std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) |
+                                 (static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16);
+            while (hits != 0) {
+                const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(hits));
+                if (s.MatchesAt(begin + candidate)) {
+                    return begin + candidate;
+                }
+                hits &= hits - 1;
+            }
+        }
+        from = at;
+        return nullptr;
+    }
+
+    __attribute__((target("avx2"))) static const std::uint8_t* Avx2(
+        const PatternScanner& s, const std::uint8_t* begin, std::size_t& from, std::size_t last) {
+        const __m256i want1 = _mm256_set1_epi8(static_cast<char>(s.byte1_));
+        const __m256i want2 = _mm256_set1_epi8(static_cast<char>(s.byte2_));
+        const std::uint8_t* first = begin + s.anchor1_;
+        const std::uint8_t* second = begin + s.anchor2_;
+        std::size_t at = from;
+        for (; at <= last && last - at >= 63; at += 64) {
+            const __m256i lo = _mm256_and_si256(_mm256_cmpeq_epi8(Load32(first + at), want1),
+                                                 _mm256_cmpeq_epi8(Load32(second + at), want2));
+            const __m256i hi = _mm256_and_si256(_mm256_cmpeq_epi8(Load32(first + at + 32), want1),
+                                                 _mm256_cmpeq_epi8(Load32(second + at + 32), want2));
+            if (_mm256_testz_si256(_mm256_or_si256(lo, hi), _mm256_or_si256(lo, hi))) {
+                continue;
+            }
+            std::uint64_t hits =
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(lo))) |
+                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32);
+            while (hits != 0) {
+                const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctzll(hits));
+                if (s.MatchesAt(begin + candidate)) {
+                    return begin + candidate;
+                }
+                hits &= hits - 1;
+            }
+        }
+        from = at;
+        return nullptr;
+    }
+#endif
+};
+
+PatternScanner::PatternScanner(const Pattern& pattern) : size_(pattern.size()) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (!pattern.wildcard[i]) {
+            checks_.push_back({static_cast<std::uint32_t>(i), pattern.bytes[i]});
+        }
+    }
+    // Rarest first, so that the full check of a candidate fails as early as it can; the order
+    // cannot change whether a position matches.
+    std::stable_sort(checks_.begin(), checks_.end(), [](const Check& a, const Check& b) {
+        return kByteCommonness[a.value] < kByteCommonness[b.value];
+    });
+    if (checks_.empty()) {
+        return;
+    }
+    anchor1_ = anchor2_ = checks_[0].offset;
+    byte1_ = byte2_ = checks_[0].value;
+    if (checks_.size() > 1) {
+        anchor2_ = checks_[1].offset;
+        byte2_ = checks_[1].value;
+    }
+}
+
+bool PatternScanner::MatchesAt(const std::uint8_t* at) const {
+    for (const Check& check : checks_) {
+        if (at[check.offset] != check.value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::uint8_t* PatternScanner::FindIn(Platform::ImageRange range) const {
+    if (range.begin == nullptr || size_ == 0 || size_ > range.size) {
+        return nullptr;
+    }
+    return FindBetween(range, 0, range.size - size_);
+}
+
+const std::uint8_t* PatternScanner::FindBetween(Platform::ImageRange range, std::size_t from, std::size_t to) const {
+    if (range.begin == nullptr || size_ == 0 || size_ > range.size) {
+        return nullptr;
+    }
+    // Past the last position the pattern would stick out of the range.
+    to = std::min(to, range.size - size_);
+    if (from > to) {
+        return nullptr;
+    }
+    if (checks_.empty()) {
+        return range.begin + from;  // nothing but wildcards
+    }
+#if defined(VARN_PATTERN_SIMD)
+    if (CpuHasAvx2()) {
+        if (const std::uint8_t* found = PatternKernels::Avx2(*this, range.begin, from, to)) {
+            return found;
+        }
+    }
+    if (const std::uint8_t* found = PatternKernels::Sse2(*this, range.begin, from, to)) {
+        return found;
+    }
+#endif
+    return PatternKernels::Scalar(*this, range.begin, from, to);
+}
+
 const std::uint8_t* FindPatternIn(Platform::ImageRange range, const Pattern& pattern) {
-    return FindPatternLiteral(range, pattern);
+    return PatternScanner(pattern).FindIn(range);
+}
+
+std::vector<const std::uint8_t*> FindPatternsIn(Platform::ImageRange range, const std::vector<Pattern>& patterns) {
+    // Small enough that a block stays in the first-level cache while every pattern reads it.
+    constexpr std::size_t kBlock = 32 * 1024;
+    std::vector<const std::uint8_t*> found(patterns.size(), nullptr);
+    std::vector<PatternScanner> scanners;
+    std::vector<std::size_t> open;  // patterns that may still match further on
+    scanners.reserve(patterns.size());
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        scanners.emplace_back(patterns[i]);
+        if (range.begin != nullptr && patterns[i].size() != 0 && patterns[i].size() <= range.size) {
+            open.push_back(i);
+        }
+    }
+    for (std::size_t from = 0; from < range.size && !open.empty(); from += kBlock) {
+        const std::size_t to = from + std::min(kBlock, range.size - from) - 1;
+        std::size_t kept = 0;
+        for (const std::size_t i : open) {
+            found[i] = scanners[i].FindBetween(range, from, to);
+            // Also done once the block holds its last position.
+            if (found[i] == nullptr && to < range.size - patterns[i].size()) {
+                open[kept++] = i;
+            }
+        }
+        open.resize(kept);
+    }
+    return found;
 }
 
 const std::uint8_t* FindPattern(std::string_view text) {
-    const std::optional<Pattern> pattern = ParsePattern(text);
+    std::string badToken;
+    const std::optional<Pattern> pattern = ParsePattern(text, &badToken);
     if (!pattern) {
-        Logger::Write(LogLevel::Error, "[Pattern] Invalid pattern: " + std::string(text));
+        Logger::Write(LogLevel::Error,
+                      "[Pattern] Invalid pattern \"" + std::string(text) + "\": \"" + badToken +
+                          "\" is neither a hexadecimal byte nor a wildcard");
         return nullptr;
     }
     return FindPatternIn(Platform::MainModuleImage(), *pattern);
