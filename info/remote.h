@@ -18,7 +18,7 @@ inline constexpr const char* kNotesFileName = "notes.json";
 // A server that accepts and then says nothing must not freeze the game for long.
 inline constexpr long kConnectTimeoutMs = 3000;
 inline constexpr long kTotalTimeoutMs = 5000;
-// The published files are a few hundred kilobytes; anything far larger is not one of them.
+// The published files are tens of kilobytes; anything far larger is not one of them.
 inline constexpr std::size_t kMaxAnswerBytes = 2 * 1024 * 1024;
 
 // The base address the updates fetch from: kRemoteBaseUrl unless a test or the simulated game

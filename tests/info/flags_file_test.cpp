@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"VersionNotText", R"({"version": 1.5, "flags": {}})", 0},
                       BrokenCase{"FlagsMissing", R"({"version": "3.1"})", 3},
                       BrokenCase{"FlagsNotObject", R"({"version": "3.1", "flags": []})", 3},
+                      // A hostile answer must not exhaust the script's stack.
+                      BrokenCase{"DeeplyNested", std::string(200000, '[') + std::string(200000, ']'), 0},
                       BrokenCase{"NameNotText", [] {
                                      json doc = FlagsDocument("4.0");
                                      doc["flags"]["strModelFlags"][0]["name"] = 7;
