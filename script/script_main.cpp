@@ -1,5 +1,7 @@
 #include "script/script_main.h"
 
+#include "info/flags.h"
+#include "info/notes.h"
 #include "script/host.h"
 #include "script/joaat.h"
 
@@ -9,10 +11,16 @@ bool CheatJustEntered(std::uint32_t hash) {
     return Native::Invoke<bool>(kNativeCheatJustEntered, hash);
 }
 
-// Every step can run again: the host may restart its scripts in the same process.
-void Startup() {}
+void ReloadInfo() {
+    Notes::Update();
+    Flags::Update();
+}
 
-void ReloadInfo() {}
+// Every step can run again: the host may restart its scripts in the same process.
+void Startup() {
+    Notes::Update();
+    Flags::Update();
+}
 
 }  // namespace
 

@@ -10,8 +10,12 @@ out=build/windows
 stage=$out/include
 rm -rf "$out"
 mkdir -p "$stage"
+# Debian keeps some of them (curl) in the multiarch folder; their platform checks are made at
+# compile time, so they serve the Windows target as well.
 for header in tinyxml2.h SimpleIni.h ConvertUTF.h nlohmann fmt curl; do
-  if [ -e "/usr/include/$header" ]; then ln -s "/usr/include/$header" "$stage/$header"; fi
+  for dir in /usr/include /usr/include/x86_64-linux-gnu; do
+    if [ -e "$dir/$header" ]; then ln -s "$dir/$header" "$stage/$header"; break; fi
+  done
 done
 
 mapfile -t sources < <(find script handling files memory info menu editor -name '*.cpp' 2>/dev/null | sort)

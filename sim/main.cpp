@@ -1,12 +1,16 @@
 // varnwright-sim: runs the plug-in inside the simulated game and reports what it did.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "sim/http_server.h"
 #include "sim/install.h"
 #include "sim/session.h"
 
@@ -20,6 +24,7 @@ struct Arguments {
     fs::path plugin;
     int gameVersion = Sim::kDefaultGameVersion;
     int frames = 300;
+    std::string infoUrl;
 };
 
 void PrintHelp() {
@@ -34,6 +39,9 @@ void PrintHelp() {
         "  --game-version N    the game version the host reports (default %d)\n"
         "  --frames N          how many frames to run (default 300)\n"
         "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
+        "  --info-url BASE     fetch the info updates from BASE/flags.json and BASE/notes.json\n"
+        "                      (default: the shipped files, served on a loopback port, so the\n"
+        "                      run needs no network)\n"
         "  --help              this text\n",
         Sim::kDefaultGameVersion);
 }
@@ -65,6 +73,8 @@ int Parse(int argc, char** argv, Arguments& args) {
             args.gameFolder = value;
         } else if (option == "--appdata") {
             args.appData = value;
+        } else if (option == "--info-url") {
+            args.infoUrl = value;
         } else if (option == "--plugin") {
             args.plugin = value;
         } else if (option == "--game-version") {
@@ -89,6 +99,36 @@ fs::path ProgramFolder(const char* argv0) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::absolute(argv0).parent_path() : self.parent_path();
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Without an address of its own the run serves the shipped files itself: the update then finds
+// the published version equal to the installed one, and the demo works without a network.
+std::unique_ptr<Sim::LoopbackHttpServer> ServeShippedInfo(const fs::path& shippedData) {
+    auto server = std::make_unique<Sim::LoopbackHttpServer>();
+    for (const char* name : {"flags.json", "notes.json"}) {
+        if (fs::exists(shippedData / name)) {
+            server->Serve(std::string("/") + name, Sim::HttpAnswer::Ok(ReadText(shippedData / name)));
+        }
+    }
+    return server;
+}
+
+// The plug-in's own seam for the update address; it is looked up by name, as the host would.
+bool PointInfoUpdateAt(Sim::Module* plugin, const std::string& base) {
+    using SetBase = void (*)(const char*);
+    auto setBase = reinterpret_cast<SetBase>(dlsym(plugin->library, "VarnwrightSetInfoBase"));
+    if (setBase == nullptr) {
+        return false;
+    }
+    setBase(base.c_str());
+    return true;
 }
 
 }  // namespace
@@ -117,6 +157,15 @@ int main(int argc, char** argv) {
         options.gameVersion = args.gameVersion;
         Sim::Session session(options);
         Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
+        std::unique_ptr<Sim::LoopbackHttpServer> infoServer;
+        if (plugin != nullptr && args.infoUrl.empty()) {
+            infoServer = ServeShippedInfo(here / "data");
+            args.infoUrl = infoServer->BaseUrl();
+        }
+        if (plugin != nullptr && !PointInfoUpdateAt(plugin, args.infoUrl)) {
+            std::fprintf(stderr, "varnwright-sim: the plug-in offers no way to set the info address\n");
+            return 1;
+        }
         if (plugin == nullptr || !session.Attach(plugin)) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
             return 1;
@@ -131,6 +180,7 @@ int main(int argc, char** argv) {
         std::printf("Game folder:   %s\n", options.gameFolder.c_str());
         std::printf("Data folder:   %s\n", dataFolder.c_str());
         std::printf("Log file:      %s\n", logFile.c_str());
+        std::printf("Info updates:  %s%s\n", args.infoUrl.c_str(), infoServer ? " (shipped files, loopback)" : "");
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
         std::printf("Log:\n");

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "info/remote.h"
 #include "script/entry.h"
 #include "script/version.h"
 #include "sim/install.h"
@@ -15,11 +16,15 @@ TestGame::TestGame(GameSetup setup) : setup_(std::move(setup)) {
     appData_ = root_ / "AppData" / "Local";
     fs::create_directories(gameFolder_);
     fs::create_directories(appData_);
+    infoServer_ = std::make_unique<Sim::LoopbackHttpServer>();
+    Info::SetRemoteBase(infoServer_->BaseUrl());
     NewSession();
 }
 
 TestGame::~TestGame() {
     session_.reset();
+    Info::SetRemoteBase("");
+    infoServer_.reset();
     std::error_code ec;
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(root_, ec);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/http_server.h"
 #include "sim/session.h"
 
 namespace Test {
@@ -39,11 +40,16 @@ public:
     // A fresh session in the same process with the same folders, as the next start of the game.
     void NewSession();
 
+    // The server the info updates fetch from while this game lives; until a test gives it
+    // answers it says 404 to everything, so no test reaches the internet.
+    Sim::LoopbackHttpServer& InfoServer() { return *infoServer_; }
+
 private:
     GameSetup setup_;
     fs::path root_;
     fs::path gameFolder_;
     fs::path appData_;
+    std::unique_ptr<Sim::LoopbackHttpServer> infoServer_;
     std::unique_ptr<Sim::Session> session_;
     Sim::Module* plugin_ = nullptr;
 };

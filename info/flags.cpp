@@ -1,0 +1,94 @@
+#include "info/flags.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "info/info_file.h"
+#include "info/remote.h"
+#include "script/data_folder.h"
+#include "script/log.h"
+#include "script/paths.h"
+
+namespace Flags {
+
+namespace {
+
+constexpr const char* kTag = "[Flags]";
+
+SFlagsInfo& Active() {
+    static SFlagsInfo info;
+    return info;
+}
+
+void Error(const std::string& message) { Logger::Write(LogLevel::Error, fmt::format("{} {}", kTag, message)); }
+void Info(const std::string& message) { Logger::Write(LogLevel::Info, fmt::format("{} {}", kTag, message)); }
+
+// A list given as an object is read in the order of its member names, which is the order
+// nlohmann keeps them in.
+void ReadList(const nlohmann::json& flags, const char* key, std::vector<SFlag>& out) {
+    const auto it = flags.find(key);
+    if (it == flags.end() || !(it->is_array() || it->is_object()) || it->size() != 32) {
+        Error(fmt::format("Expected 32 items in {}", key));
+        return;
+    }
+    std::vector<SFlag> list;
+    list.reserve(32);
+    for (const auto& item : *it) {
+        list.push_back({item.at("name").get<std::string>(), item.at("description").get<std::string>()});
+    }
+    out = std::move(list);
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) { return Info::ReadWholeFile(path, kTag); }
+
+SFlagsInfo Parse(const std::string& text) {
+    SFlagsInfo result;
+    try {
+        const nlohmann::json json = nlohmann::json::parse(text);
+        const std::string version =
+            json.is_object() && json.contains("version") ? json.at("version").get<std::string>() : "0.0";
+        Info(fmt::format("Version '{}'", version));
+        int major = 0;
+        int minor = 0;
+        if (!Info::ScanVersion(version, major, minor)) {
+            Error(fmt::format("File version unknown: '{}'", version));
+            return {};
+        }
+        result.Major = major;
+        result.Minor = minor;
+
+        const nlohmann::json& flags = json.at("flags");
+        if (!flags.is_object()) {
+            throw std::runtime_error("member \"flags\" is not an object");
+        }
+        const std::array<std::pair<const char*, std::vector<SFlag>*>, 4> lists = {{
+            {"strModelFlags", &result.ModelFlags},
+            {"strHandlingFlags", &result.HandlingFlags},
+            {"strDamageFlags", &result.DamageFlags},
+            {"strAdvancedFlags", &result.AdvancedFlags},
+        }};
+        for (const auto& [key, list] : lists) {
+            ReadList(flags, key, *list);
+        }
+        Info("Finished reading flag info");
+    } catch (const std::exception& e) {
+        Error(fmt::format("Failed to parse flags file. Error: '{}'", e.what()));
+        Error(fmt::format("Raw json content: {}", text));
+    }
+    return result;
+}
+
+std::string GetVersionString() { return fmt::format("{}.{}", Active().Major, Active().Minor); }
+
+const SFlagsInfo& ActiveInfo() { return Active(); }
+
+void SetActiveInfo(SFlagsInfo info) { Active() = std::move(info); }
+
+std::string LocalPath() { return JoinPath(GetDataFolder(), Info::kFlagsFileName); }
+
+}  // namespace Flags

@@ -1,0 +1,70 @@
+#include "info/info_file.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "script/log.h"
+
+namespace Info {
+
+namespace {
+
+bool ScanInt(std::string_view text, std::size_t& pos, int& out) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    const std::size_t digits = pos;
+    long long value = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) {
+            value = value * 10 + (text[pos] - '0');
+        }
+        ++pos;
+    }
+    if (pos == digits) {
+        return false;
+    }
+    value = negative ? -value : value;
+    out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::string_view tag) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}'", tag, path));
+        return {};
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ScanVersion(std::string_view text, int& major, int& minor) {
+    std::size_t pos = 0;
+    int first = 0;
+    int second = 0;
+    if (!ScanInt(text, pos, first) || pos >= text.size() || text[pos] != '.') {
+        return false;
+    }
+    ++pos;
+    if (!ScanInt(text, pos, second)) {
+        return false;
+    }
+    major = first;
+    minor = second;
+    return true;
+}
+
+}  // namespace Info

@@ -1,0 +1,22 @@
+#pragma once
+// What flags.json and notes.json share: reading the file, the version text and its order.
+
+#include <string>
+#include <string_view>
+
+namespace Info {
+
+// The whole file, or nothing (with an ERROR line "{tag} Failed to open file '{path}'").
+std::string ReadWholeFile(const std::string& path, std::string_view tag);
+
+// Reads "major.minor" as the scan format "%d.%d" does: white space and a sign before each number,
+// the point right after the first, anything after the second ignored. False when fewer than two
+// numbers were read. Numbers beyond the 32-bit range saturate.
+bool ScanVersion(std::string_view text, int& major, int& minor);
+
+// Whether (major, minor) is a later version than (otherMajor, otherMinor).
+inline bool IsNewer(int major, int minor, int otherMajor, int otherMinor) {
+    return major > otherMajor || (major == otherMajor && minor > otherMinor);
+}
+
+}  // namespace Info

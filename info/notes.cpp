@@ -1,0 +1,112 @@
+#include "info/notes.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "info/info_file.h"
+#include "info/remote.h"
+#include "script/data_folder.h"
+#include "script/log.h"
+#include "script/paths.h"
+
+namespace Notes {
+
+namespace {
+
+constexpr const char* kTag = "[Notes]";
+
+SNotesInfo& Active() {
+    static SNotesInfo info;
+    return info;
+}
+
+void Error(const std::string& message) { Logger::Write(LogLevel::Error, fmt::format("{} {}", kTag, message)); }
+void Info(const std::string& message) { Logger::Write(LogLevel::Info, fmt::format("{} {}", kTag, message)); }
+
+std::vector<std::string> ReadExtra(const nlohmann::json& note) {
+    const auto it = note.find("extra");
+    if (it == note.end()) {
+        return {};
+    }
+    if (it->is_string()) {
+        return {it->get<std::string>()};
+    }
+    return it->get<std::vector<std::string>>();
+}
+
+}  // namespace
+
+const std::map<std::string, std::string, std::less<>>& FieldAliases() {
+    static const std::map<std::string, std::string, std::less<>> aliases = {
+        {"vecCentreOfMassOffset.x", "vecCentreOfMassOffset"},
+        {"vecCentreOfMassOffset.y", "vecCentreOfMassOffset"},
+        {"vecCentreOfMassOffset.z", "vecCentreOfMassOffset"},
+        {"vecInertiaMultiplier.x", "vecInertiaMultiplier"},
+        {"vecInertiaMultiplier.y", "vecInertiaMultiplier"},
+        {"vecInertiaMultiplier.z", "vecInertiaMultiplier"},
+        {"vecSeatOffsetDistX", "vecSeatOffsetDist"},
+        {"vecSeatOffsetDistY", "vecSeatOffsetDist"},
+        {"vecSeatOffsetDistZ", "vecSeatOffsetDist"},
+    };
+    return aliases;
+}
+
+std::string ReadFile(const std::string& path) { return Info::ReadWholeFile(path, kTag); }
+
+SNotesInfo Parse(const std::string& text) {
+    SNotesInfo result;
+    try {
+        const nlohmann::json json = nlohmann::json::parse(text);
+        const std::string version =
+            json.is_object() && json.contains("version") ? json.at("version").get<std::string>() : "0.0";
+        Info(fmt::format("Version '{}'", version));
+        int major = 0;
+        int minor = 0;
+        if (!Info::ScanVersion(version, major, minor)) {
+            Error(fmt::format("File version unknown: '{}'", version));
+            return {};
+        }
+        result.Major = major;
+        result.Minor = minor;
+
+        const nlohmann::json& notes = json.at("notes");
+        if (!notes.is_object()) {
+            throw std::runtime_error("member \"notes\" is not an object");
+        }
+        // nlohmann keeps object members sorted by name, the order the notes are taken in.
+        for (const auto& [key, note] : notes.items()) {
+            SNote entry;
+            entry.Description = note.at("description").get<std::string>();
+            entry.Extra = ReadExtra(note);
+            result.Notes.emplace(key, std::move(entry));
+        }
+        Info("Finished reading notes info");
+    } catch (const std::exception& e) {
+        Error(fmt::format("Failed to parse notes file. Error: '{}'", e.what()));
+        Error(fmt::format("Raw json content: {}", text));
+    }
+    return result;
+}
+
+std::string GetVersionString() { return fmt::format("{}.{}", Active().Major, Active().Minor); }
+
+const SNote* Lookup(std::string_view fieldName) {
+    const auto& aliases = FieldAliases();
+    const auto alias = aliases.find(fieldName);
+    const std::string_view key = alias != aliases.end() ? std::string_view(alias->second) : fieldName;
+    const auto& notes = Active().Notes;
+    const auto it = notes.find(key);
+    return it != notes.end() ? &it->second : nullptr;
+}
+
+const SNotesInfo& ActiveInfo() { return Active(); }
+
+void SetActiveInfo(SNotesInfo info) { Active() = std::move(info); }
+
+std::string LocalPath() {
+    return JoinPath(JoinPath(ModuleFolder(GetModuleHandleValue()), kDataFolderName), Info::kNotesFileName);
+}
+
+}  // namespace Notes

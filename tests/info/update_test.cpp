@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "info/flags.h"
+#include "info/notes.h"
+#include "tests/info/info_fixtures.h"
+
+namespace {
+
+using InfoTest::FlagList;
+using InfoTest::FlagsDocument;
+using InfoTest::json;
+using InfoTest::NotesDocument;
+namespace fs = std::filesystem;
+
+class InfoUpdate : public InfoTest::AttachedGame {
+protected:
+    void TearDown() override {
+        Flags::SetActiveInfo({});
+        Notes::SetActiveInfo({});
+    }
+    std::string Backup(const std::string& version) const { return FlagsFile().string() + "." + version + ".bak"; }
+    // Every file in the data folder except the log.
+    std::set<std::string> FolderFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(DataFolder())) {
+            if (entry.path().extension() != ".log") names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+struct VersionRace {
+    const char* name;
+    const char* local;
+    const char* remote;
+    bool remoteWins;
+};
+
+void PrintTo(const VersionRace& c, std::ostream* os) { *os << c.name; }
+
+class FlagsVersionRace : public InfoUpdate, public ::testing::WithParamInterface<VersionRace> {};
+
+TEST_P(FlagsVersionRace, NewerRemoteReplacesTheFileWithABackupElseTheFileStays) {
+    const VersionRace& c = GetParam();
+    const std::string localText = FlagsDocument(c.local).dump(2);
+    const std::string remoteText = FlagsDocument(c.remote).dump();
+    ::Test::WriteFile(FlagsFile(), localText);
+    ServeFlags(remoteText);
+
+    Flags::Update();
+
+    EXPECT_EQ(game.InfoServer().Requests("/flags.json"), 1);
+    EXPECT_EQ(LogWith("[ INFO  ] [Flags] Successfully got json file").size(), 1u);
+    const std::string remoteVersion = c.remote;
+    const std::string localVersion = c.local;
+    if (c.remoteWins) {
+        EXPECT_EQ(::Test::ReadFile(FlagsFile()), remoteText);
+        EXPECT_EQ(::Test::ReadFile(Backup(localVersion)), localText);
+        EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json", "flags.json." + localVersion + ".bak"}));
+        EXPECT_EQ(Flags::GetVersionString(), remoteVersion);
+        EXPECT_EQ(LogWith("[ INFO  ] [Flags] Remote '" + remoteVersion + "' was newer than local '" + localVersion +
+                          "', using remote")
+                      .size(),
+                  1u);
+        EXPECT_EQ(LogWith("[ INFO  ] [Flags] Downloaded new flags file").size(), 1u);
+    } else {
+        EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+        EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+        EXPECT_EQ(Flags::GetVersionString(), localVersion);
+        EXPECT_EQ(LogWith("[ INFO  ] [Flags] Remote '" + remoteVersion + "' was older than or same as local '" +
+                          localVersion + "', ignoring remote")
+                      .size(),
+                  1u);
+        EXPECT_TRUE(LogWith("Downloaded new").empty());
+    }
+    EXPECT_EQ(Flags::ActiveInfo().ModelFlags.size(), 32u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FlagsVersionRace,
+                         ::testing::Values(VersionRace{"MinorComparesAsNumber", "1.5", "1.10", true},
+                                           VersionRace{"HigherMajor", "1.9", "2.0", true},
+                                           VersionRace{"LowerMajorHigherMinor", "2.0", "1.9", false},
+                                           VersionRace{"Equal", "1.3", "1.3", false},
+                                           VersionRace{"MinorAsTextWouldWin", "1.10", "1.9", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InfoUpdate, MissingLocalFileTakesTheRemoteWithoutBackup) {
+    const std::string remoteText = FlagsDocument("1.0").dump();
+    ServeFlags(remoteText);
+    Flags::Update();
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), remoteText);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    EXPECT_EQ(LogWith("[Flags] Failed to open file").size(), 1u);
+    EXPECT_EQ(LogWith("[Flags] Remote '1.0' was newer than local '0.0', using remote").size(), 1u);
+}
+
+TEST_F(InfoUpdate, TakenBackupNameLeavesTheFileButUsesTheDownload) {
+    const std::string localText = FlagsDocument("1.5").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
+    ::Test::WriteFile(Backup("1.5"), "an earlier backup");
+    ServeFlags(FlagsDocument("1.6").dump());
+
+    Flags::Update();
+
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_EQ(::Test::ReadFile(Backup("1.5")), "an earlier backup");
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json", "flags.json.1.5.bak"}));
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to rename old flags file, not replacing it. Error: -1").size(), 1u);
+    EXPECT_TRUE(LogWith("Downloaded new flags file").empty());
+    EXPECT_EQ(Flags::GetVersionString(), "1.6");
+}
+
+TEST_F(InfoUpdate, NewerRemoteWithBrokenListIsStillInstalled) {
+    json remote = FlagsDocument("1.1");
+    remote["flags"]["strAdvancedFlags"] = FlagList("A", 30);
+    ::Test::WriteFile(FlagsFile(), FlagsDocument("1.0").dump());
+    ServeFlags(remote.dump());
+    Flags::Update();
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), remote.dump());
+    EXPECT_EQ(Flags::GetVersionString(), "1.1");
+    EXPECT_EQ(Flags::ActiveInfo().ModelFlags.size(), 32u);
+    EXPECT_TRUE(Flags::ActiveInfo().AdvancedFlags.empty());
+}
+
+TEST_F(InfoUpdate, RemoteThatFailsToParseNeverReplacesTheFile) {
+    const std::string localText = FlagsDocument("1.0").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
+    ServeFlags("<html>captive portal</html>");
+    Flags::Update();
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    EXPECT_EQ(LogWith("[Flags] Raw json content: <html>captive portal</html>").size(), 1u);
+}
+
+// A failed download parses as version 0.0; even a local file claiming a lower version is kept.
+TEST_F(InfoUpdate, FailedDownloadNeverReplacesALocalFileOfLowerVersion) {
+    const std::string localText = FlagsDocument("-1.0").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
+    Flags::Update();
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_EQ(Flags::GetVersionString(), "-1.0");
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+}
+
+TEST_F(InfoUpdate, FailedWriteKeepsTheOldFileAndLeavesNoBackup) {
+    const std::string localText = FlagsDocument("1.0").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
+    // Something in the way of the temporary file makes the write fail, even for root.
+    fs::create_directories(DataFolder() / "flags.json.download" / "x");
+    ServeFlags(FlagsDocument("1.2").dump());
+
+    Flags::Update();
+
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_FALSE(fs::exists(Backup("1.0")));
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to write new flags file").size(), 1u);
+    EXPECT_TRUE(LogWith("Downloaded new flags file").empty());
+    EXPECT_EQ(Flags::GetVersionString(), "1.2");
+}
+
+TEST_F(InfoUpdate, UpdateReplacesTheActiveInfoAsAWhole) {
+    ::Test::WriteFile(FlagsFile(), FlagsDocument("1.0").dump());
+    Flags::Update();
+    EXPECT_EQ(Flags::ActiveInfo().DamageFlags.size(), 32u);
+    json broken = FlagsDocument("1.0");
+    broken["flags"].erase("strDamageFlags");
+    ::Test::WriteFile(FlagsFile(), broken.dump());
+    Flags::Update();
+    EXPECT_TRUE(Flags::ActiveInfo().DamageFlags.empty());
+    EXPECT_EQ(Flags::ActiveInfo().ModelFlags.size(), 32u);
+}
+
+TEST_F(InfoUpdate, NotesUpdateIsTheTwinWithItsOwnWording) {
+    const std::string localText = NotesDocument("1.5").dump();
+    const std::string remoteText = NotesDocument("1.10").dump();
+    ::Test::WriteFile(NotesFile(), localText);
+    ServeNotes(remoteText);
+
+    Notes::Update();
+
+    EXPECT_EQ(::Test::ReadFile(NotesFile()), remoteText);
+    EXPECT_EQ(::Test::ReadFile(NotesFile().string() + ".1.5.bak"), localText);
+    EXPECT_EQ(Notes::GetVersionString(), "1.10");
+    ASSERT_NE(Notes::Lookup("vecCentreOfMassOffset.z"), nullptr);
+    EXPECT_EQ(Notes::Lookup("fMass")->Description, "mass from 1.10");
+    EXPECT_EQ(LogWith("[ INFO  ] [Notes] Successfully got json file").size(), 1u);
+    EXPECT_EQ(LogWith("[ INFO  ] [Notes] Remote '1.10' was newer than local '1.5', using remote").size(), 1u);
+    EXPECT_EQ(LogWith("[ INFO  ] [Notes] Downloaded new notes file").size(), 1u);
+
+    ::Test::WriteFile(NotesFile().string() + ".1.10.bak", "taken");
+    ServeNotes(NotesDocument("1.11").dump());
+    Notes::Update();
+    EXPECT_EQ(LogWith("[ ERROR ] [Notes] Failed to rename old notes file, not replacing it. Error: -1").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(NotesFile()), remoteText);
+    EXPECT_EQ(Notes::GetVersionString(), "1.11");
+}
+
+// With a local application-data folder the flags follow the data folder; the notes stay beside
+// the plug-in.
+class InfoUpdateLocalFolder : public InfoUpdate {
+protected:
+    void SetUp() override {
+        fs::create_directories(game.LocalDataFolder());
+        InfoUpdate::SetUp();
+    }
+};
+
+TEST_F(InfoUpdateLocalFolder, FlagsGoToTheDataFolderNotesBesideThePlugin) {
+    ::Test::WriteFile(game.ModuleDataFolder() / "flags.json", FlagsDocument("9.0").dump());
+    ::Test::WriteFile(game.LocalDataFolder() / "notes.json", NotesDocument("9.0").dump());
+    ServeFlags(FlagsDocument("1.0").dump());
+    ServeNotes(NotesDocument("1.0").dump());
+
+    Notes::Update();
+    Flags::Update();
+
+    EXPECT_EQ(Flags::LocalPath(), (game.LocalDataFolder() / "flags.json").string());
+    EXPECT_EQ(Notes::LocalPath(), (game.ModuleDataFolder() / "notes.json").string());
+    EXPECT_EQ(::Test::ReadFile(game.LocalDataFolder() / "flags.json"), FlagsDocument("1.0").dump());
+    EXPECT_EQ(::Test::ReadFile(game.ModuleDataFolder() / "notes.json"), NotesDocument("1.0").dump());
+    EXPECT_EQ(::Test::ReadFile(game.ModuleDataFolder() / "flags.json"), FlagsDocument("9.0").dump());
+    EXPECT_EQ(::Test::ReadFile(game.LocalDataFolder() / "notes.json"), NotesDocument("9.0").dump());
+}
+
+}  // namespace
