@@ -1,5 +1,6 @@
 #include "script/script_main.h"
 
+#include "files/handling_library.h"
 #include "script/host.h"
 #include "script/joaat.h"
 
@@ -10,7 +11,10 @@ bool CheatJustEntered(std::uint32_t hash) {
 }
 
 // Every step can run again: the host may restart its scripts in the same process.
-void Startup() {}
+void Startup() {
+    // Last, so that the library is there before the first frame of the menu.
+    ScanHandlingFiles();
+}
 
 void ReloadInfo() {}
 
