@@ -1,5 +1,6 @@
 #include "files/handling_reader.h"
 
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -203,9 +204,19 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
 
     XMLDocument document;
-    if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+    std::string loadFailure;
+    try {
+        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+            loadFailure = FieldValues::XmlErrorDetails(document);
+        }
+    } catch (const std::bad_alloc&) {
+        // The library holds the whole file in memory; a file too big for that must not take
+        // the game down with it.
+        loadFailure = "the file is too big to be read";
+    }
+    if (!loadFailure.empty()) {
         Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", path.c_str());
-        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", loadFailure.c_str());
         return {};
     }
     const XMLElement* root = document.FirstChildElement("Item");

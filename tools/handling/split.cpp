@@ -22,15 +22,19 @@ namespace {
 constexpr std::size_t kMaxStem = 100;
 
 bool IsReservedDeviceName(std::string_view stem) {
-    // Windows reserves these names with any extension, in any case.
-    const std::string_view base = stem.substr(0, stem.find('.'));
+    // Windows reserves these names with any extension, in any case, and ignores spaces before
+    // the extension ("NUL .xml" is the device too).
+    std::string_view base = stem.substr(0, stem.find('.'));
+    while (!base.empty() && base.back() == ' ') {
+        base.remove_suffix(1);
+    }
     std::string upper(base);
     for (char& c : upper) {
         if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
         }
     }
-    static constexpr std::array<std::string_view, 4> kNames = {"CON", "PRN", "AUX", "NUL"};
+    static constexpr std::array<std::string_view, 6> kNames = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     for (std::string_view name : kNames) {
         if (upper == name) {
             return true;

@@ -78,6 +78,9 @@ int Check(const std::vector<std::string>& files, ToolLog& log, std::ostream& out
         out << fmt::format(", {} problem{}\n", problems.size(), problems.size() == 1 ? "" : "s");
         for (const LogRecord& problem : problems) {
             std::string text = problem.text;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+                text.pop_back();
+            }
             for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
                 text.replace(at, 1, "\n      ");
             }
