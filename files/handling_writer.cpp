@@ -20,7 +20,7 @@ namespace {
 // Appends one child element per field to a record element.
 class FieldWriter {
 public:
-    FieldWriter(XMLDocument& document, XMLElement* record) : document_(document), record_(record) {}
+    explicit FieldWriter(XMLElement* record) : record_(record) {}
 
     void Float(const char* name, float value, bool) { Add(name)->SetAttribute("value", FieldValues::FormatFloat(value).c_str()); }
 
@@ -49,7 +49,6 @@ public:
     XMLElement* Add(const char* name) { return record_->InsertNewChildElement(name); }
 
 private:
-    XMLDocument& document_;
     XMLElement* record_;
 };
 
@@ -68,10 +67,10 @@ public:
 };
 
 template <class SubItem>
-void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view className, XMLDocument& document) {
+void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view className) {
     XMLElement* entry = container.InsertNewChildElement("Item");
     entry->SetAttribute("type", std::string(className).c_str());
-    FieldWriter writer(document, entry);
+    FieldWriter writer(entry);
     HandlingFields::VisitSub(sub, writer);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
         if (!sub.AdvancedDataItems.empty()) {
@@ -79,7 +78,7 @@ void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view cl
             for (const VARN::CAdvancedData& data : sub.AdvancedDataItems) {
                 XMLElement* advancedEntry = advanced->InsertNewChildElement("Item");
                 advancedEntry->SetAttribute("type", "CAdvancedData");
-                FieldWriter advancedWriter(document, advancedEntry);
+                FieldWriter advancedWriter(advancedEntry);
                 HandlingFields::VisitAdvanced(data, advancedWriter);
             }
         }
@@ -125,7 +124,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
     root->SetAttribute("type", "CHandlingData");
     document.InsertEndChild(root);
 
-    MainFieldWriter mainWriter(document, root);
+    MainFieldWriter mainWriter(root);
     mainWriter.Add("handlingName")->SetText(item.Name.c_str());
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), mainWriter);
 
@@ -141,7 +140,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
             for (const auto& subItem : items) {
                 Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", item.Name, className));
-                WriteSubItem(*sub, subItem, className, document);
+                WriteSubItem(*sub, subItem, className);
             }
         });
     }
