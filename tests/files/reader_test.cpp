@@ -201,6 +201,28 @@ TEST_F(ReaderTest, MissingFileIsReportedWithItsPath) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
 }
 
+// The XML library reads a whole file into memory at once; a file too big for that is one the
+// reader cannot use, not the end of the game. A sparse file makes it cheap to have one.
+TEST_F(ReaderTest, FileTooBigForMemoryIsALoadFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on an allocation of this size";
+#else
+    if (::Test::ReadFile("/proc/sys/vm/overcommit_memory") != "0\n") {
+        GTEST_SKIP() << "only the kernel's default overcommit policy refuses the allocation at once";
+    }
+    const std::string path = Put("huge.xml", "<Item type=\"CHandlingData\"><handlingName>HUGE</handlingName>");
+    std::error_code error;
+    fs::resize_file(path, std::uintmax_t{1} << 41, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse file of 2 TiB here: " << error.message();
+    }
+    EXPECT_TRUE(ReadHandlingFile(path).Name.empty());
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: the file is too big to be read").size(), 1u);
+    fs::remove(path, error);
+#endif
+}
+
 // The details text carries the library's own number, line, name and text for the error.
 TEST_F(ReaderTest, ErrorDetailsOfAMalformedFile) {
     const std::string path = Put("broken.xml", "<Item type=\"CHandlingData\">\n  <handlingName>X</handlingName>\n  <fMass value=\"1\">\n</Item>\n");
