@@ -1,5 +1,7 @@
 #include "script/script_main.h"
 
+// The spine calls into every subsystem's start-up; nothing below it calls back up here.
+#include "files/handling_library.h"
 #include "info/flags.h"
 #include "info/notes.h"
 #include "script/host.h"
@@ -11,6 +13,7 @@ bool CheatJustEntered(std::uint32_t hash) {
     return Native::Invoke<bool>(kNativeCheatJustEntered, hash);
 }
 
+// Notes first: the flags editor shows notes beside the flag names.
 void ReloadInfo() {
     Notes::Update();
     Flags::Update();
@@ -18,8 +21,9 @@ void ReloadInfo() {
 
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
-    Notes::Update();
-    Flags::Update();
+    ReloadInfo();
+    // Last, so that the library is there before the first frame of the menu.
+    ScanHandlingFiles();
 }
 
 }  // namespace

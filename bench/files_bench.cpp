@@ -1,0 +1,146 @@
+// Handling files: reading and writing one typical car file, and the folder scan that runs at
+// start-up and on every opening of the menu.
+//
+// The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
+// log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
+// 1 with every line written to the log file, as the plug-in does by default.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "files/handling_library.h"
+#include "files/handling_reader.h"
+#include "files/handling_writer.h"
+#include "script/data_folder.h"
+#include "script/entry.h"
+#include "script/log.h"
+#include "script/version.h"
+#include "sim/install.h"
+#include "sim/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScanFiles = 500;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class Environment {
+public:
+    Environment() : root_(Sim::MakeTempFolder("varnwright-bench")) {
+        fs::create_directories(root_ / "Game");
+        Sim::SessionOptions options;
+        options.gameFolder = root_ / "Game";
+        session_ = std::make_unique<Sim::Session>(options);
+        session_->Attach(session_->LoadLinked(root_ / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
+        typical_ = ReadText(fs::path(VARN_SOURCE_DIR) / "tests/files/data/typical_car.xml");
+        fs::create_directories(root_ / "work");
+        WriteText(TypicalPath(), typical_);
+        const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+        fs::create_directories(library);
+        for (int i = 0; i < kScanFiles; ++i) {
+            WriteText(library / ("car" + std::to_string(i) + ".xml"), typical_);
+        }
+        logFile_ = Logger::File();
+    }
+    ~Environment() {
+        session_.reset();
+        std::error_code error;
+        fs::remove_all(root_, error);
+    }
+
+    std::string TypicalPath() const { return (root_ / "work" / "typical_car.xml").string(); }
+    std::string OutputPath() const { return (root_ / "work" / "written.xml").string(); }
+    std::size_t TypicalSize() const { return typical_.size(); }
+
+    // Log on: every level goes to the plug-in's log file. Off: nothing below FATAL is written.
+    void SetLog(bool on) const {
+        Logger::SetFile(logFile_);
+        Logger::SetMinLevel(on ? LogLevel::Debug : LogLevel::Fatal);
+        Logger::Clear();
+    }
+
+private:
+    static void WriteText(const fs::path& file, const std::string& text) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+
+    fs::path root_;
+    std::unique_ptr<Sim::Session> session_;
+    std::string typical_;
+    std::string logFile_;
+};
+
+Environment* environment = nullptr;
+
+// Keeps the log file from growing without bound over a long run; not timed.
+void TrimLog(benchmark::State& state, std::int64_t& count, std::int64_t every) {
+    if (++count % every == 0) {
+        state.PauseTiming();
+        Logger::Clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ReadTypicalCar(benchmark::State& state) {
+    environment->SetLog(state.range(0) != 0);
+    const std::string path = environment->TypicalPath();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        VARN::CHandlingDataItem item = ReadHandlingFile(path);
+        benchmark::DoNotOptimize(item.fMass);
+        TrimLog(state, count, 2000);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(environment->TypicalSize()));
+}
+BENCHMARK(BM_ReadTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteTypicalCar(benchmark::State& state) {
+    environment->SetLog(false);
+    const VARN::CHandlingDataItem item = ReadHandlingFile(environment->TypicalPath());
+    environment->SetLog(state.range(0) != 0);
+    const std::string path = environment->OutputPath();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteHandlingFile(item, path));
+        TrimLog(state, count, 2000);
+    }
+}
+BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanFolderOf500Cars(benchmark::State& state) {
+    environment->SetLog(state.range(0) != 0);
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        ScanHandlingFiles();
+        benchmark::DoNotOptimize(HandlingLibrary().data());
+        TrimLog(state, count, 4);
+    }
+    state.counters["files"] = static_cast<double>(HandlingLibrary().size());
+}
+BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Environment env;
+    environment = &env;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    environment = nullptr;
+    return 0;
+}

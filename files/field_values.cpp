@@ -1,0 +1,201 @@
+#include "files/field_values.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <tinyxml2.h>
+
+namespace FieldValues {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::size_t SkipSpace(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Reads a sign and decimal digits into a 64-bit value that saturates far beyond 32 bits, so
+// that a long run of digits is still recognised as out of range.
+struct DecimalPrefix {
+    bool negative = false;
+    bool hasSign = false;
+    std::uint64_t magnitude = 0;
+    std::size_t digits = 0;
+};
+
+DecimalPrefix ReadDecimal(std::string_view text) {
+    DecimalPrefix result;
+    std::size_t i = SkipSpace(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        result.hasSign = true;
+        result.negative = text[i] == '-';
+        ++i;
+    }
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        ++result.digits;
+        if (result.magnitude < (1ull << 40)) {
+            result.magnitude = result.magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<float> ParseFloat(std::string_view text) {
+    std::size_t i = SkipSpace(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t begin = i;
+    // Decimal position of the first significant digit, to tell overflow from underflow.
+    long long leadPosition = 0;
+    bool seenSignificant = false;
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits) {
+        if (!seenSignificant && text[i] != '0') {
+            seenSignificant = true;
+            leadPosition = 0;
+        }
+        if (seenSignificant) {
+            ++leadPosition;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        long long fractionIndex = 0;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++mantissaDigits) {
+            if (!seenSignificant && text[i] != '0') {
+                seenSignificant = true;
+                leadPosition = -fractionIndex;
+            }
+            ++fractionIndex;
+        }
+    }
+    if (mantissaDigits == 0) {
+        return std::nullopt;
+    }
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            negativeExponent = text[j] == '-';
+            ++j;
+        }
+        if (j < text.size() && IsDigit(text[j])) {
+            for (; j < text.size() && IsDigit(text[j]); ++j) {
+                if (exponent < 1000000) {
+                    exponent = exponent * 10 + (text[j] - '0');
+                }
+            }
+            if (negativeExponent) {
+                exponent = -exponent;
+            }
+            i = j;
+        }
+    }
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data() + begin, text.data() + i, value);
+    if (error == std::errc::result_out_of_range) {
+        if (seenSignificant && leadPosition + exponent > 0) {
+            return std::nullopt;
+        }
+        value = 0.0f;
+    } else if (error != std::errc() || end != text.data() + i || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::int32_t> ParseInt(std::string_view text) {
+    const DecimalPrefix number = ReadDecimal(text);
+    if (number.digits == 0) {
+        return std::nullopt;
+    }
+    const long long value =
+        number.negative ? -static_cast<long long>(number.magnitude) : static_cast<long long>(number.magnitude);
+    if (value < INT32_MIN || value > INT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::uint32_t> ParseUnsigned(std::string_view text) {
+    const DecimalPrefix number = ReadDecimal(text);
+    if (number.digits == 0 || number.negative || number.magnitude > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(number.magnitude);
+}
+
+std::optional<std::uint32_t> ParseHex(std::string_view text) {
+    std::size_t i = SkipSpace(text);
+    if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        HexDigit(text[i + 2]) >= 0) {
+        i += 2;
+    }
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    std::size_t significant = 0;
+    for (; i < text.size() && HexDigit(text[i]) >= 0; ++i, ++digits) {
+        const int digit = HexDigit(text[i]);
+        if (significant == 0 && digit == 0) {
+            continue;
+        }
+        if (++significant > 8) {
+            return std::nullopt;
+        }
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string FormatFloat(float value) { return fmt::format("{:.6f}", static_cast<double>(value)); }
+
+std::string FormatFlags(std::uint32_t value) { return fmt::format("{:08X}", value); }
+
+const char* AIHandlingName(std::uint32_t hash) {
+    switch (hash) {
+        case 0x428100C5: return "TRUCK";
+        case 0x856B2468: return "CRAP";
+        case 0xA4A256CF: return "SPORTS_CAR";
+        default: return "AVERAGE";
+    }
+}
+
+std::string XmlErrorDetails(const tinyxml2::XMLDocument& document) {
+    if (!document.Error()) {
+        return "No error";
+    }
+    const char* text = document.ErrorStr();
+    return fmt::format("tinyxml2 encountered an error:\nError ID: {}\nError line: {}\nError name: {}\nError text: {}\n",
+                       static_cast<int>(document.ErrorID()), document.ErrorLineNum(), document.ErrorName(),
+                       text != nullptr ? text : "");
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    const auto cut = path.find_last_of("\\/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace FieldValues

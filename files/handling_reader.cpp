@@ -1,0 +1,249 @@
+#include "files/handling_reader.h"
+
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <fmt/format.h>
+#include <tinyxml2.h>
+
+#include "files/field_values.h"
+#include "files/handling_fields.h"
+#include "script/joaat.h"
+#include "script/log.h"
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+namespace {
+
+// The text form: the first child when it is text, the empty text otherwise.
+std::string_view TextOf(const XMLElement& element) {
+    const tinyxml2::XMLNode* first = element.FirstChild();
+    const tinyxml2::XMLText* text = first != nullptr ? first->ToText() : nullptr;
+    const char* value = text != nullptr ? text->Value() : nullptr;
+    return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// Reads the fields of one record element; every field form of the field lists.
+class FieldReader {
+public:
+    FieldReader(const XMLElement* record, const XMLDocument& document, std::string_view fileName)
+        : record_(record), document_(document), fileName_(fileName) {}
+
+    void Float(const char* name, float& out, bool required) {
+        out = 0.0f;
+        if (const auto value = FloatAttribute(Element(name), "value")) {
+            out = *value;
+            LogValue(name, *value);
+        } else if (required) {
+            ReportUnreadable(name);
+        }
+    }
+
+    void Vector(const char* name, VARN::CVector3& out, bool required) {
+        const XMLElement* element = Element(name);
+        const auto x = FloatAttribute(element, "x");
+        const auto y = FloatAttribute(element, "y");
+        const auto z = FloatAttribute(element, "z");
+        out.x = x.value_or(0.0f);
+        out.y = y.value_or(0.0f);
+        out.z = z.value_or(0.0f);
+        if (x && y && z) {
+            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z));
+        } else if (required) {
+            ReportUnreadable(name);
+        }
+    }
+
+    void Int(const char* name, std::int32_t& out, bool required) {
+        out = 0;
+        const char* text = Attribute(Element(name), "value");
+        if (const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt) {
+            out = *value;
+            LogValue(name, *value);
+        } else if (required) {
+            ReportUnreadable(name);
+        }
+    }
+
+    void Gears(const char* name, std::uint8_t& out, bool required) {
+        out = 0;
+        const char* text = Attribute(Element(name), "value");
+        if (const auto value = text != nullptr ? FieldValues::ParseUnsigned(text) : std::nullopt) {
+            out = static_cast<std::uint8_t>(*value & 0xFF);
+            LogValue(name, *value);
+        } else if (required) {
+            ReportUnreadable(name);
+        }
+    }
+
+    void Flags(const char* name, std::uint32_t& out, bool required) {
+        out = 0;
+        const std::string_view text = Text(name, required);
+        if (const auto value = FieldValues::ParseHex(text)) {
+            out = *value;
+            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, FieldValues::FormatFlags(*value)));
+        } else {
+            Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
+        }
+    }
+
+    void ClassName(const char* name, std::uint32_t& out, bool required) {
+        const std::string_view text = Text(name, required);
+        out = Joaat(text);
+        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, text));
+    }
+
+    void TypeName(const char* name, std::int32_t& out) {
+        const std::string_view text = Text(name, false);
+        if (const auto type = VARN::HandlingTypeFromName(text)) {
+            out = *type;
+            LogValue(name, *type);
+        } else {
+            out = 0;
+            Logger::Write(LogLevel::Error, fmt::format("[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text));
+        }
+    }
+
+    // The text of a text-form field; a missing element reads as empty.
+    std::string_view Text(const char* name, bool required) {
+        const XMLElement* element = Element(name);
+        if (element == nullptr) {
+            if (required) {
+                ReportUnreadable(name);
+            }
+            return {};
+        }
+        return TextOf(*element);
+    }
+
+private:
+    const XMLElement* Element(const char* name) const {
+        return record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+    }
+
+    static const char* Attribute(const XMLElement* element, const char* attribute) {
+        return element != nullptr ? element->Attribute(attribute) : nullptr;
+    }
+
+    static std::optional<float> FloatAttribute(const XMLElement* element, const char* attribute) {
+        const char* text = Attribute(element, attribute);
+        return text != nullptr ? FieldValues::ParseFloat(text) : std::nullopt;
+    }
+
+    template <class T>
+    static void LogValue(const char* name, T value) {
+        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, value));
+    }
+
+    void ReportUnreadable(const char* name) const {
+        Logger::Writef(LogLevel::Error, "[Parse] Error reading element [%s]", name);
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document_).c_str());
+    }
+
+    const XMLElement* record_;
+    const XMLDocument& document_;
+    std::string_view fileName_;
+};
+
+void LogParse(std::string_view fileName, std::string_view what) {
+    Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {}", fileName, what));
+}
+
+template <class SubItem>
+void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
+                  const XMLDocument& document, std::string_view fileName) {
+    LogParse(fileName, fmt::format("Parsing {}", className));
+    SubItem sub;
+    FieldReader reader(&entry, document, fileName);
+    HandlingFields::VisitSub(sub, reader);
+    if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
+        if (const XMLElement* advanced = entry.FirstChildElement("AdvancedData")) {
+            LogParse(fileName, "Parsing CCarHandlingData->AdvancedData");
+            for (const XMLElement* a = advanced->FirstChildElement("Item"); a != nullptr; a = a->NextSiblingElement()) {
+                VARN::CAdvancedData data;
+                FieldReader advancedReader(a, document, fileName);
+                HandlingFields::VisitAdvanced(data, advancedReader);
+                sub.AdvancedDataItems.push_back(data);
+            }
+        }
+    }
+    out.push_back(std::move(sub));
+}
+
+void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item, const XMLDocument& document,
+                     std::string_view fileName) {
+    LogParse(fileName, "Parsing SubHandlingData");
+    for (const XMLElement* entry = container.FirstChildElement("Item"); entry != nullptr;
+         entry = entry->NextSiblingElement()) {
+        const char* type = entry->Attribute("type");
+        const std::string_view typeText = type != nullptr ? std::string_view(type) : std::string_view();
+        if (type != nullptr && typeText == "NULL") {
+            continue;
+        }
+        bool known = false;
+        HandlingFields::ForEachSubKind(item, [&](std::string_view className, auto& items) {
+            if (!known && type != nullptr && typeText == className) {
+                known = true;
+                ReadSubEntry(*entry, className, items, document, fileName);
+            }
+        });
+        if (!known) {
+            Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
+                                                       type != nullptr ? typeText : std::string_view("nullptr")));
+        }
+    }
+}
+
+}  // namespace
+
+VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
+    const std::string fileName(FieldValues::FileNameOf(path));
+    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
+
+    XMLDocument document;
+    std::string loadFailure;
+    try {
+        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+            loadFailure = FieldValues::XmlErrorDetails(document);
+        }
+    } catch (const std::bad_alloc&) {
+        // The library holds the whole file in memory; a file too big for that must not take
+        // the game down with it.
+        loadFailure = "the file is too big to be read";
+    }
+    if (!loadFailure.empty()) {
+        Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", path.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", loadFailure.c_str());
+        return {};
+    }
+    const XMLElement* root = document.FirstChildElement("Item");
+    if (root == nullptr) {
+        Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", path.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
+        return {};
+    }
+
+    VARN::CHandlingDataItem item;
+    FieldReader mainReader(root, document, fileName);
+    item.Name = std::string(mainReader.Text("handlingName", HandlingFields::kRequired));
+    if (item.Name.empty()) {
+        return {};
+    }
+    item.FileName = fileName;
+    if (const XMLElement* meta = document.FirstChildElement("VARN")) {
+        FieldReader metaReader(meta, document, fileName);
+        item.Description = std::string(metaReader.Text("description", HandlingFields::kRequired));
+    }
+    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling [%s]", item.Name.c_str());
+
+    HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
+
+    if (const XMLElement* sub = root->FirstChildElement("SubHandlingData")) {
+        ReadSubHandling(*sub, item, document, fileName);
+    }
+    Logger::Writef(LogLevel::Debug, "[Parse] Finished parsing [%s]", fileName.c_str());
+    return item;
+}

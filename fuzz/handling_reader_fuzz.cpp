@@ -1,0 +1,100 @@
+// Arbitrary bytes as a handling file. The reader must never crash on them, and whatever
+// definition it finds must survive the writer and a second read: same definition, same sub-item
+// lists, same whole-number fields (floats go through six decimals, so they are not compared).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/field_values.h"
+#include "files/handling_fields.h"
+#include "files/handling_reader.h"
+#include "files/handling_writer.h"
+#include "script/joaat.h"
+#include "script/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Files {
+    std::string input;
+    std::string output;
+};
+
+const Files& WorkFiles() {
+    static const Files files = [] {
+        const fs::path folder = fs::temp_directory_path() / ("varnwright-fuzz-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        return Files{(folder / "input.xml").string(), (folder / "output.xml").string()};
+    }();
+    return files;
+}
+
+// Every whole-number field of a record, in field order.
+struct WholeNumbers {
+    std::vector<std::int64_t> values;
+    void Float(const char*, float, bool) {}
+    void Vector(const char*, const VARN::CVector3&, bool) {}
+    void Int(const char*, std::int32_t v, bool) { values.push_back(v); }
+    void Gears(const char*, std::uint8_t v, bool) { values.push_back(v); }
+    void Flags(const char*, std::uint32_t v, bool) { values.push_back(v); }
+    // Only the three known class names are written as themselves; any other hash comes back
+    // as the hash of the name the writer chose.
+    void ClassName(const char*, std::uint32_t v, bool) { values.push_back(Joaat(FieldValues::AIHandlingName(v))); }
+    void TypeName(const char*, std::int32_t v) { values.push_back(v); }
+};
+
+std::vector<std::int64_t> Summary(const VARN::CHandlingDataItem& item) {
+    WholeNumbers numbers;
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), numbers);
+    HandlingFields::ForEachSubKind(item, [&](std::string_view, const auto& items) {
+        numbers.values.push_back(-1 - static_cast<std::int64_t>(items.size()));
+        for (const auto& sub : items) {
+            HandlingFields::VisitSub(sub, numbers);
+            if constexpr (requires { sub.AdvancedDataItems; }) {
+                numbers.values.push_back(-1 - static_cast<std::int64_t>(sub.AdvancedDataItems.size()));
+                for (const VARN::CAdvancedData& data : sub.AdvancedDataItems) {
+                    numbers.values.push_back(data.Slot);
+                    numbers.values.push_back(data.Index);
+                }
+            }
+        }
+    });
+    return numbers.values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Logger::SetFile("/dev/null");
+    Logger::SetMinLevel(LogLevel::Debug);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Files& files = WorkFiles();
+    std::FILE* file = std::fopen(files.input.c_str(), "wb");
+    if (file == nullptr) {
+        std::abort();
+    }
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    const VARN::CHandlingDataItem item = ReadHandlingFile(files.input);
+    if (item.Name.empty()) {
+        return 0;
+    }
+    if (!WriteHandlingFile(item, files.output)) {
+        std::abort();
+    }
+    const VARN::CHandlingDataItem back = ReadHandlingFile(files.output);
+    if (back.Name.empty() || Summary(back) != Summary(item)) {
+        std::abort();
+    }
+    return 0;
+}

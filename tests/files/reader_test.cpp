@@ -1,0 +1,345 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include "files/handling_reader.h"
+#include "tests/files/file_fixture.h"
+
+namespace FilesTest {
+namespace {
+
+using VARN::CHandlingDataItem;
+
+const std::string kTypicalCar = std::string(VARN_SOURCE_DIR) + "/tests/files/data/typical_car.xml";
+
+class ReaderTest : public FileTest {};
+
+TEST_F(ReaderTest, TypicalCarFileReadsEveryForm) {
+    const CHandlingDataItem item = ReadHandlingFile(kTypicalCar);
+    EXPECT_EQ(item.Name, "SULTAN2");
+    EXPECT_EQ(item.FileName, "typical_car.xml");
+    EXPECT_EQ(item.Description, "");
+    EXPECT_FLOAT_EQ(item.fMass, 1400.0f);
+    EXPECT_FLOAT_EQ(item.fInitialDragCoeff, 8.5f);  // file units: no scaling on reading
+    EXPECT_FLOAT_EQ(item.fDownforceModifier, 1.5f);
+    EXPECT_FLOAT_EQ(item.fPopUpLightRotation, 0.0f);
+    EXPECT_FLOAT_EQ(item.vecCentreOfMassOffset.y, 0.05f);
+    EXPECT_FLOAT_EQ(item.vecCentreOfMassOffset.z, -0.1f);
+    EXPECT_FLOAT_EQ(item.vecInertiaMultiplier.z, 1.4f);
+    EXPECT_EQ(item.nInitialDriveGears, 6);
+    EXPECT_FLOAT_EQ(item.fInitialDriveMaxFlatVel, 154.0f);
+    EXPECT_FLOAT_EQ(item.fSteeringLock, 40.0f);
+    EXPECT_FLOAT_EQ(item.fSuspensionLowerLimit, -0.14f);
+    EXPECT_FLOAT_EQ(item.fSeatOffsetDistY, -0.05f);
+    EXPECT_EQ(item.nMonetaryValue, 35000);
+    EXPECT_EQ(item.strModelFlags, 0x00440010u);
+    EXPECT_EQ(item.strHandlingFlags, 0x00020000u);
+    EXPECT_EQ(item.strDamageFlags, 0u);
+    EXPECT_EQ(item.AIHandling, 0xA4A256CFu);
+    // Fields without a file counterpart stay zero.
+    EXPECT_EQ(item.handlingName, 0u);
+    EXPECT_EQ(item.fDriveBiasRear, 0.0f);
+    EXPECT_EQ(item.SubHandlingData, nullptr);
+
+    ASSERT_EQ(item.CarItems.size(), 1u);
+    EXPECT_EQ(item.SubItemCount(), 1u);
+    const auto& car = item.CarItems[0];
+    EXPECT_FLOAT_EQ(car.fToeRear, -0.1f);
+    EXPECT_FLOAT_EQ(car.fCastor, 3.0f);
+    EXPECT_EQ(car.strAdvancedFlags, 0x8000u);
+    ASSERT_EQ(car.AdvancedDataItems.size(), 2u);
+    EXPECT_EQ(car.AdvancedDataItems[0].Slot, 0);
+    EXPECT_EQ(car.AdvancedDataItems[0].Index, 1);
+    EXPECT_FLOAT_EQ(car.AdvancedDataItems[0].Value, 0.75f);
+    EXPECT_EQ(car.AdvancedDataItems[1].Slot, 2);
+    EXPECT_FLOAT_EQ(car.AdvancedDataItems[1].Value, 1.25f);
+
+    EXPECT_TRUE(LinesAtLeast(LogLevel::Warning).empty());
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling file [typical_car.xml]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling [SULTAN2]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] fMass: 1400").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [typical_car.xml] Parsing SubHandlingData").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [typical_car.xml] Parsing CCarHandlingData").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [typical_car.xml] Parsing CCarHandlingData->AdvancedData").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Finished parsing [typical_car.xml]").size(), 1u);
+}
+
+// One main field given in a particular text: what it reads as, and whether it is reported.
+struct FieldCase {
+    const char* field;
+    const char* line;
+    double expected;
+    bool reported;
+    bool hexWarning;
+};
+
+double FieldValue(const CHandlingDataItem& item, const std::string& field) {
+    if (field == "fMass") return item.fMass;
+    if (field == "nInitialDriveGears") return item.nInitialDriveGears;
+    if (field == "nMonetaryValue") return item.nMonetaryValue;
+    if (field == "strModelFlags") return item.strModelFlags;
+    if (field == "vecCentreOfMassOffset") return item.vecCentreOfMassOffset.y;
+    if (field == "fDownforceModifier") return item.fDownforceModifier;
+    if (field == "AIHandling") return item.AIHandling;
+    ADD_FAILURE() << field;
+    return 0;
+}
+
+TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
+    const std::vector<FieldCase> cases = {
+        {"fMass", R"(<fMass value="  -2.5E-1kg" />)", -0.25, false, false},
+        {"fMass", R"(<fMass value="1e3" />)", 1000.0, false, false},
+        {"fMass", R"(<fMass value=".5" />)", 0.5, false, false},
+        {"fMass", R"(<fMass value="+7." />)", 7.0, false, false},
+        {"fMass", R"(<fMass value="1e-999" />)", 0.0, false, false},
+        {"fMass", R"(<fMass value="1e999" />)", 0.0, true, false},
+        {"fMass", R"(<fMass value="3.5e38" />)", 0.0, true, false},
+        {"fMass", R"(<fMass value="nan" />)", 0.0, true, false},
+        {"fMass", R"(<fMass value="inf" />)", 0.0, true, false},
+        {"fMass", R"(<fMass value="0x10" />)", 0.0, false, false},
+        {"fMass", R"(<fMass value="heavy" />)", 0.0, true, false},
+        {"fMass", R"(<fMass value="" />)", 0.0, true, false},
+        {"fMass", R"(<fMass val="1500" />)", 0.0, true, false},
+        {"fMass", R"(<fmass value="1500" />)", 0.0, true, false},
+        {"fMass", "", 0.0, true, false},
+        {"nInitialDriveGears", R"(<nInitialDriveGears value="6" />)", 6, false, false},
+        {"nInitialDriveGears", R"(<nInitialDriveGears value="300" />)", 44, false, false},
+        {"nInitialDriveGears", R"(<nInitialDriveGears value="5.9" />)", 5, false, false},
+        {"nInitialDriveGears", R"(<nInitialDriveGears value="-1" />)", 0, true, false},
+        {"nInitialDriveGears", R"(<nInitialDriveGears value="99999999999999999999" />)", 0, true, false},
+        {"nMonetaryValue", R"(<nMonetaryValue value="-2147483648" />)", -2147483648.0, false, false},
+        {"nMonetaryValue", R"(<nMonetaryValue value="2147483648" />)", 0, true, false},
+        {"nMonetaryValue", R"(<nMonetaryValue value=" 12abc" />)", 12, false, false},
+        {"strModelFlags", "<strModelFlags>0x440010</strModelFlags>", 0x440010, false, false},
+        {"strModelFlags", "<strModelFlags>440010</strModelFlags>", 0x440010, false, false},
+        {"strModelFlags", "<strModelFlags>  ffffffff trailing</strModelFlags>", 0xFFFFFFFFu, false, false},
+        {"strModelFlags", "<strModelFlags>000440010</strModelFlags>", 0x440010, false, false},
+        {"strModelFlags", "<strModelFlags>123456789</strModelFlags>", 0, false, true},
+        {"strModelFlags", "<strModelFlags>XYZ</strModelFlags>", 0, false, true},
+        {"strModelFlags", "<strModelFlags></strModelFlags>", 0, false, true},
+        {"strModelFlags", "<strModelFlags><!-- c -->1</strModelFlags>", 0, false, true},
+        {"strModelFlags", "", 0, true, true},
+        {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" z="3" />)", 2.5, false, false},
+        {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" />)", 2.5, true, false},
+        {"fDownforceModifier", "", 0.0, false, false},
+        {"fDownforceModifier", R"(<fDownforceModifier value="x" />)", 0.0, false, false},
+        {"AIHandling", "<AIHandling>TRUCK</AIHandling>", 0x428100C5u, false, false},
+        {"AIHandling", "<AIHandling>crap</AIHandling>", 0x856B2468u, false, false},
+        {"AIHandling", "<AIHandling />", 0, false, false},
+        {"AIHandling", "", 0, true, false},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " given as '" + c.line + "'");
+        Logger::Clear();
+        const std::string line = std::string("  ") + c.line;
+        const std::string path = Put("field.xml", HandlingXml("CASE", "", c.field, line));
+        const CHandlingDataItem item = ReadHandlingFile(path);
+        EXPECT_EQ(item.Name, "CASE");
+        EXPECT_EQ(FieldValue(item, c.field), c.expected);
+        const auto errors = LogLines(LogLevel::Error, std::string("[Parse] Error reading element [") + c.field + "]");
+        EXPECT_EQ(errors.size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: No error").size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), c.hexWarning ? 1u : 0u);
+        // Reading goes on after a field that could not be read.
+        EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f);
+        EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Finished parsing [field.xml]").size(), 1u);
+    }
+}
+
+// An Item holding `depth` nested elements, closed properly.
+std::string Nested(int depth) {
+    std::string text = "<Item type=\"CHandlingData\"><handlingName>DEEP</handlingName>";
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text + "</Item>";
+}
+
+TEST_F(ReaderTest, UnusableFilesGiveTheDefaultItem) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* firstError;  // "" when nothing beyond the missing-name lines is logged
+    };
+    const std::vector<Case> cases = {
+        {"container.meta", "<CHandlingDataMgr><HandlingData>" + HandlingXml("INNER") + "</HandlingData></CHandlingDataMgr>",
+         "[Parse] Error during reading file ["},
+        {"comment_only.xml", "<?xml version=\"1.0\"?><!-- nothing -->", "[Parse] Error during reading file ["},
+        {"empty.xml", "", "[Parse] Can't load file ["},
+        {"binary.xml", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\xff\xfe<<>>", 16), "[Parse] Can't load file ["},
+        {"truncated.xml", HandlingXml("CUT").substr(0, 200), "[Parse] Can't load file ["},
+        {"deep.xml", Nested(100000), "[Parse] Can't load file ["},
+        {"empty_name.xml", HandlingXml(""), ""},
+        {"self_closing_name.xml", "<Item type=\"CHandlingData\"><handlingName /><fMass value=\"1\" /></Item>", ""},
+        {"no_name.xml", "<Item type=\"CHandlingData\"><fMass value=\"1\" /></Item>", "[Parse] Error reading element [handlingName]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logger::Clear();
+        const std::string path = Put(c.name, c.text);
+        const CHandlingDataItem item = ReadHandlingFile(path);
+        EXPECT_TRUE(item.Name.empty());
+        EXPECT_TRUE(item.FileName.empty());
+        EXPECT_EQ(item.fMass, 0.0f);
+        EXPECT_EQ(item.SubItemCount(), 0u);
+        const auto errors = LinesAtLeast(LogLevel::Error);
+        if (std::strlen(c.firstError) == 0) {
+            EXPECT_TRUE(errors.empty());
+        } else {
+            ASSERT_FALSE(errors.empty());
+            EXPECT_NE(errors.front().find(c.firstError), std::string::npos) << errors.front();
+        }
+        EXPECT_TRUE(LogLines(LogLevel::Debug, std::string("[Parse] Finished parsing [") + c.name + "]").empty());
+    }
+}
+
+TEST_F(ReaderTest, MissingFileIsReportedWithItsPath) {
+    const std::string path = (Folder() / "absent.xml").string();
+    EXPECT_TRUE(ReadHandlingFile(path).Name.empty());
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
+}
+
+// The XML library reads a whole file into memory at once; a file too big for that is one the
+// reader cannot use, not the end of the game. A sparse file makes it cheap to have one.
+TEST_F(ReaderTest, FileTooBigForMemoryIsALoadFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on an allocation of this size";
+#else
+    if (::Test::ReadFile("/proc/sys/vm/overcommit_memory") != "0\n") {
+        GTEST_SKIP() << "only the kernel's default overcommit policy refuses the allocation at once";
+    }
+    const std::string path = Put("huge.xml", "<Item type=\"CHandlingData\"><handlingName>HUGE</handlingName>");
+    std::error_code error;
+    fs::resize_file(path, std::uintmax_t{1} << 41, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse file of 2 TiB here: " << error.message();
+    }
+    EXPECT_TRUE(ReadHandlingFile(path).Name.empty());
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: the file is too big to be read").size(), 1u);
+    fs::remove(path, error);
+#endif
+}
+
+// The details text carries the library's own number, line, name and text for the error.
+TEST_F(ReaderTest, ErrorDetailsOfAMalformedFile) {
+    const std::string path = Put("broken.xml", "<Item type=\"CHandlingData\">\n  <handlingName>X</handlingName>\n  <fMass value=\"1\">\n</Item>\n");
+    EXPECT_TRUE(ReadHandlingFile(path).Name.empty());
+
+    tinyxml2::XMLDocument reference;
+    reference.LoadFile(path.c_str());
+    ASSERT_EQ(reference.ErrorID(), tinyxml2::XML_ERROR_MISMATCHED_ELEMENT);
+    const std::string expected = "[Parse] Error details: tinyxml2 encountered an error:\nError ID: " +
+                                 std::to_string(tinyxml2::XML_ERROR_MISMATCHED_ELEMENT) +
+                                 "\nError line: 3\nError name: XML_ERROR_MISMATCHED_ELEMENT\nError text: " +
+                                 reference.ErrorStr() + "\n\n";
+    const std::string log = ::Test::ReadFile(Folder() / "test.log");
+    EXPECT_NE(log.find("[ ERROR ] [Parse] Can't load file [" + path + "]\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[ ERROR ] " + expected), std::string::npos) << log;
+    EXPECT_NE(std::string(reference.ErrorStr()), "");
+}
+
+TEST_F(ReaderTest, OnlyTheFirstTopLevelItemAndVarnElementCount) {
+    const std::string text = "<!-- c --><VARN><description> first\ndescription </description></VARN>" +
+                             HandlingXml("FIRST") + HandlingXml("SECOND") +
+                             "<VARN><description>second</description></VARN>";
+    const CHandlingDataItem item = ReadHandlingFile(Put("two.meta", text));
+    EXPECT_EQ(item.Name, "FIRST");
+    EXPECT_EQ(item.FileName, "two.meta");
+    EXPECT_EQ(item.Description, " first\ndescription ");
+
+    Logger::Clear();
+    const CHandlingDataItem after = ReadHandlingFile(Put("after.xml", HandlingXml("  SPACED &amp; NAMED ") + "<VARN />"));
+    EXPECT_EQ(after.Name, "  SPACED & NAMED ");
+    EXPECT_EQ(after.Description, "");
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [description]").size(), 1u);
+}
+
+TEST_F(ReaderTest, SubHandlingEntriesByType) {
+    const std::string entries = R"(
+    <Ignored type="CBoatHandlingData" />
+    <Item type="NULL" />
+    <Item type="CBikeHandlingData"><fLeanFwdCOMMult value="0.1" /><fMaxBankAngle value="45" /><fJumpForce value="2" /></Item>
+    <!-- between entries -->
+    <Item type="NULL" />
+    <Item type="CFlyingHandlingData"><fThrust value="0.5" /><vecTurnRes x="1" y="2" z="3" /><handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType></Item>
+    <Item type="CFlyingHandlingData"><handlingType>HANDLING_TYPE_FLYING </handlingType></Item>
+    <Item type="CFlyingHandlingData"><fThrust value="1" /></Item>
+    <Item type="CSpecialFlightHandlingData"><vecAngularDamping x="1" y="1" z="1" /><mode value="2" /></Item>
+    <Entry type="CBoatHandlingData"><fBoxFrontMult value="3" /><vecMoveResistance x="0.5" y="0.5" z="0.5" /></Entry>
+    <Item type="CSeaPlaneHandlingData"><fLeftPontoonComponentId value="-1" /><fKeelSphereSize value="1.5" /></Item>
+    <Item type="CSubmarineHandlingData"><vTurnRes x="1" y="2" z="3" /><fRollStab value="0.2" /></Item>
+    <Item type="CTrailerHandlingData"><fAttachLimitPitch value="0.4" /></Item>
+    <Item type="CCarHandlingData"><fToeFront value="0.1" /><strAdvancedFlags>0x1</strAdvancedFlags></Item>
+    <Item type="CCarHandlingData"><AdvancedData><Item type="CAdvancedData"><Slot value="3" /><Index value="4" /><Value value="5.5" /></Item><Other><Slot value="6" /><Value value="7" /></Other></AdvancedData></Item>
+    <Item type="ccarhandlingdata" />
+    <Item type="CTrainHandlingData" />
+    <Item />
+)";
+    const CHandlingDataItem item = ReadHandlingFile(Put("subs.xml", WithSubHandling("SUBS", entries)));
+    ASSERT_EQ(item.Name, "SUBS");
+    ASSERT_EQ(item.BikeItems.size(), 1u);
+    EXPECT_FLOAT_EQ(item.BikeItems[0].fMaxBankAngle, 45.0f);  // degrees, as in the file
+    EXPECT_FLOAT_EQ(item.BikeItems[0].fJumpForce, 2.0f);
+    ASSERT_EQ(item.FlyingItems.size(), 3u);
+    EXPECT_EQ(item.FlyingItems[0].handlingType, 2);
+    EXPECT_EQ(item.FlyingItems[0].GetHandlingType(), 2);
+    EXPECT_FLOAT_EQ(item.FlyingItems[0].vecTurnRes.z, 3.0f);
+    EXPECT_EQ(item.FlyingItems[1].handlingType, 0);
+    EXPECT_EQ(item.FlyingItems[2].handlingType, 0);
+    EXPECT_FLOAT_EQ(item.FlyingItems[2].fThrust, 1.0f);
+    ASSERT_EQ(item.SpecialFlightItems.size(), 1u);
+    EXPECT_EQ(item.SpecialFlightItems[0].mode, 2);
+    EXPECT_EQ(item.SpecialFlightItems[0].strFlags, 0u);
+    ASSERT_EQ(item.BoatItems.size(), 1u);  // the entry before the first Item does not count
+    EXPECT_FLOAT_EQ(item.BoatItems[0].fBoxFrontMult, 3.0f);
+    ASSERT_EQ(item.SeaPlaneItems.size(), 1u);
+    EXPECT_EQ(item.SeaPlaneItems[0].fLeftPontoonComponentId, -1);
+    EXPECT_FLOAT_EQ(item.SeaPlaneItems[0].fKeelSphereSize, 1.5f);
+    ASSERT_EQ(item.SubmarineItems.size(), 1u);
+    EXPECT_FLOAT_EQ(item.SubmarineItems[0].vTurnRes.y, 2.0f);
+    ASSERT_EQ(item.TrailerItems.size(), 1u);
+    ASSERT_EQ(item.CarItems.size(), 2u);
+    EXPECT_EQ(item.CarItems[0].strAdvancedFlags, 1u);
+    EXPECT_TRUE(item.CarItems[0].AdvancedDataItems.empty());
+    ASSERT_EQ(item.CarItems[1].AdvancedDataItems.size(), 2u);
+    EXPECT_EQ(item.CarItems[1].AdvancedDataItems[0].Index, 4);
+    EXPECT_FLOAT_EQ(item.CarItems[1].AdvancedDataItems[0].Value, 5.5f);
+    EXPECT_EQ(item.CarItems[1].AdvancedDataItems[1].Slot, 6);
+    EXPECT_EQ(item.CarItems[1].AdvancedDataItems[1].Index, 0);
+
+    // Flying entries without a known type name, and the advanced entry without an Index.
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType 'HANDLING_TYPE_FLYING '").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType ''").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [Index]").size(), 1u);
+    // Special flight and the second car entry have no flag word.
+    EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), 2u);
+    EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 2u + 2u + 2u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member ccarhandlingdata").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member CTrainHandlingData").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member nullptr").size(), 1u);
+    EXPECT_EQ(::Test::LinesWith(Log(), "Unknown SubHandlingData member").size(), 3u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Parsing CFlyingHandlingData").size(), 3u);
+}
+
+TEST_F(ReaderTest, PlaceholdersAndEmptyContainersAddNothing) {
+    const CHandlingDataItem one = ReadHandlingFile(
+        Put("one.xml", WithSubHandling("ONE", "<Item type=\"NULL\" /><Item type=\"NULL\" /><Item type=\"CCarHandlingData\" />")));
+    EXPECT_EQ(one.CarItems.size(), 1u);
+    EXPECT_EQ(one.SubItemCount(), 1u);
+    EXPECT_TRUE(::Test::LinesWith(Log(), "Unknown SubHandlingData member").empty());
+
+    Logger::Clear();
+    for (const char* container : {"  <SubHandlingData />\n", "  <SubHandlingData>text only</SubHandlingData>\n"}) {
+        const CHandlingDataItem empty = ReadHandlingFile(Put("empty_sub.xml", HandlingXml("EMPTY", container)));
+        EXPECT_EQ(empty.Name, "EMPTY");
+        EXPECT_EQ(empty.SubItemCount(), 0u);
+    }
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [empty_sub.xml] Parsing SubHandlingData").size(), 2u);
+    EXPECT_TRUE(LinesAtLeast(LogLevel::Warning).empty());
+}
+
+}  // namespace
+}  // namespace FilesTest

@@ -1,0 +1,466 @@
+// varnwright-handling run as a program, the way a modder uses it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <tinyxml2.h>
+
+#include "files/handling_fields.h"
+#include "files/handling_reader.h"
+#include "files/handling_writer.h"
+#include "script/log.h"
+#include "sim/install.h"
+#include "tests/support/handling_xml.h"
+#include "tests/support/test_game.h"
+#include "tools/handling/split.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = Sim::MakeTempFolder("varnwright-tool");
+        Logger::SetFile((folder_ / "test.log").string());
+        Logger::SetMinLevel(LogLevel::Debug);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+    ToolRun Tool(const std::vector<std::string>& args) const {
+        const fs::path out = folder_ / "stdout.txt";
+        const fs::path err = folder_ / "stderr.txt";
+        std::string command = ShellQuote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
+        for (const std::string& arg : args) {
+            command += " " + ShellQuote(arg);
+        }
+        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
+        const int status = std::system(command.c_str());
+        ToolRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ::Test::ReadFile(out);
+        run.err = ::Test::ReadFile(err);
+        return run;
+    }
+
+    std::string Put(const std::string& name, const std::string& text) const {
+        ::Test::WriteFile(folder_ / name, text);
+        return (folder_ / name).string();
+    }
+
+    fs::path folder_;
+};
+
+// Compares the JSON of one record with the record as the reader gives it in this process.
+struct JsonMatches {
+    const ordered_json& fields;
+    std::vector<std::string> names;
+
+    const ordered_json& At(const char* name) {
+        names.emplace_back(name);
+        static const ordered_json missing;
+        return fields.contains(name) ? fields.at(name) : missing;
+    }
+    // Same 32-bit float, bit for bit, after the JSON text went through a double.
+    static void SameFloat(const ordered_json& j, float expected, const std::string& what) {
+        ASSERT_TRUE(j.is_number_float()) << what << ": " << j.dump();
+        const float back = static_cast<float>(j.get<double>());
+        EXPECT_EQ(std::memcmp(&back, &expected, sizeof(float)), 0) << what << ": " << j.dump() << " vs " << expected;
+    }
+    void Float(const char* name, float value, bool) { SameFloat(At(name), value, name); }
+    void Vector(const char* name, const VARN::CVector3& value, bool) {
+        const ordered_json& j = At(name);
+        ASSERT_TRUE(j.is_array() && j.size() == 3) << name << ": " << j.dump();
+        SameFloat(j[0], value.x, std::string(name) + ".x");
+        SameFloat(j[1], value.y, std::string(name) + ".y");
+        SameFloat(j[2], value.z, std::string(name) + ".z");
+    }
+    void Int(const char* name, std::int32_t value, bool) {
+        const ordered_json& j = At(name);
+        ASSERT_TRUE(j.is_number_integer()) << name << ": " << j.dump();
+        EXPECT_EQ(j.get<std::int64_t>(), value) << name;
+    }
+    void Gears(const char* name, std::uint8_t value, bool) {
+        const ordered_json& j = At(name);
+        ASSERT_TRUE(j.is_number_unsigned()) << name << ": " << j.dump();
+        EXPECT_EQ(j.get<std::uint64_t>(), value) << name;
+    }
+    void Flags(const char* name, std::uint32_t value, bool) { Unsigned(name, value); }
+    void ClassName(const char* name, std::uint32_t value, bool) { Unsigned(name, value); }
+    void TypeName(const char* name, std::int32_t value) {
+        const ordered_json& j = At(name);
+        ASSERT_TRUE(j.is_number_integer()) << name << ": " << j.dump();
+        EXPECT_EQ(j.get<std::int64_t>(), value) << name;
+    }
+    void Unsigned(const char* name, std::uint32_t value) {
+        const ordered_json& j = At(name);
+        ASSERT_TRUE(j.is_number_unsigned()) << name << ": " << j.dump();
+        EXPECT_EQ(j.get<std::uint64_t>(), value) << name;
+    }
+};
+
+std::vector<std::string> Keys(const ordered_json& object) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+TEST_F(ToolTest, ShowJsonGivesEveryFieldInTableOrderWithExactFloats) {
+    // Values whose shortest decimal form is not their six-decimal form, or that are not exact.
+    std::string text = ::Test::HandlingXml("JSON \"CAR\"", R"(  <fPopUpLightRotation value="1e-7" />
+  <SubHandlingData>
+    <Item type="CCarHandlingData"><fToeFront value="0.3" /><strAdvancedFlags>0x8000</strAdvancedFlags>
+      <AdvancedData><Item type="CAdvancedData"><Slot value="3" /><Index value="-2" /><Value value="0.1" /></Item>
+                    <Item type="CAdvancedData"><Slot value="4" /><Index value="5" /><Value value="123456.789" /></Item></AdvancedData></Item>
+    <Item type="CCarHandlingData"><fCastor value="2" /></Item>
+    <Item type="CBoatHandlingData"><vecMoveResistance x="0.7" y="1e30" z="-3.3" /></Item>
+    <Item type="CFlyingHandlingData"><fThrust value="0.45" /><handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType></Item>
+    <Item type="CBikeHandlingData"><fMaxBankAngle value="42.42" /></Item>
+    <Item type="CSeaPlaneHandlingData"><fLeftPontoonComponentId value="-7" /></Item>
+    <Item type="CSpecialFlightHandlingData"><mode value="1" /><strFlags>FFFFFFFF</strFlags></Item>
+    <Item type="CSubmarineHandlingData"><vTurnRes x="0.1" y="0.2" z="0.3" /></Item>
+    <Item type="CTrailerHandlingData"><fAttachLimitYaw value="0.05" /></Item>
+  </SubHandlingData>
+)");
+    text = Replace(text, R"(<fMass value="1500.000000" />)", R"(<fMass value="16777217" />)");
+    text = Replace(text, R"(<fDriveBiasFront value="0.500000" />)", R"(<fDriveBiasFront value="0.1" />)");
+    text = Replace(text, R"(<fSteeringLock value="35.000000" />)", R"(<fSteeringLock value="3.4028234e38" />)");
+    text = Replace(text, R"(<fSuspensionLowerLimit value="-0.100000" />)",
+                   R"(<fSuspensionLowerLimit value="-0.33333333333" />)");
+    text = Replace(text, R"(<nMonetaryValue value="25000" />)", R"(<nMonetaryValue value="-2147483648" />)");
+    text = Replace(text, "<strHandlingFlags>0</strHandlingFlags>", "<strHandlingFlags>80000001</strHandlingFlags>");
+    text = Replace(text, "<AIHandling>AVERAGE</AIHandling>", "<AIHandling>SPORTS_CAR</AIHandling>");
+    const std::string path = Put("json.xml", text);
+
+    const ToolRun run = Tool({"show", "--json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ordered_json json = ordered_json::parse(run.out);
+    EXPECT_EQ(Keys(json), (std::vector<std::string>{"Name", "FileName", "Description", "fields", "SubHandlingData"}));
+    EXPECT_EQ(json["Name"], "JSON \"CAR\"");
+    EXPECT_EQ(json["FileName"], "json.xml");
+    EXPECT_EQ(json["Description"], "");
+
+    const VARN::CHandlingDataItem item = ReadHandlingFile(path);
+    JsonMatches main{json["fields"], {}};
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    EXPECT_EQ(Keys(json["fields"]), main.names);
+    ASSERT_FALSE(main.names.empty());
+    EXPECT_EQ(main.names.front(), "fMass");
+    EXPECT_EQ(main.names[2], "fDownforceModifier");
+    EXPECT_EQ(main.names.back(), "AIHandling");
+    EXPECT_EQ(json["fields"]["fMass"].get<double>(), 16777216.0);
+    EXPECT_EQ(json["fields"]["strHandlingFlags"].get<std::uint64_t>(), 0x80000001u);
+    EXPECT_EQ(json["fields"]["AIHandling"].get<std::uint64_t>(), 0xA4A256CFu);
+
+    // The item's order of kinds, whatever the file's order; two cars stay two.
+    const ordered_json& subs = json["SubHandlingData"];
+    std::vector<std::string> types;
+    for (const ordered_json& sub : subs) {
+        types.push_back(sub["type"].get<std::string>());
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"CBikeHandlingData", "CFlyingHandlingData", "CSpecialFlightHandlingData",
+                                                "CBoatHandlingData", "CSeaPlaneHandlingData", "CSubmarineHandlingData",
+                                                "CTrailerHandlingData", "CCarHandlingData", "CCarHandlingData"}));
+    ASSERT_EQ(subs.size(), 9u);
+    std::size_t at = 0;
+    HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
+        for (const auto& sub : items) {
+            SCOPED_TRACE(std::string(className));
+            const ordered_json& entry = subs[at++];
+            JsonMatches fields{entry["fields"], {}};
+            HandlingFields::VisitSub(sub, fields);
+            EXPECT_EQ(Keys(entry["fields"]), fields.names);
+        }
+    });
+    EXPECT_EQ(subs[1]["fields"]["handlingType"], 2);
+    EXPECT_EQ(subs[2]["fields"]["strFlags"].get<std::uint64_t>(), 0xFFFFFFFFu);
+    EXPECT_EQ(subs[4]["fields"]["fLeftPontoonComponentId"], -7);
+    EXPECT_EQ(Keys(subs[7]), (std::vector<std::string>{"type", "fields", "AdvancedData"}));
+    const ordered_json& advanced = subs[7]["AdvancedData"];
+    ASSERT_EQ(advanced.size(), 2u);
+    EXPECT_EQ(Keys(advanced[0]), (std::vector<std::string>{"Slot", "Index", "Value"}));
+    EXPECT_EQ(advanced[0]["Index"], -2);
+    JsonMatches::SameFloat(advanced[0]["Value"], 0.1f, "Value");
+    JsonMatches::SameFloat(advanced[1]["Value"], 123456.789f, "Value");
+    EXPECT_TRUE(subs[8]["AdvancedData"].is_array());
+    EXPECT_TRUE(subs[8]["AdvancedData"].empty());
+    EXPECT_THAT(run.err, HasSubstr("[ DEBUG ] [Parse] Reading handling file [json.xml]"));
+}
+
+TEST_F(ToolTest, ShowExitCodes) {
+    const std::string good = Put("good.xml", ::Test::HandlingXml("GOOD"));
+    const std::string nameless = Put("nameless.xml", ::Test::HandlingXml(""));
+    const std::string malformed = Put("malformed.xml", "<Item><handlingName>X</handlingName>");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"show", good}, 0},
+        {{"show", "--json", good}, 0},
+        {{"show", nameless}, 1},
+        {{"show", "--json", malformed}, 1},
+        {{"show", (folder_ / "absent.xml").string()}, 1},
+        {{"show"}, 2},
+        {{"show", good, good}, 2},
+        {{"show", "--json"}, 2},
+        {{"frobnicate", good}, 2},
+        {{}, 2},
+        {{"--log"}, 2},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        const ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.exitCode == 2) {
+            EXPECT_THAT(run.err, HasSubstr("usage: varnwright-handling"));
+        }
+    }
+    const ToolRun listing = Tool({"show", good});
+    EXPECT_THAT(listing.out, HasSubstr("GOOD"));
+    EXPECT_THAT(listing.out, HasSubstr("fSteeringLock"));
+    EXPECT_THAT(listing.out, HasSubstr("00440010"));
+}
+
+TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
+    const std::string clean = Put("clean.xml", ::Test::HandlingXml("CLEAN"));
+    std::string flawedText = ::Test::HandlingXml("FLAWED");
+    flawedText = Replace(flawedText, "<strModelFlags>440010</strModelFlags>", "<strModelFlags>XYZ</strModelFlags>");
+    flawedText = Replace(flawedText, R"(<fMass value="1500.000000" />)", R"(<fMass value="heavy" />)");
+    const std::string flawed = Put("flawed.xml", flawedText);
+    const std::string broken = Put("broken.xml", "<Item type=\"CHandlingData\">\n<handlingName>B</handlingName>\n</Itm>\n");
+
+    const ToolRun good = Tool({"check", clean});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    EXPECT_THAT(good.out, HasSubstr(clean + ": usable"));
+    EXPECT_THAT(good.out, HasSubstr("0 problems"));
+
+    const fs::path log = folder_ / "tool.log";
+    const ToolRun all = Tool({"--log", log.string(), "check", clean, flawed, broken});
+    EXPECT_EQ(all.exitCode, 1);
+    const auto lines = [&] {
+        std::vector<std::string> out;
+        std::string line;
+        for (const char c : all.out) {
+            if (c == '\n') {
+                out.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return out;
+    }();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(clean + ": usable (handling CLEAN), 0 problems")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(flawed + ": usable (handling FLAWED), 3 problems")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error reading element [fMass]")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error details: No error")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[WARNING]     Failed to convert hex value.")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(broken + ": unusable, 2 problems")));
+    EXPECT_THAT(all.out, HasSubstr("Error name: XML_ERROR_MISMATCHED_ELEMENT"));
+    // With --log the log lines go to the file, all of them, and not to standard error.
+    EXPECT_THAT(all.err, Not(HasSubstr("[Parse]")));
+    const std::string logText = ::Test::ReadFile(log);
+    EXPECT_THAT(logText, HasSubstr("[ DEBUG ] [Parse] Finished parsing [clean.xml]"));
+    EXPECT_THAT(logText, HasSubstr("[ ERROR ] [Parse] Can't load file [" + broken + "]"));
+
+    const ToolRun none = Tool({"check"});
+    EXPECT_EQ(none.exitCode, 2);
+}
+
+TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
+    const std::string typical = std::string(VARN_SOURCE_DIR) + "/tests/files/data/typical_car.xml";
+    const fs::path out = folder_ / "rewritten.xml";
+    const ToolRun run = Tool({"rewrite", typical, out.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("SULTAN2"));
+
+    const fs::path reference = folder_ / "reference.xml";
+    ASSERT_TRUE(WriteHandlingFile(ReadHandlingFile(typical), reference.string()));
+    EXPECT_EQ(::Test::ReadFile(out), ::Test::ReadFile(reference));
+    EXPECT_THAT(run.err, HasSubstr("[Write] Finished writing [rewritten.xml]"));
+
+    const std::string unusable = Put("unusable.xml", "<Other/>");
+    const fs::path notWritten = folder_ / "not_written.xml";
+    EXPECT_EQ(Tool({"rewrite", unusable, notWritten.string()}).exitCode, 1);
+    EXPECT_FALSE(fs::exists(notWritten));
+
+    const ToolRun noFolder = Tool({"rewrite", typical, (folder_ / "missing" / "x.xml").string()});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_THAT(noFolder.err, HasSubstr("[ ERROR ] [Write] Can't load file ["));
+    EXPECT_EQ(Tool({"rewrite", typical}).exitCode, 2);
+}
+
+// The game's own data: a manager element around many definitions.
+std::string ContainerFile() {
+    const std::string commented = Replace(::Test::HandlingXml("ADDER"), "  <fMass",
+                                          "  <!-- tuned by hand -->\n  <extraField value=\" kept  \" />\n  <fMass");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n  <HandlingData>\n" +
+           Replace(commented, "<Item type=\"CHandlingData\">", "<Item type=\"CHandlingData\" note=\"first\">") +
+           ::Test::HandlingXml("CON") + ::Test::HandlingXml("../up\\and:out*?") + ::Test::HandlingXml("TAB\tNAME") +
+           ::Test::HandlingXml("adder") + ::Test::HandlingXml("ADDER") +
+           "<Item type=\"CBoatHandlingData\"><handlingName>NOTHANDLING</handlingName></Item>\n" +
+           ::Test::HandlingXml("OUTER", "  <SubHandlingData>\n" + ::Test::HandlingXml("INNER") + "  </SubHandlingData>\n") +
+           "<Group><Deeper>" +
+           ::Test::HandlingXml("DEEP") + "</Deeper></Group>\n  </HandlingData>\n</CHandlingDataMgr>\n";
+}
+
+bool SafeName(const std::string& name) {
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F || std::strchr("<>:\"/\\|?*", c) != nullptr) {
+            return false;
+        }
+    }
+    return !name.empty() && name.front() != '.' && name.back() != '.' && name.back() != ' ';
+}
+
+TEST_F(ToolTest, SplitWritesEveryDefinitionToItsOwnSafeNewFile) {
+    const std::string input = Put("handling.meta", ContainerFile());
+    const fs::path outDir = folder_ / "split";
+    fs::create_directories(outDir);
+    ::Test::WriteFile(outDir / "ADDER.xml", "already here");
+
+    const ToolRun run = Tool({"split", input, outDir.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(::Test::ReadFile(outDir / "ADDER.xml"), "already here");
+
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(outDir)) {
+        const std::string file = entry.path().filename().string();
+        if (file == "ADDER.xml") {
+            continue;
+        }
+        files.push_back(file);
+        EXPECT_TRUE(SafeName(file)) << file;
+        EXPECT_THAT(run.out, HasSubstr(entry.path().string())) << "the tool names every file it wrote";
+        const VARN::CHandlingDataItem item = ReadHandlingFile(entry.path().string());
+        EXPECT_FALSE(item.Name.empty()) << file;
+        EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f) << file;
+        names.push_back(item.Name);
+    }
+    // Not the boat record, nor the definition inside another definition.
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("ADDER", "CON", "../up\\and:out*?", "TAB\tNAME", "adder", "ADDER",
+                                                       "OUTER", "DEEP"));
+    EXPECT_THAT(files, ::testing::Contains("_CON.xml"));
+    EXPECT_THAT(files, Not(::testing::Contains("CON.xml")));
+    EXPECT_THAT(run.out, Not(HasSubstr("INNER")));
+
+    // The first definition's own XML as it stood: comment, unknown child and attribute.
+    std::string first;
+    for (const std::string& file : files) {
+        const std::string text = ::Test::ReadFile(outDir / file);
+        if (text.find("note=\"first\"") != std::string::npos) {
+            first = text;
+        }
+    }
+    ASSERT_FALSE(first.empty());
+    tinyxml2::XMLDocument copy;
+    ASSERT_EQ(copy.Parse(first.c_str()), tinyxml2::XML_SUCCESS);
+    ASSERT_NE(copy.RootElement(), nullptr);
+    EXPECT_STREQ(copy.RootElement()->Name(), "Item");
+    EXPECT_EQ(copy.FirstChildElement(), copy.LastChildElement());
+    EXPECT_THAT(first, HasSubstr("<!-- tuned by hand -->"));
+    EXPECT_THAT(first, HasSubstr("<extraField value=\" kept  \"/>"));
+
+    // A second split into the same folder adds new files and replaces none.
+    const ToolRun again = Tool({"split", input, outDir.string()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(outDir), fs::directory_iterator())),
+              1 + 2 * files.size());
+    EXPECT_EQ(::Test::ReadFile(outDir / "ADDER.xml"), "already here");
+}
+
+TEST_F(ToolTest, SplitFailures) {
+    const fs::path outDir = folder_ / "out";
+    const ToolRun malformed = Tool({"split", Put("bad.meta", "<CHandlingDataMgr><Item>"), outDir.string()});
+    EXPECT_EQ(malformed.exitCode, 1);
+    EXPECT_THAT(malformed.err, HasSubstr("XML_ERROR"));
+
+    // A lone handling file has no definition below its root.
+    const ToolRun single = Tool({"split", Put("single.xml", ::Test::HandlingXml("ALONE")), outDir.string()});
+    EXPECT_EQ(single.exitCode, 1);
+    EXPECT_THAT(single.err, HasSubstr("no Item of type CHandlingData"));
+
+    // A nameless definition is reported; the others are still written.
+    const ToolRun nameless = Tool({"split",
+                               Put("nameless.meta", "<M>" + ::Test::HandlingXml("") + ::Test::HandlingXml("NAMED") + "</M>"),
+                               outDir.string()});
+    EXPECT_EQ(nameless.exitCode, 1);
+    EXPECT_THAT(nameless.err, HasSubstr("no handlingName"));
+    EXPECT_TRUE(fs::exists(outDir / "NAMED.xml"));
+    EXPECT_EQ(Tool({"split", "only-one-argument"}).exitCode, 2);
+}
+
+TEST(SafeFileStem, GivesNamesEveryFileSystemTakes) {
+    const struct {
+        std::string name;
+        std::string stem;
+    } cases[] = {
+        {"ADDER", "ADDER"},
+        {"sultan2_custom-v1.5", "sultan2_custom-v1.5"},
+        {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"tab\there\nnl", "tab_here_nl"},
+        {"caf\xc3\xa9", "caf__"},
+        {"CON", "_CON"},
+        {"con", "_con"},
+        {"Nul.backup", "_Nul.backup"},
+        {"AUX .x", "_AUX .x"},
+        {"COM1", "_COM1"},
+        {"lpt9", "_lpt9"},
+        {"CONOUT$", "_CONOUT$"},
+        {"COM10", "COM10"},
+        {"CONSOLE", "CONSOLE"},
+        {"...hidden", "hidden"},
+        {"trailing. . ", "trailing"},
+        {"", "unnamed"},
+        {" . ", "unnamed"},
+        {std::string(300, 'x'), std::string(100, 'x')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HandlingTool::SafeFileStem(c.name), c.stem) << "'" << c.name << "'";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "tools/handling/item_json.h"
+
+#include <charconv>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "files/field_values.h"
+#include "files/handling_fields.h"
+
+using nlohmann::ordered_json;
+
+namespace HandlingTool {
+
+namespace {
+
+class JsonFields {
+public:
+    ordered_json fields = ordered_json::object();
+
+    void Float(const char* name, float value, bool) { fields[name] = JsonFloat(value); }
+    void Vector(const char* name, const VARN::CVector3& value, bool) {
+        fields[name] = ordered_json::array({JsonFloat(value.x), JsonFloat(value.y), JsonFloat(value.z)});
+    }
+    void Int(const char* name, std::int32_t value, bool) { fields[name] = value; }
+    void Gears(const char* name, std::uint8_t value, bool) { fields[name] = static_cast<unsigned>(value); }
+    void Flags(const char* name, std::uint32_t value, bool) { fields[name] = value; }
+    void ClassName(const char* name, std::uint32_t value, bool) { fields[name] = value; }
+    void TypeName(const char* name, std::int32_t value) { fields[name] = value; }
+};
+
+class ListingFields {
+public:
+    ListingFields(std::string& out, const char* indent) : out_(out), indent_(indent) {}
+
+    void Float(const char* name, float value, bool) { Line(name, fmt::format("{}", value)); }
+    void Vector(const char* name, const VARN::CVector3& value, bool) {
+        Line(name, fmt::format("{}, {}, {}", value.x, value.y, value.z));
+    }
+    void Int(const char* name, std::int32_t value, bool) { Line(name, fmt::format("{}", value)); }
+    void Gears(const char* name, std::uint8_t value, bool) { Line(name, fmt::format("{}", static_cast<unsigned>(value))); }
+    void Flags(const char* name, std::uint32_t value, bool) { Line(name, FieldValues::FormatFlags(value)); }
+    void ClassName(const char* name, std::uint32_t value, bool) {
+        Line(name, fmt::format("{} (hash {:08X})", FieldValues::AIHandlingName(value), value));
+    }
+    void TypeName(const char* name, std::int32_t value) {
+        const std::string_view type = VARN::HandlingTypeName(value);
+        Line(name, fmt::format("{} ({})", type.empty() ? "unknown" : type, value));
+    }
+
+private:
+    void Line(const char* name, const std::string& value) { out_ += fmt::format("{}{:<36} {}\n", indent_, name, value); }
+
+    std::string& out_;
+    const char* indent_;
+};
+
+}  // namespace
+
+double JsonFloat(float value) {
+    // fmt prints the shortest text that reads back as this float; reading that text as a double
+    // keeps the JSON short ("0.1" rather than 0.10000000149011612).
+    const std::string shortest = fmt::format("{}", value);
+    double widened = 0.0;
+    const auto [end, error] = std::from_chars(shortest.data(), shortest.data() + shortest.size(), widened);
+    if (error == std::errc() && end == shortest.data() + shortest.size() && static_cast<float>(widened) == value) {
+        return widened;
+    }
+    return static_cast<double>(value);
+}
+
+ordered_json ItemToJson(const VARN::CHandlingDataItem& item) {
+    ordered_json json = ordered_json::object();
+    json["Name"] = item.Name;
+    json["FileName"] = item.FileName;
+    json["Description"] = item.Description;
+    JsonFields main;
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    json["fields"] = std::move(main.fields);
+    ordered_json subs = ordered_json::array();
+    HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
+        for (const auto& sub : items) {
+            JsonFields fields;
+            HandlingFields::VisitSub(sub, fields);
+            ordered_json entry = {{"type", className}, {"fields", std::move(fields.fields)}};
+            if constexpr (std::is_same_v<std::decay_t<decltype(sub)>, VARN::CCarHandlingDataItem>) {
+                ordered_json advanced = ordered_json::array();
+                for (const VARN::CAdvancedData& data : sub.AdvancedDataItems) {
+                    advanced.push_back({{"Slot", data.Slot}, {"Index", data.Index}, {"Value", JsonFloat(data.Value)}});
+                }
+                entry["AdvancedData"] = std::move(advanced);
+            }
+            subs.push_back(std::move(entry));
+        }
+    });
+    json["SubHandlingData"] = std::move(subs);
+    return json;
+}
+
+std::string ItemListing(const VARN::CHandlingDataItem& item) {
+    std::string out;
+    out += fmt::format("Name         {}\nFile         {}\n", item.Name, item.FileName);
+    if (!item.Description.empty()) {
+        out += fmt::format("Description  {}\n", item.Description);
+    }
+    out += "Fields\n";
+    ListingFields main(out, "  ");
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    out += fmt::format("SubHandlingData ({} entries)\n", item.SubItemCount());
+    HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
+        for (const auto& sub : items) {
+            out += fmt::format("  {}\n", className);
+            ListingFields fields(out, "    ");
+            HandlingFields::VisitSub(sub, fields);
+            if constexpr (std::is_same_v<std::decay_t<decltype(sub)>, VARN::CCarHandlingDataItem>) {
+                out += fmt::format("    AdvancedData ({} entries)\n", sub.AdvancedDataItems.size());
+                for (const VARN::CAdvancedData& data : sub.AdvancedDataItems) {
+                    out += fmt::format("      Slot {} Index {} Value {}\n", data.Slot, data.Index, data.Value);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace HandlingTool

@@ -1,0 +1,22 @@
+#pragma once
+// A model item as JSON and as a readable listing, for `show`.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "handling/handling_item.h"
+
+namespace HandlingTool {
+
+// {"Name", "FileName", "Description", "fields", "SubHandlingData"}; every float is a number
+// that reads back as the same 32-bit float.
+nlohmann::ordered_json ItemToJson(const VARN::CHandlingDataItem& item);
+
+// One field per line, sub-items indented below the main record.
+std::string ItemListing(const VARN::CHandlingDataItem& item);
+
+// The shortest decimal that reads back as the same float, as a JSON number.
+double JsonFloat(float value);
+
+}  // namespace HandlingTool

@@ -1,0 +1,52 @@
+// The operating system as the plug-in's code sees it inside the command-line tool: only the
+// clock matters here (log lines), the rest has no game behind it.
+#include <chrono>
+#include <ctime>
+
+#include "script/platform.h"
+
+namespace Platform {
+
+std::string ModuleFileName(void*) { return ""; }
+
+std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
+
+std::uint32_t TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+LocalTime CurrentLocalTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    LocalTime t;
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.millisecond = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    return t;
+}
+
+bool GameWindowHasFocus() { return false; }
+
+bool IsKeyDown(int) { return false; }
+
+ImageRange MainModuleImage() { return {}; }
+
+void* FindLoadedModule(const char*) { return nullptr; }
+
+void* FindExport(void*, const char*) { return nullptr; }
+
+bool MakeWritable(const std::string&, std::string& error) {
+    error = "not available in the tool";
+    return false;
+}
+
+}  // namespace Platform

@@ -1,0 +1,33 @@
+#pragma once
+// Splitting a file with many handling definitions (the game's own data, most mods) into one
+// handling file per definition, copying each definition's XML as it stands.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace HandlingTool {
+
+// A file name stem for a handling name that is safe on any file system: printable ASCII
+// without separators or characters Windows refuses, no leading or trailing dots or spaces, not
+// a reserved device name, at most 100 characters; "unnamed" when nothing is left.
+std::string SafeFileStem(std::string_view handlingName);
+
+struct SplitFile {
+    std::string handlingName;
+    std::filesystem::path path;
+};
+
+struct SplitResult {
+    bool loaded = false;         // the input parsed as XML
+    std::string error;           // why it did not, or why a definition was not written
+    std::vector<SplitFile> written;
+    std::vector<std::string> problems;  // definitions that were skipped or could not be written
+};
+
+// Writes every Item of type "CHandlingData" below the root, and not inside another Item, to its
+// own new file in `outputFolder` (created when missing). Existing files are never replaced.
+SplitResult SplitHandlingFile(const std::string& input, const std::filesystem::path& outputFolder);
+
+}  // namespace HandlingTool

@@ -1,0 +1,111 @@
+#include "tools/handling/tool_log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace HandlingTool {
+
+namespace {
+
+// "[hh:mm:ss.mmm] [LEVEL] " is 24 characters.
+constexpr std::size_t kPrefixSize = 24;
+
+std::optional<LogLevel> PrefixLevel(const std::string& line) {
+    if (line.size() < kPrefixSize || line[0] != '[' || line[13] != ']' || line[15] != '[' || line[23] != ']') {
+        return std::nullopt;
+    }
+    for (int level = 0; level <= static_cast<int>(LogLevel::Fatal); ++level) {
+        if (line.compare(16, 7, Logger::LevelName(static_cast<LogLevel>(level))) == 0) {
+            return static_cast<LogLevel>(level);
+        }
+    }
+    return std::nullopt;
+}
+
+// A new file no one else has opened, in the system's temporary folder.
+std::optional<fs::path> CreateTemporaryFile() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path candidate = folder / ("varnwright-handling-" + std::to_string(random()) + ".log");
+        if (std::FILE* file = std::fopen(candidate.string().c_str(), "wx")) {
+            std::fclose(file);
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<LogRecord> ParseLog(const std::string& text) {
+    std::vector<LogRecord> records;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto level = PrefixLevel(line)) {
+            records.push_back({*level, line.substr(kPrefixSize + 1)});
+        } else if (!records.empty()) {
+            records.back().text += '\n';
+            records.back().text += line;
+        }
+    }
+    return records;
+}
+
+ToolLog::ToolLog(const std::optional<std::string>& file, std::ostream& errors) : errors_(errors) {
+    if (file) {
+        file_ = *file;
+        std::ofstream touch(file_, std::ios::binary | std::ios::app);
+        ready_ = static_cast<bool>(touch);
+    } else if (const auto temporary = CreateTemporaryFile()) {
+        file_ = *temporary;
+        temporary_ = true;
+        ready_ = true;
+    }
+    std::error_code error;
+    offset_ = ready_ ? fs::file_size(file_, error) : 0;
+    if (error) {
+        offset_ = 0;
+    }
+    Logger::SetFile(file_.string());
+    Logger::SetMinLevel(LogLevel::Debug);
+}
+
+ToolLog::~ToolLog() {
+    Collect();
+    if (temporary_) {
+        std::error_code error;
+        fs::remove(file_, error);
+    }
+}
+
+std::vector<LogRecord> ToolLog::Collect() {
+    if (!ready_) {
+        return {};
+    }
+    std::ifstream in(file_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset_));
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string written = text.str();
+    offset_ += written.size();
+    if (temporary_) {
+        errors_ << written;
+        errors_.flush();
+        // Keeps the temporary file small over a long `check`.
+        Logger::Clear();
+        offset_ = 0;
+    }
+    return ParseLog(written);
+}
+
+}  // namespace HandlingTool
