@@ -13,7 +13,6 @@ bool CheatJustEntered(std::uint32_t hash) {
     return Native::Invoke<bool>(kNativeCheatJustEntered, hash);
 }
 
-// Notes first: the flags editor shows notes beside the flag names.
 void ReloadInfo() {
     Notes::Update();
     Flags::Update();
