@@ -1,5 +1,7 @@
 #include "script/script_main.h"
 
+#include "memory/current_handling.h"
+#include "memory/vehicle_offsets.h"
 #include "script/host.h"
 #include "script/joaat.h"
 
@@ -10,7 +12,10 @@ bool CheatJustEntered(std::uint32_t hash) {
 }
 
 // Every step can run again: the host may restart its scripts in the same process.
-void Startup() {}
+void Startup() {
+    SetupRebinder();
+    ScanVehicleOffsets();
+}
 
 void ReloadInfo() {}
 
