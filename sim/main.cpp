@@ -20,6 +20,7 @@ struct Arguments {
     fs::path plugin;
     int gameVersion = Sim::kDefaultGameVersion;
     int frames = 300;
+    std::string vehicle;
 };
 
 void PrintHelp() {
@@ -34,8 +35,23 @@ void PrintHelp() {
         "  --game-version N    the game version the host reports (default %d)\n"
         "  --frames N          how many frames to run (default 300)\n"
         "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
-        "  --help              this text\n",
-        Sim::kDefaultGameVersion);
+        "  --vehicle NAME      the vehicle the player sits in (default %s)\n"
+        "  --help              this text\n"
+        "\n"
+        "Vehicles:\n",
+        Sim::kDefaultGameVersion, Sim::Fleet().front().name.c_str());
+    for (const Sim::FleetModel& model : Sim::Fleet()) {
+        std::printf("  %-12s %s, %s\n", model.name.c_str(), model.displayName.c_str(), model.description.c_str());
+    }
+}
+
+bool KnownVehicle(const std::string& name) {
+    for (const Sim::FleetModel& model : Sim::Fleet()) {
+        if (model.name == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -67,6 +83,12 @@ int Parse(int argc, char** argv, Arguments& args) {
             args.appData = value;
         } else if (option == "--plugin") {
             args.plugin = value;
+        } else if (option == "--vehicle") {
+            if (!KnownVehicle(value)) {
+                std::fprintf(stderr, "varnwright-sim: unknown vehicle %s (see --help)\n", value);
+                return 2;
+            }
+            args.vehicle = value;
         } else if (option == "--game-version") {
             if (!ParseInt(value, args.gameVersion)) {
                 std::fprintf(stderr, "varnwright-sim: --game-version needs a number\n");
@@ -116,6 +138,9 @@ int main(int argc, char** argv) {
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
         Sim::Session session(options);
+        if (!args.vehicle.empty()) {
+            session.GameWorld().PutPlayerIn(session.GameWorld().VehicleOfModel(args.vehicle));
+        }
         Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
         if (plugin == nullptr || !session.Attach(plugin)) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
@@ -131,6 +156,9 @@ int main(int argc, char** argv) {
         std::printf("Game folder:   %s\n", options.gameFolder.c_str());
         std::printf("Data folder:   %s\n", dataFolder.c_str());
         std::printf("Log file:      %s\n", logFile.c_str());
+        const std::int32_t vehicle = session.GameWorld().PlayerVehicle();
+        std::printf("Vehicle:       %s\n",
+                    session.GameWorld().LabelText(session.GameWorld().DisplayNameLabel(session.GameWorld().ModelHash(vehicle))));
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
         std::printf("Log:\n");
