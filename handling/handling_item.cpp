@@ -1,0 +1,50 @@
+#include "handling/handling_item.h"
+
+#include <utility>
+
+namespace VARN {
+
+CCarHandlingDataItem::CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept
+    : CCarHandlingData(other), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
+
+CCarHandlingDataItem& CCarHandlingDataItem::operator=(CCarHandlingDataItem&& other) noexcept {
+    if (this != &other) {
+        CCarHandlingData::operator=(other);
+        AdvancedDataItems = std::exchange(other.AdvancedDataItems, {});
+    }
+    return *this;
+}
+
+CHandlingDataItem::CHandlingDataItem(CHandlingDataItem&& other) noexcept : CHandlingData(other) {
+    TakeOver(other);
+}
+
+CHandlingDataItem& CHandlingDataItem::operator=(CHandlingDataItem&& other) noexcept {
+    if (this != &other) {
+        CHandlingData::operator=(other);
+        TakeOver(other);
+    }
+    return *this;
+}
+
+// std::exchange leaves each source member empty, which a plain move does not promise for strings.
+void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
+    Name = std::exchange(other.Name, {});
+    FileName = std::exchange(other.FileName, {});
+    Description = std::exchange(other.Description, {});
+    BikeItems = std::exchange(other.BikeItems, {});
+    FlyingItems = std::exchange(other.FlyingItems, {});
+    SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});
+    BoatItems = std::exchange(other.BoatItems, {});
+    SeaPlaneItems = std::exchange(other.SeaPlaneItems, {});
+    SubmarineItems = std::exchange(other.SubmarineItems, {});
+    TrailerItems = std::exchange(other.TrailerItems, {});
+    CarItems = std::exchange(other.CarItems, {});
+}
+
+std::size_t CHandlingDataItem::SubItemCount() const {
+    return BikeItems.size() + FlyingItems.size() + SpecialFlightItems.size() + BoatItems.size() +
+           SeaPlaneItems.size() + SubmarineItems.size() + TrailerItems.size() + CarItems.size();
+}
+
+}  // namespace VARN

@@ -1,0 +1,123 @@
+#pragma once
+// The editor's own value copies of handling definitions, in the units of the handling files.
+//
+// Contents
+//   1. The eight sub-items
+//   2. CHandlingDataItem
+//
+// Each item derives from the game-layout mirror of its record, so every file field sits at the
+// same offset as in the game's record; but the value is in file units (degrees, km/h, front
+// shares between 0 and 1). Fields without a file counterpart (derived values, not-used room, the
+// name hash, table and array pointers, counts) stay zero in every item the editor builds.
+//
+// Items are plain values: zero-filled on construction, deep-copied, and on a move the source's
+// strings and vectors are left empty. Unlike game records they carry no game virtual table, so
+// an item answers its handling type with its own GetHandlingType(); VARN::GetHandlingType(ptr)
+// is for game records and refuses items at compile time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "handling/handling_data.h"
+
+namespace VARN {
+
+// ---- 1. Sub-items -------------------------------------------------------------------------
+
+// A bike sub-handling record in file units.
+struct CBikeHandlingDataItem : CBikeHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_BIKE; }
+};
+
+// A flying or vertical-flying record; its type is its own handlingType field (0 when a file
+// named no known type).
+struct CFlyingHandlingDataItem : CFlyingHandlingData {
+    std::int32_t GetHandlingType() const { return handlingType; }
+};
+
+// A special-flight record.
+struct CSpecialFlightHandlingDataItem : CSpecialFlightHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_SPECIALFLIGHT; }
+};
+
+// A boat record.
+struct CBoatHandlingDataItem : CBoatHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_BOAT; }
+};
+
+// A seaplane record.
+struct CSeaPlaneHandlingDataItem : CSeaPlaneHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_SEAPLANE; }
+};
+
+// A submarine record.
+struct CSubmarineHandlingDataItem : CSubmarineHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_SUBMARINE; }
+};
+
+// A trailer record.
+struct CTrailerHandlingDataItem : CTrailerHandlingData {
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_TRAILER; }
+};
+
+// A car record. Its advanced data lives only in AdvancedDataItems; the inherited AdvancedData
+// pointer and count stay zero.
+struct CCarHandlingDataItem : CCarHandlingData {
+    std::vector<CAdvancedData> AdvancedDataItems;
+
+    CCarHandlingDataItem() = default;
+    CCarHandlingDataItem(const CCarHandlingDataItem&) = default;
+    // Takes the advanced data over and leaves the source's vector empty.
+    CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept;
+    CCarHandlingDataItem& operator=(const CCarHandlingDataItem&) = default;
+    CCarHandlingDataItem& operator=(CCarHandlingDataItem&& other) noexcept;
+    ~CCarHandlingDataItem() = default;
+
+    std::int32_t GetHandlingType() const { return HANDLING_TYPE_CAR; }
+};
+
+// Items have no game table to ask; their own GetHandlingType() answers.
+std::int32_t GetHandlingType(const CBikeHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CFlyingHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CSpecialFlightHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CBoatHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CSeaPlaneHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CSubmarineHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CTrailerHandlingDataItem*) = delete;
+std::int32_t GetHandlingType(const CCarHandlingDataItem*) = delete;
+
+// ---- 2. CHandlingDataItem -----------------------------------------------------------------
+
+// One handling definition: the main record in file units, where it came from, and its
+// sub-records. Wherever the eight vectors are walked, it is in the order declared here.
+struct CHandlingDataItem : CHandlingData {
+    std::string Name;         // the handling name; empty means "no usable definition"
+    std::string FileName;     // file it was read from, with extension, without folders
+    std::string Description;  // the file's optional description
+    std::vector<CBikeHandlingDataItem> BikeItems;
+    std::vector<CFlyingHandlingDataItem> FlyingItems;
+    std::vector<CSpecialFlightHandlingDataItem> SpecialFlightItems;
+    std::vector<CBoatHandlingDataItem> BoatItems;
+    std::vector<CSeaPlaneHandlingDataItem> SeaPlaneItems;
+    std::vector<CSubmarineHandlingDataItem> SubmarineItems;
+    std::vector<CTrailerHandlingDataItem> TrailerItems;
+    std::vector<CCarHandlingDataItem> CarItems;
+
+    CHandlingDataItem() = default;
+    CHandlingDataItem(const CHandlingDataItem&) = default;
+    // Copies the record fields, takes strings and vectors over and leaves the source's empty.
+    CHandlingDataItem(CHandlingDataItem&& other) noexcept;
+    CHandlingDataItem& operator=(const CHandlingDataItem&) = default;
+    CHandlingDataItem& operator=(CHandlingDataItem&& other) noexcept;
+    ~CHandlingDataItem() = default;
+
+    // How many sub-items the eight vectors hold together.
+    std::size_t SubItemCount() const;
+
+private:
+    void TakeOver(CHandlingDataItem& other) noexcept;
+};
+
+}  // namespace VARN

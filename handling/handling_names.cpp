@@ -1,0 +1,53 @@
+#include "handling/handling_names.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "script/data_folder.h"
+#include "script/paths.h"
+
+namespace {
+
+// The whole token must be decimal digits that fit 32 bits: "12ab", "-1" and "4294967296" are not
+// numbers, so a damaged cache ends the reading instead of shifting every later pair.
+bool ParseHash(const std::string& token, std::uint32_t& hash) {
+    const char* end = token.data() + token.size();
+    const auto [next, error] = std::from_chars(token.data(), end, hash, 10);
+    return error == std::errc() && next == end;
+}
+
+}  // namespace
+
+void ReadHandlingNameCache(std::istream& in, HandlingNameMap& map) {
+    std::string number;
+    std::string name;
+    while (in >> number >> name) {
+        std::uint32_t hash = 0;
+        if (!ParseHash(number, hash)) {
+            return;
+        }
+        map.try_emplace(hash, std::move(name));
+    }
+}
+
+std::string HandlingNameCachePath() {
+    const std::string folder = ModuleFolder(GetModuleHandleValue());
+    if (folder.empty()) {
+        return {};
+    }
+    return JoinPath(JoinPath(folder, "Carvault"), "hashes.cache");
+}
+
+HandlingNameMap& GetHandlingNameMap() {
+    static HandlingNameMap map;
+    if (map.empty()) {
+        const std::string path = HandlingNameCachePath();
+        if (!path.empty()) {
+            std::ifstream in(path);
+            if (in) {
+                ReadHandlingNameCache(in, map);
+            }
+        }
+    }
+    return map;
+}
