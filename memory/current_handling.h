@@ -4,9 +4,7 @@
 
 #include <string>
 
-namespace VARN {
-class CHandlingData;
-}
+#include "handling/handling_data.h"
 
 // Whether the editor changes the original record of a vehicle that Rebinder has given a
 // replacement (new vehicles get the edits after a respawn) rather than the replacement the

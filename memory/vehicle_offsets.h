@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace VARN {
-class CHandlingData;
-}
+#include "handling/handling_data.h"
 
 namespace VehicleOffset {
 // The forty rows of the offset table, in scan order.
