@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "handling/handling_data.h"
+#include "memory/scan_pattern.h"
 
 namespace VehicleOffset {
 // The forty rows of the offset table, in scan order.
@@ -74,4 +74,4 @@ VARN::CHandlingData* GetHandlingPtr(int vehicle);
 
 // Every pattern text the start-up scan looks for with this game version, in scan order: the
 // game functions first, then the vehicle offsets.
-std::vector<std::string_view> StartupScanPatterns(int gameVersion);
+std::vector<ScanPattern> StartupScanPatterns(int gameVersion);

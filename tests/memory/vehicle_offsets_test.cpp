@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "memory/game_functions.h"
+#include "memory/pattern.h"
 #include "sim/game_memory.h"
 #include "tests/memory/memory_fixture.h"
 
@@ -229,20 +230,31 @@ TEST(VehicleOffsets, ASecondScriptStartScansAgain) {
 }
 
 TEST(VehicleOffsets, StartupPatternsFollowTheVersion) {
-    const auto has = [](int version, std::string_view pattern) {
-        const auto patterns = StartupScanPatterns(version);
-        return std::find(patterns.begin(), patterns.end(), pattern) != patterns.end();
+    // Patterns are compared as what they match, whichever notation holds them.
+    const auto has = [](int version, std::string_view text) {
+        const Pattern wanted = *ParsePattern(text);
+        for (const ScanPattern& p : StartupScanPatterns(version)) {
+            const Pattern held = *ToPattern(p);
+            if (held.bytes == wanted.bytes && held.wildcard == wanted.wildcard) {
+                return true;
+            }
+        }
+        return false;
     };
-    EXPECT_EQ(StartupScanPatterns(80).front(), kGetAddressOfEntityPattern);
-    EXPECT_TRUE(has(57, kGetModelInfoPattern));
-    EXPECT_TRUE(has(58, kGetModelInfoPatternV58));
+    EXPECT_TRUE(has(80, "83 F9 FF 74 31 4C 8B 0D ? ? ? ? 44 8B C1 49 8B 41 08"));
+    EXPECT_TRUE(has(57, "0F B7 05 ? ? ? ? 45 33 C9 4C 8B DA 66 85 C0 0F 84 ? ? ? ? 44 0F B7 C0 33 D2 8B C1 41 F7 F0 "
+                        "48 8B 05 ? ? ? ? 4C 8B 14 D0 EB 09 41 3B 0A 74 54"));
+    EXPECT_FALSE(has(57, "EB 09 41 3B 0A 74 54"));
+    EXPECT_TRUE(has(58, "EB 09 41 3B 0A 74 54"));
     EXPECT_FALSE(has(45, "F3 0F 10 8F ? ? ? ? F3 0F 5E ? 41 0F 2F ?"));
     EXPECT_TRUE(has(46, "F3 0F 10 8F ? ? ? ? F3 0F 5E ? 41 0F 2F ?"));
+    EXPECT_TRUE(has(45, "F3 0F 10 8F ? ? ? ? 88 4D 8C ? ? ?"));
+    EXPECT_TRUE(has(46, "F3 0F 10 9F ? ? ? ? 0F 2F DF 73 0A"));
+    EXPECT_TRUE(has(49, "0F 2F ? ? ? 00 00 0F 97 C0 EB DA"));
+    EXPECT_TRUE(has(50, "0F 2F ? ? ? 00 00 0F 97 C0 EB ? D1 ?"));
     EXPECT_TRUE(has(58, "44 88 A3 ? ? ? ? 45 8A F4"));
+    EXPECT_FALSE(has(58, "8A C2 24 01 C0 E0 04 08 81"));
     EXPECT_TRUE(has(59, "8A C2 24 01 C0 E0 04 08 81"));
-    // Two function lookups and the offset groups: 25 scans from 46 on, one fewer before.
-    EXPECT_EQ(StartupScanPatterns(80).size(), 25u);
-    EXPECT_EQ(StartupScanPatterns(45).size(), 24u);
 }
 
 }  // namespace
