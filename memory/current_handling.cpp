@@ -38,12 +38,16 @@ void* Resolve(const char* name) {
 
 void SetupRebinder() {
     Logger::Write(LogLevel::Info, "[Compat] Setting up Rebinder");
-    if (g_rebinder != nullptr && g_enable != nullptr && g_disable != nullptr && g_getHandlingData != nullptr) {
+    void* const loaded = Platform::FindLoadedModule(kRebinderModule);
+    if (g_rebinder != nullptr && g_rebinder == loaded && g_enable != nullptr && g_disable != nullptr &&
+        g_getHandlingData != nullptr) {
         Logger::Write(LogLevel::Info, "[Compat] Rebinder.asi already loaded");
         return;
     }
-    g_rebinder = Platform::FindLoadedModule(kRebinderModule);
+    g_rebinder = loaded;
     if (g_rebinder == nullptr) {
+        // Addresses from an earlier start would point into a library that is no longer there.
+        g_enable = g_disable = g_getHandlingData = nullptr;
         Logger::Write(LogLevel::Info, "[Compat] Rebinder.asi not found");
         return;
     }

@@ -11,7 +11,9 @@ namespace {
 
 using Sim::ImageSite;
 
-Sim::CodeImageOptions Without(std::set<ImageSite> sites) { return {.omitted = std::move(sites), .atStart = {}, .atEnd = {}}; }
+Sim::CodeImageOptions Without(std::set<ImageSite> sites) {
+    return {.omitted = std::move(sites), .atStart = {}, .atEnd = {}};
+}
 
 TEST(GameFunctions, TheEntityAddressFunctionIsTheGamesOwnCode) {
     ::Test::MemoryGame game;
