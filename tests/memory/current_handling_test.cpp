@@ -45,6 +45,51 @@ TEST(CurrentHandling, ThePlayersVehicleGivesItsRecordAndDisplayName) {
     }
 }
 
+// The type the game's definition gives an entry, or kNoHandlingType for a null entry.
+std::int32_t TypeOf(const Sim::SubDef& sub) {
+    using Kind = Sim::SubDef::Kind;
+    switch (sub.kind) {
+        case Kind::Null: return VARN::kNoHandlingType;
+        case Kind::Bike: return Sim::HandlingType::Bike;
+        case Kind::Flying: return sub.flying.type;
+        case Kind::Boat: return Sim::HandlingType::Boat;
+        case Kind::SeaPlane: return Sim::HandlingType::SeaPlane;
+        case Kind::Submarine: return Sim::HandlingType::Submarine;
+        case Kind::Trailer: return Sim::HandlingType::Trailer;
+        case Kind::Car: return Sim::HandlingType::Car;
+        case Kind::SpecialFlight: return Sim::HandlingType::SpecialFlight;
+        case Kind::Other: return sub.other.type;
+    }
+    return VARN::kNoHandlingType;
+}
+
+// From the player's seat to every sub-record's type, through the plug-in's own view of the game.
+TEST(CurrentHandling, EveryFleetRecordReadsThroughTheEditorsView) {
+    ::Test::MemoryGame game;
+    game.Start();
+    for (const Sim::FleetModel& model : Sim::Fleet()) {
+        SCOPED_TRACE(model.name);
+        game.World().PutPlayerIn(game.World().VehicleOfModel(model.name));
+        bool replaced = false;
+        std::string name;
+        const VARN::CHandlingData* record = GetCurrentHandling(replaced, name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_FLOAT_EQ(record->fMass, model.handling.mass);
+        ASSERT_EQ(record->SubHandlingEntries(), model.handling.subs.size());
+        for (std::size_t i = 0; i < model.handling.subs.size(); ++i) {
+            EXPECT_EQ(VARN::GetHandlingType(record->GetSubHandling(i)), TypeOf(model.handling.subs[i])) << i;
+            if (model.handling.subs[i].kind == Sim::SubDef::Kind::Car) {
+                const auto* car = static_cast<const VARN::CCarHandlingData*>(record->GetSubHandling(i));
+                ASSERT_EQ(car->AdvancedDataEntries(), model.handling.subs[i].car.advanced.size());
+                for (std::size_t a = 0; a < car->AdvancedDataEntries(); ++a) {
+                    EXPECT_EQ(car->GetAdvancedData(a)->Slot, model.handling.subs[i].car.advanced[a].slot);
+                    EXPECT_FLOAT_EQ(car->GetAdvancedData(a)->Value, model.handling.subs[i].car.advanced[a].value);
+                }
+            }
+        }
+    }
+}
+
 TEST(CurrentHandling, OnFootThereIsNoRecordAndTheOutputsAreLeftAlone) {
     ::Test::MemoryGame game;
     game.Start();
