@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/install.h"
+#include "sim/rebinder.h"
 #include "sim/session.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,7 @@ struct Arguments {
     int gameVersion = Sim::kDefaultGameVersion;
     int frames = 300;
     std::string vehicle;
+    bool rebinder = false;
 };
 
 void PrintHelp() {
@@ -36,6 +38,8 @@ void PrintHelp() {
         "  --frames N          how many frames to run (default 300)\n"
         "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
         "  --vehicle NAME      the vehicle the player sits in (default %s)\n"
+        "  --rebinder          load Rebinder.asi beside the plug-in and let it give the\n"
+        "                      player's vehicle a replacement handling record\n"
         "  --help              this text\n"
         "\n"
         "Vehicles:\n",
@@ -71,6 +75,10 @@ int Parse(int argc, char** argv, Arguments& args) {
         if (option == "--help" || option == "-h") {
             PrintHelp();
             return -1;
+        }
+        if (option == "--rebinder") {
+            args.rebinder = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "varnwright-sim: %s needs a value (see --help)\n", option.c_str());
@@ -141,6 +149,10 @@ int main(int argc, char** argv) {
         if (!args.vehicle.empty()) {
             session.GameWorld().PutPlayerIn(session.GameWorld().VehicleOfModel(args.vehicle));
         }
+        if (args.rebinder) {
+            Sim::AddRebinder(session);
+            session.GameWorld().ReplaceHandling(session.GameWorld().PlayerVehicle());
+        }
         Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
         if (plugin == nullptr || !session.Attach(plugin)) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
@@ -159,6 +171,7 @@ int main(int argc, char** argv) {
         const std::int32_t vehicle = session.GameWorld().PlayerVehicle();
         std::printf("Vehicle:       %s\n",
                     session.GameWorld().LabelText(session.GameWorld().DisplayNameLabel(session.GameWorld().ModelHash(vehicle))));
+        std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
         std::printf("Log:\n");
