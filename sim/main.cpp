@@ -168,9 +168,9 @@ int main(int argc, char** argv) {
         std::printf("Game folder:   %s\n", options.gameFolder.c_str());
         std::printf("Data folder:   %s\n", dataFolder.c_str());
         std::printf("Log file:      %s\n", logFile.c_str());
-        const std::int32_t vehicle = session.GameWorld().PlayerVehicle();
+        const Sim::World& world = session.GameWorld();
         std::printf("Vehicle:       %s\n",
-                    session.GameWorld().LabelText(session.GameWorld().DisplayNameLabel(session.GameWorld().ModelHash(vehicle))));
+                    world.LabelText(world.DisplayNameLabel(world.ModelHash(world.PlayerVehicle()))));
         std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
