@@ -229,6 +229,29 @@ TEST(VehicleOffsets, ASecondScriptStartScansAgain) {
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(GetHandlingPtr(car)), game.World().VehicleHandling(car));
 }
 
+// Start-up: Rebinder first, then the game functions, then the offsets.
+TEST(VehicleOffsets, TheScanFollowsTheRebinderSetupAndBeginsWithTheGameFunctions) {
+    ::Test::MemoryGame game(57);
+    game.World().SetImageOptions(
+        {.omitted = {ImageSite::EntityAddress, ImageSite::ModelInfo}, .atStart = {}, .atEnd = {}});
+    game.Start();
+    std::vector<std::string> messages;
+    for (const std::string& line : game.Log()) {
+        messages.push_back(line.substr(25));
+    }
+    const auto at = [&](const std::string& message) {
+        return std::find(messages.begin(), messages.end(), message) - messages.begin();
+    };
+    const auto rebinder = at("[Compat] Rebinder.asi not found");
+    const auto entity = at("Couldn't find GetAddressOfEntity");
+    const auto modelInfo = at("Couldn't find GetModelInfo");
+    const auto firstRow = at(Message(RocketBoostActive, game.World().Layout().rocketBoostActive));
+    ASSERT_LT(firstRow, static_cast<std::ptrdiff_t>(messages.size()));
+    EXPECT_LT(rebinder, entity);
+    EXPECT_EQ(modelInfo, entity + 1);
+    EXPECT_EQ(firstRow, modelInfo + 1);
+}
+
 TEST(VehicleOffsets, StartupPatternsFollowTheVersion) {
     // Patterns are compared as what they match, whichever notation holds them.
     const auto has = [](int version, std::string_view text) {
