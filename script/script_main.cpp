@@ -4,6 +4,8 @@
 #include "files/handling_library.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "memory/current_handling.h"
+#include "memory/vehicle_offsets.h"
 #include "script/host.h"
 #include "script/joaat.h"
 
@@ -20,6 +22,8 @@ void ReloadInfo() {
 
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
+    SetupRebinder();
+    ScanVehicleOffsets();
     ReloadInfo();
     // Last, so that the library is there before the first frame of the menu.
     ScanHandlingFiles();

@@ -12,6 +12,7 @@
 
 #include "sim/http_server.h"
 #include "sim/install.h"
+#include "sim/rebinder.h"
 #include "sim/session.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +26,8 @@ struct Arguments {
     int gameVersion = Sim::kDefaultGameVersion;
     int frames = 300;
     std::string infoUrl;
+    std::string vehicle;
+    bool rebinder = false;
 };
 
 void PrintHelp() {
@@ -42,8 +45,25 @@ void PrintHelp() {
         "  --info-url BASE     fetch the info updates from BASE/flags.json and BASE/notes.json\n"
         "                      (default: the shipped files, served on a loopback port, so the\n"
         "                      run needs no network)\n"
-        "  --help              this text\n",
-        Sim::kDefaultGameVersion);
+        "  --vehicle NAME      the vehicle the player sits in (default %s)\n"
+        "  --rebinder          load Rebinder.asi beside the plug-in and let it give the\n"
+        "                      player's vehicle a replacement handling record\n"
+        "  --help              this text\n"
+        "\n"
+        "Vehicles:\n",
+        Sim::kDefaultGameVersion, Sim::Fleet().front().name.c_str());
+    for (const Sim::FleetModel& model : Sim::Fleet()) {
+        std::printf("  %-12s %s, %s\n", model.name.c_str(), model.displayName.c_str(), model.description.c_str());
+    }
+}
+
+bool KnownVehicle(const std::string& name) {
+    for (const Sim::FleetModel& model : Sim::Fleet()) {
+        if (model.name == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParseInt(const char* text, int& out) {
@@ -64,6 +84,10 @@ int Parse(int argc, char** argv, Arguments& args) {
             PrintHelp();
             return -1;
         }
+        if (option == "--rebinder") {
+            args.rebinder = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "varnwright-sim: %s needs a value (see --help)\n", option.c_str());
             return 2;
@@ -77,6 +101,12 @@ int Parse(int argc, char** argv, Arguments& args) {
             args.infoUrl = value;
         } else if (option == "--plugin") {
             args.plugin = value;
+        } else if (option == "--vehicle") {
+            if (!KnownVehicle(value)) {
+                std::fprintf(stderr, "varnwright-sim: unknown vehicle %s (see --help)\n", value);
+                return 2;
+            }
+            args.vehicle = value;
         } else if (option == "--game-version") {
             if (!ParseInt(value, args.gameVersion)) {
                 std::fprintf(stderr, "varnwright-sim: --game-version needs a number\n");
@@ -156,6 +186,13 @@ int main(int argc, char** argv) {
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
         Sim::Session session(options);
+        if (!args.vehicle.empty()) {
+            session.GameWorld().PutPlayerIn(session.GameWorld().VehicleOfModel(args.vehicle));
+        }
+        if (args.rebinder) {
+            Sim::AddRebinder(session);
+            session.GameWorld().ReplaceHandling(session.GameWorld().PlayerVehicle());
+        }
         Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
         std::unique_ptr<Sim::LoopbackHttpServer> infoServer;
         if (plugin != nullptr && args.infoUrl.empty()) {
@@ -181,6 +218,10 @@ int main(int argc, char** argv) {
         std::printf("Data folder:   %s\n", dataFolder.c_str());
         std::printf("Log file:      %s\n", logFile.c_str());
         std::printf("Info updates:  %s%s\n", args.infoUrl.c_str(), infoServer ? " (shipped files, loopback)" : "");
+        const Sim::World& world = session.GameWorld();
+        std::printf("Vehicle:       %s\n",
+                    world.LabelText(world.DisplayNameLabel(world.ModelHash(world.PlayerVehicle()))));
+        std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
         std::printf("Log:\n");

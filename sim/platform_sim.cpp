@@ -60,7 +60,10 @@ bool IsKeyDown(int virtualKey) {
     return session != nullptr && session->KeyDown(virtualKey);
 }
 
-ImageRange MainModuleImage() { return {}; }
+ImageRange MainModuleImage() {
+    Session* session = Session::Current();
+    return session != nullptr ? session->GameWorld().Image() : ImageRange{};
+}
 
 void* FindLoadedModule(const char* fileName) {
     Session* session = Session::Current();

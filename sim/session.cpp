@@ -39,7 +39,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         throw std::logic_error("another simulated session is still running");
     }
     g_current = this;
+    world_ = std::make_unique<World>(options_.gameVersion);
     RegisterCoreNatives(*this);
+    RegisterWorldNatives(*this);
 }
 
 Session::~Session() {

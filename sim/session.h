@@ -25,6 +25,7 @@
 
 #include "script/host.h"
 #include "sim/natives.h"
+#include "sim/world.h"
 
 namespace Sim {
 
@@ -140,6 +141,8 @@ public:
 
     // ---- 4. Natives and recorded effects ------------------------------------------------------
     NativeRegistry& Natives() { return natives_; }
+    // The game's world: player, vehicles, handling records, the code image.
+    World& GameWorld() { return *world_; }
     std::uint64_t* ScriptGlobal(int index);
     std::map<int, std::uint64_t>& Globals() { return globals_; }
     const std::vector<TextureDraw>& LastFrameTextures() const { return lastFrameTextures_; }
@@ -174,6 +177,7 @@ private:
     std::vector<std::unique_ptr<Script>> scripts_;
     std::vector<KeyboardHandler> keyboardHandlers_;
     NativeRegistry natives_;
+    std::unique_ptr<World> world_;
     NativeCall call_;
     std::map<int, std::uint64_t> globals_;
     std::multimap<std::uint64_t, std::function<void()>> actions_;

@@ -1,0 +1,92 @@
+#include "memory/current_handling.h"
+
+#include <cstdint>
+
+#include "memory/game_call.h"
+#include "memory/vehicle_natives.h"
+#include "memory/vehicle_offsets.h"
+#include "script/log.h"
+#include "script/platform.h"
+
+bool EditOriginal = true;
+
+namespace {
+
+// True in the low byte of the result when Rebinder has replaced the vehicle's record; the first
+// slot then holds the original record or null. Only the low byte is defined.
+using RebinderGetHandlingData = std::uint8_t(VARN_GAME_CALL*)(std::int32_t vehicle, VARN::CHandlingData** original,
+                                                              VARN::CHandlingData** replacement);
+
+constexpr const char* kRebinderModule = "Rebinder.asi";
+
+void* g_rebinder = nullptr;
+void* g_enable = nullptr;
+void* g_disable = nullptr;
+void* g_getHandlingData = nullptr;
+
+void* Resolve(const char* name) {
+    void* address = Platform::FindExport(g_rebinder, name);
+    if (address != nullptr) {
+        Logger::Writef(LogLevel::Debug, "[Compat] Found function [%s]", name);
+    } else {
+        Logger::Writef(LogLevel::Error, "[Compat] Couldn't get function [%s]", name);
+    }
+    return address;
+}
+
+}  // namespace
+
+void SetupRebinder() {
+    Logger::Write(LogLevel::Info, "[Compat] Setting up Rebinder");
+    void* const loaded = Platform::FindLoadedModule(kRebinderModule);
+    if (g_rebinder != nullptr && g_rebinder == loaded && g_enable != nullptr && g_disable != nullptr &&
+        g_getHandlingData != nullptr) {
+        Logger::Write(LogLevel::Info, "[Compat] Rebinder.asi already loaded");
+        return;
+    }
+    g_rebinder = loaded;
+    if (g_rebinder == nullptr) {
+        // Addresses from an earlier start would point into a library that is no longer there.
+        g_enable = g_disable = g_getHandlingData = nullptr;
+        Logger::Write(LogLevel::Info, "[Compat] Rebinder.asi not found");
+        return;
+    }
+    g_enable = Resolve("RB_Enable");
+    g_disable = Resolve("RB_Disable");
+    g_getHandlingData = Resolve("RB_GetHandlingData");
+}
+
+void ResetRebinder() {
+    g_rebinder = g_enable = g_disable = g_getHandlingData = nullptr;
+    EditOriginal = true;
+}
+
+VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName) {
+    const bool editOriginal = EditOriginal;
+    const std::int32_t player = Natives::LocalPlayer();
+    const std::int32_t ped = Natives::PlayerPed(player);
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
+    if (!Natives::EntityExists(vehicle)) {
+        return nullptr;
+    }
+    const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
+    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
+    displayName = text != nullptr ? text : "";
+
+    VARN::CHandlingData* record = GetHandlingPtr(vehicle);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    if (g_getHandlingData != nullptr) {
+        VARN::CHandlingData* original = nullptr;
+        VARN::CHandlingData* replacement = nullptr;
+        auto getHandlingData = reinterpret_cast<RebinderGetHandlingData>(g_getHandlingData);
+        if (getHandlingData(vehicle, &original, &replacement) != 0) {
+            replaced = true;
+            if (editOriginal && original != nullptr) {
+                record = original;
+            }
+        }
+    }
+    return record;
+}

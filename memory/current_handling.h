@@ -1,0 +1,25 @@
+#pragma once
+// The handling record the edit menus work on, and cooperation with Rebinder, a sibling plug-in
+// that can give single vehicles their own replacement records.
+
+#include <string>
+
+#include "handling/handling_data.h"
+
+// Whether the editor changes the original record of a vehicle that Rebinder has given a
+// replacement (new vehicles get the edits after a respawn) rather than the replacement the
+// vehicle drives with. Initially true, not persisted; the edit menu toggles it.
+extern bool EditOriginal;
+
+// Looks for an already loaded Rebinder and resolves its exports; logs what it finds. Repeats
+// nothing once an earlier start found everything.
+void SetupRebinder();
+
+// The handling record of the vehicle the player sits in, or null. Sets `displayName` once a
+// vehicle exists (even without a record) and `replaced` when Rebinder has replaced the vehicle's
+// record; leaves both alone otherwise.
+VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName);
+
+// Forgets what SetupRebinder found, as a fresh process would; for tests that start many games
+// in one process.
+void ResetRebinder();

@@ -1,0 +1,137 @@
+#pragma once
+// The simulated game's world: the player, their ped, the vehicles with their models, the
+// handling records they point to, the entity pool the game's code looks entities up in, and
+// the code image that stands for the game's executable.
+//
+// Contents
+//   1. Fleet: the built-in vehicle models
+//   2. World: entities, handling records, layout and code image, Rebinder replacements,
+//      recorded effects
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/platform.h"
+#include "sim/code_image.h"
+#include "sim/game_memory.h"
+#include "sim/handling_records.h"
+#include "sim/vehicle_layout.h"
+
+namespace Sim {
+
+// ---- 1. Fleet ---------------------------------------------------------------------------------
+
+struct FleetModel {
+    std::string name;         // the model name, also what --vehicle takes
+    std::string label;        // the display-name label
+    std::string displayName;  // the label's text
+    std::string description;  // for --help
+    HandlingDef handling;
+};
+
+// The built-in models; the player starts in the first, the car.
+const std::vector<FleetModel>& Fleet();
+
+// ---- 2. World ---------------------------------------------------------------------------------
+
+class World {
+public:
+    explicit World(int gameVersion);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    int GameVersion() const { return gameVersion_; }
+
+    // Entities. Handles are (pool index << 8) | generation, never 0.
+    std::int32_t PlayerPed() const { return ped_; }
+    // The vehicle the player sits in, or 0 on foot.
+    std::int32_t PlayerVehicle() const { return playerVehicle_; }
+    std::int32_t LastVehicle() const { return lastVehicle_; }
+    void PutPlayerIn(std::int32_t vehicle);
+    // One parked vehicle of every fleet model exists from the start; this finds it.
+    std::int32_t VehicleOfModel(const std::string& model) const;
+    // A new vehicle of the model, with the model's shared record; 0 for an unknown model.
+    std::int32_t Spawn(const std::string& model);
+    void Delete(std::int32_t entity);
+    bool Exists(std::int32_t entity) const;
+    std::uint8_t* EntityObject(std::int32_t entity) const;
+    // 0 for no such entity.
+    std::uint32_t ModelHash(std::int32_t entity) const;
+    // The model's display-name label, or "CARNOTFOUND".
+    const char* DisplayNameLabel(std::uint32_t modelHash) const;
+    // The label's text, or "NULL" for an unknown label.
+    const char* LabelText(const char* label) const;
+
+    // Handling. The record a vehicle points to (its model's, or Rebinder's replacement).
+    std::uint8_t* VehicleHandling(std::int32_t vehicle) const;
+    std::uint8_t* ModelHandling(const std::string& model) const;
+    // The sub-handling entries of a record, null entries included.
+    static std::vector<std::uint8_t*> SubRecords(const std::uint8_t* record);
+    // Adds an entry to the model's record, as a mod or a later game version would.
+    std::uint8_t* AddSubRecord(const std::string& model, const SubDef& def);
+    GameHeap& Heap() { return heap_; }
+
+    // Layout and code image: both rebuilt when either changes, vehicles moved to match.
+    const VehicleLayout& Layout() const { return layout_; }
+    void SetLayout(const VehicleLayout& layout);
+    void SetImageOptions(const CodeImageOptions& options);
+    Platform::ImageRange Image() const;
+    const CodeImage& Code() const { return *image_; }
+
+    // Rebinder's replacement records.
+    struct Replacement {
+        std::uint8_t* original = nullptr;
+        std::uint8_t* replacement = nullptr;
+        bool reportOriginal = true;  // false: Rebinder answers "replaced" with an empty original slot
+    };
+    // Gives the vehicle a copy of its record to drive with; returns the copy.
+    std::uint8_t* ReplaceHandling(std::int32_t vehicle, bool reportOriginal = true);
+    const Replacement* ReplacementOf(std::int32_t vehicle) const;
+
+    // Recorded effects.
+    struct CentreOfMassCall {
+        std::int32_t vehicle;
+        float x, y, z;
+    };
+    std::vector<CentreOfMassCall>& CentreOfMassCalls() { return centreOfMassCalls_; }
+
+private:
+    struct Entity {
+        std::int32_t handle = 0;
+        std::uint8_t* object = nullptr;
+        int model = -1;  // fleet index; -1 for the ped
+    };
+
+    std::int32_t AddEntity(int model);
+    Entity* Find(std::int32_t handle);
+    const Entity* Find(std::int32_t handle) const;
+    void LayOut(Entity& vehicle, std::uint8_t* handling);
+    void RebuildImage();
+
+    int gameVersion_;
+    GameHeap heap_;
+    VehicleLayout layout_;
+    CodeImageOptions imageOptions_;
+    std::unique_ptr<CodeImage> image_;
+    std::uint8_t* pool_ = nullptr;  // header: count, then the entries' address
+    std::uint8_t* poolEntries_ = nullptr;
+    std::vector<Entity> entities_;  // by pool index
+    std::vector<std::uint8_t> generations_;
+    std::vector<std::uint8_t*> modelHandling_;  // by fleet index
+    std::map<std::int32_t, std::uint8_t*> vehicleHandling_;
+    std::map<std::int32_t, Replacement> replacements_;
+    std::int32_t ped_ = 0;
+    std::int32_t playerVehicle_ = 0;
+    std::int32_t lastVehicle_ = 0;
+    std::vector<CentreOfMassCall> centreOfMassCalls_;
+};
+
+class Session;
+// The natives of the player, their vehicle and its model.
+void RegisterWorldNatives(Session& session);
+
+}  // namespace Sim

@@ -1,0 +1,102 @@
+// The demo a newcomer runs first: the simulated game with the plug-in file loaded from disk, the
+// player in a chosen vehicle.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "sim/install.h"
+#include "sim/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoRun {
+    int exitCode = -1;
+    std::string output;
+
+    bool Has(const std::string& text) const { return output.find(text) != std::string::npos; }
+};
+
+// Runs the demo program in folders of its own, stdout and stderr together.
+DemoRun Demo(const std::string& arguments) {
+    const fs::path root = Sim::MakeTempFolder("varnwright-demo");
+    const std::string command = std::string(VARN_BIN_DIR) + "/varnwright-sim --game-folder '" +
+                                (root / "Game").string() + "' --appdata '" + (root / "AppData").string() + "' " +
+                                arguments + " 2>&1";
+    DemoRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        run.output.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return run;
+}
+
+class DemoVehicle : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoVehicle, RunsWithThePlayerInIt) {
+    const Sim::FleetModel* model = nullptr;
+    for (const Sim::FleetModel& m : Sim::Fleet()) {
+        if (m.name == GetParam()) {
+            model = &m;
+        }
+    }
+    ASSERT_NE(model, nullptr);
+    const DemoRun run = Demo("--vehicle " + model->name + " --frames 5");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("Vehicle:       " + model->displayName + "\n")) << run.output;
+    EXPECT_TRUE(run.Has("Frames run:    5 ")) << run.output;
+    // The start-up scan understood the game: every offset found, nothing missing.
+    EXPECT_TRUE(run.Has("[ DEBUG ] Handling Offset: 0x")) << run.output;
+    EXPECT_FALSE(run.Has("WARNING")) << run.output;
+    EXPECT_FALSE(run.Has(" ERROR ")) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fleet, DemoVehicle, ::testing::Values("corsair", "kestrel", "hornet", "nautilus", "skylark"));
+
+TEST(Demo, HelpListsEveryVehicle) {
+    const DemoRun run = Demo("--help");
+    ASSERT_EQ(run.exitCode, 0);
+    for (const Sim::FleetModel& m : Sim::Fleet()) {
+        EXPECT_TRUE(run.Has("  " + m.name + " ")) << m.name;
+    }
+}
+
+TEST(Demo, AnUnknownVehicleIsRefused) {
+    const DemoRun run = Demo("--vehicle nosuchcar");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.Has("unknown vehicle nosuchcar")) << run.output;
+}
+
+TEST(Demo, WithRebinderItsExportsAreFound) {
+    const DemoRun run = Demo("--vehicle marlin --rebinder --frames 2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("[ DEBUG ] [Compat] Found function [RB_GetHandlingData]")) << run.output;
+    EXPECT_FALSE(run.Has("Rebinder.asi not found")) << run.output;
+}
+
+TEST(Demo, OlderGamesAreUnderstoodToo) {
+    for (const int version : {40, 46, 50, 59}) {
+        const DemoRun run = Demo("--game-version " + std::to_string(version) + " --frames 2");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        // Games before 46 get the entry's own warning; the scan finds everything in each.
+        EXPECT_FALSE(run.Has("Offset: 0x0\n")) << version << "\n" << run.output;
+        EXPECT_FALSE(run.Has(" ERROR ")) << version << "\n" << run.output;
+        EXPECT_TRUE(run.Has("[ DEBUG ] Wheel Traction Vector Length Offset: 0x")) << version << "\n" << run.output;
+    }
+}
+
+}  // namespace
