@@ -257,7 +257,7 @@ inline std::int64_t UlpDistance(float a, float b) {
 
 // Float rounding allowed where the two sides convert with different but equally valid constants
 // (the game's float pi against a double one, a division against a multiplication).
-inline constexpr std::int64_t kConversionUlps = 4;
+inline constexpr std::int64_t kConversionUlps = 2;
 
 struct WordRule {
     std::set<std::size_t> converted;  // offsets where the ulp allowance applies
