@@ -1,0 +1,587 @@
+#include "handling/handling_access.h"
+
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "handling/handling_names.h"
+#include "memory/vehicle_natives.h"
+#include "memory/vehicle_offsets.h"
+#include "script/log.h"
+
+using namespace VARN;
+
+namespace {
+
+// Degrees to radians and back, in double precision as the handling files' values are turned
+// into the game's floats; a float constant would drift by an ulp on common angles.
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+float ToRadians(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kRadiansPerDegree); }
+float ToDegrees(float radians) { return static_cast<float>(static_cast<double>(radians) * kDegreesPerRadian); }
+
+// Only x, y and z are file fields; the game keeps its own word in the padding.
+void CopyVector(CVector3& to, const CVector3& from) {
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+}
+
+// ---- Fields that mean the same in the file and in the game ------------------------------------
+// One copy per record kind serves both directions, so reading and writing cannot disagree on
+// which fields pass through unconverted.
+
+void CopyUnconverted(CHandlingData& to, const CHandlingData& from) {
+    to.fMass = from.fMass;
+    to.fDownforceModifier = from.fDownforceModifier;
+    to.fPopUpLightRotation = from.fPopUpLightRotation;
+    CopyVector(to.vecCentreOfMassOffset, from.vecCentreOfMassOffset);
+    CopyVector(to.vecInertiaMultiplier, from.vecInertiaMultiplier);
+    to.nInitialDriveGears = from.nInitialDriveGears;
+    to.fDriveInertia = from.fDriveInertia;
+    to.fClutchChangeRateScaleUpShift = from.fClutchChangeRateScaleUpShift;
+    to.fClutchChangeRateScaleDownShift = from.fClutchChangeRateScaleDownShift;
+    to.fInitialDriveForce = from.fInitialDriveForce;
+    to.fBrakeForce = from.fBrakeForce;
+    to.fHandBrakeForce = from.fHandBrakeForce;
+    to.fTractionCurveMax = from.fTractionCurveMax;
+    to.fTractionCurveMin = from.fTractionCurveMin;
+    to.fTractionSpringDeltaMax = from.fTractionSpringDeltaMax;
+    to.fLowSpeedTractionLossMult = from.fLowSpeedTractionLossMult;
+    to.fCamberStiffnesss = from.fCamberStiffnesss;
+    to.fTractionLossMult = from.fTractionLossMult;
+    to.fSuspensionForce = from.fSuspensionForce;
+    to.fSuspensionUpperLimit = from.fSuspensionUpperLimit;
+    to.fSuspensionLowerLimit = from.fSuspensionLowerLimit;
+    to.fSuspensionRaise = from.fSuspensionRaise;
+    to.fAntiRollBarForce = from.fAntiRollBarForce;
+    to.fRollCentreHeightFront = from.fRollCentreHeightFront;
+    to.fRollCentreHeightRear = from.fRollCentreHeightRear;
+    to.fCollisionDamageMult = from.fCollisionDamageMult;
+    to.fWeaponDamageMult = from.fWeaponDamageMult;
+    to.fDeformationDamageMult = from.fDeformationDamageMult;
+    to.fEngineDamageMult = from.fEngineDamageMult;
+    to.fPetrolTankVolume = from.fPetrolTankVolume;
+    to.fOilVolume = from.fOilVolume;
+    to.fSeatOffsetDistX = from.fSeatOffsetDistX;
+    to.fSeatOffsetDistY = from.fSeatOffsetDistY;
+    to.fSeatOffsetDistZ = from.fSeatOffsetDistZ;
+    to.nMonetaryValue = from.nMonetaryValue;
+    to.fRocketBoostCapacity = from.fRocketBoostCapacity;
+    to.fBoostMaxSpeed = from.fBoostMaxSpeed;
+    to.strModelFlags = from.strModelFlags;
+    to.strHandlingFlags = from.strHandlingFlags;
+    to.strDamageFlags = from.strDamageFlags;
+    to.AIHandling = from.AIHandling;
+}
+
+// Everything but the five angles; 0x20 belongs to the game.
+void CopyUnconverted(CBikeHandlingData& to, const CBikeHandlingData& from) {
+    to.fLeanFwdCOMMult = from.fLeanFwdCOMMult;
+    to.fLeanFwdForceMult = from.fLeanFwdForceMult;
+    to.fLeanBakCOMMult = from.fLeanBakCOMMult;
+    to.fLeanBakForceMult = from.fLeanBakForceMult;
+    to.fDesLeanReturnFrac = from.fDesLeanReturnFrac;
+    to.fStickLeanMult = from.fStickLeanMult;
+    to.fBrakingStabilityMult = from.fBrakingStabilityMult;
+    to.fInAirSteerMult = from.fInAirSteerMult;
+    to.fWheelieSteerMult = from.fWheelieSteerMult;
+    to.fRearBalanceMult = from.fRearBalanceMult;
+    to.fFrontBalanceMult = from.fFrontBalanceMult;
+    to.fBikeGroundSideFrictionMult = from.fBikeGroundSideFrictionMult;
+    to.fBikeWheelGroundSideFrictionMult = from.fBikeWheelGroundSideFrictionMult;
+    to.fBikeOnStandSteerAngle = from.fBikeOnStandSteerAngle;
+    to.fJumpForce = from.fJumpForce;
+}
+
+void ConvertBikeAngles(CBikeHandlingData& to, const CBikeHandlingData& from, float (*convert)(float)) {
+    to.fMaxBankAngle = convert(from.fMaxBankAngle);
+    to.fFullAnimAngle = convert(from.fFullAnimAngle);
+    to.fWheelieBalancePoint = convert(from.fWheelieBalancePoint);
+    to.fStoppieBalancePoint = convert(from.fStoppieBalancePoint);
+    to.fBikeOnStandLeanAngle = convert(from.fBikeOnStandLeanAngle);
+}
+
+// Everything but the four gear-door angles, the type number included.
+void CopyUnconverted(CFlyingHandlingData& to, const CFlyingHandlingData& from) {
+    to.fThrust = from.fThrust;
+    to.fThrustFallOff = from.fThrustFallOff;
+    to.fThrustVectoring = from.fThrustVectoring;
+    to.fInitialThrust = from.fInitialThrust;
+    to.fInitialThrustFallOff = from.fInitialThrustFallOff;
+    to.fYawMult = from.fYawMult;
+    to.fYawStabilise = from.fYawStabilise;
+    to.fSideSlipMult = from.fSideSlipMult;
+    to.fInitialYawMult = from.fInitialYawMult;
+    to.fRollMult = from.fRollMult;
+    to.fRollStabilise = from.fRollStabilise;
+    to.fInitialRollMult = from.fInitialRollMult;
+    to.fPitchMult = from.fPitchMult;
+    to.fPitchStabilise = from.fPitchStabilise;
+    to.fInitialPitchMult = from.fInitialPitchMult;
+    to.fFormLiftMult = from.fFormLiftMult;
+    to.fAttackLiftMult = from.fAttackLiftMult;
+    to.fAttackDiveMult = from.fAttackDiveMult;
+    to.fGearDownDragV = from.fGearDownDragV;
+    to.fGearDownLiftMult = from.fGearDownLiftMult;
+    to.fWindMult = from.fWindMult;
+    to.fMoveRes = from.fMoveRes;
+    CopyVector(to.vecTurnRes, from.vecTurnRes);
+    CopyVector(to.vecSpeedRes, from.vecSpeedRes);
+    to.fTurublenceMagnitudeMax = from.fTurublenceMagnitudeMax;
+    to.fTurublenceForceMulti = from.fTurublenceForceMulti;
+    to.fTurublenceRollTorqueMulti = from.fTurublenceRollTorqueMulti;
+    to.fTurublencePitchTorqueMulti = from.fTurublencePitchTorqueMulti;
+    to.fBodyDamageControlEffectMult = from.fBodyDamageControlEffectMult;
+    to.fInputSensitivityForDifficulty = from.fInputSensitivityForDifficulty;
+    to.fOnGroundYawBoostSpeedPeak = from.fOnGroundYawBoostSpeedPeak;
+    to.fOnGroundYawBoostSpeedCap = from.fOnGroundYawBoostSpeedCap;
+    to.fEngineOffGlideMulti = from.fEngineOffGlideMulti;
+    to.fAfterburnerEffectRadius = from.fAfterburnerEffectRadius;
+    to.fAfterburnerEffectDistance = from.fAfterburnerEffectDistance;
+    to.fAfterburnerEffectForceMulti = from.fAfterburnerEffectForceMulti;
+    to.fSubmergeLevelToPullHeliUnderwater = from.fSubmergeLevelToPullHeliUnderwater;
+    to.fExtraLiftWithRoll = from.fExtraLiftWithRoll;
+    to.handlingType = from.handlingType;
+}
+
+void ConvertGearDoorAngles(CFlyingHandlingData& to, const CFlyingHandlingData& from, float (*convert)(float)) {
+    to.fGearDoorFrontOpen = convert(from.fGearDoorFrontOpen);
+    to.fGearDoorRearOpen = convert(from.fGearDoorRearOpen);
+    to.fGearDoorRearOpen2 = convert(from.fGearDoorRearOpen2);
+    to.fGearDoorRearMOpen = convert(from.fGearDoorRearMOpen);
+}
+
+// The game's working bytes at 0x44 to 0x4F are left alone.
+void CopyUnconverted(CBoatHandlingData& to, const CBoatHandlingData& from) {
+    to.fBoxFrontMult = from.fBoxFrontMult;
+    to.fBoxRearMult = from.fBoxRearMult;
+    to.fBoxSideMult = from.fBoxSideMult;
+    to.fSampleTop = from.fSampleTop;
+    to.fSampleBottom = from.fSampleBottom;
+    to.fSampleBottomTestCorrection = from.fSampleBottomTestCorrection;
+    to.fAquaplaneForce = from.fAquaplaneForce;
+    to.fAquaplanePushWaterMult = from.fAquaplanePushWaterMult;
+    to.fAquaplanePushWaterCap = from.fAquaplanePushWaterCap;
+    to.fAquaplanePushWaterApply = from.fAquaplanePushWaterApply;
+    to.fRudderForce = from.fRudderForce;
+    to.fRudderOffsetSubmerge = from.fRudderOffsetSubmerge;
+    to.fRudderOffsetForce = from.fRudderOffsetForce;
+    to.fRudderOffsetForceZMult = from.fRudderOffsetForceZMult;
+    to.fWaveAudioMult = from.fWaveAudioMult;
+    CopyVector(to.vecMoveResistance, from.vecMoveResistance);
+    CopyVector(to.vecTurnResistance, from.vecTurnResistance);
+    to.fLook_L_R_CamHeight = from.fLook_L_R_CamHeight;
+    to.fDragCoefficient = from.fDragCoefficient;
+    to.fKeelSphereSize = from.fKeelSphereSize;
+    to.fPropRadius = from.fPropRadius;
+    to.fLowLodAngOffset = from.fLowLodAngOffset;
+    to.fLowLodDraughtOffset = from.fLowLodDraughtOffset;
+    to.fImpellerOffset = from.fImpellerOffset;
+    to.fImpellerForceMult = from.fImpellerForceMult;
+    to.fDinghySphereBuoyConst = from.fDinghySphereBuoyConst;
+    to.fProwRaiseMult = from.fProwRaiseMult;
+    to.fDeepWaterSampleBuoyancyMult = from.fDeepWaterSampleBuoyancyMult;
+    to.fTransmissionMultiplier = from.fTransmissionMultiplier;
+    to.fTractionMultiplier = from.fTractionMultiplier;
+}
+
+void CopyUnconverted(CSeaPlaneHandlingData& to, const CSeaPlaneHandlingData& from) {
+    to.fLeftPontoonComponentId = from.fLeftPontoonComponentId;
+    to.fRightPontoonComponentId = from.fRightPontoonComponentId;
+    to.fPontoonBuoyConst = from.fPontoonBuoyConst;
+    to.fPontoonSampleSizeFront = from.fPontoonSampleSizeFront;
+    to.fPontoonSampleSizeMiddle = from.fPontoonSampleSizeMiddle;
+    to.fPontoonSampleSizeRear = from.fPontoonSampleSizeRear;
+    to.fPontoonLengthFractionForSamples = from.fPontoonLengthFractionForSamples;
+    to.fPontoonDragCoefficient = from.fPontoonDragCoefficient;
+    to.fPontoonVerticalDampingCoefficientUp = from.fPontoonVerticalDampingCoefficientUp;
+    to.fPontoonVerticalDampingCoefficientDown = from.fPontoonVerticalDampingCoefficientDown;
+    to.fKeelSphereSize = from.fKeelSphereSize;
+}
+
+// 0x08 and 0x0C belong to the game.
+void CopyUnconverted(CSubmarineHandlingData& to, const CSubmarineHandlingData& from) {
+    CopyVector(to.vTurnRes, from.vTurnRes);
+    to.fMoveResXY = from.fMoveResXY;
+    to.fMoveResZ = from.fMoveResZ;
+    to.fPitchMult = from.fPitchMult;
+    to.fPitchAngle = from.fPitchAngle;
+    to.fYawMult = from.fYawMult;
+    to.fDiveSpeed = from.fDiveSpeed;
+    to.fRollMult = from.fRollMult;
+    to.fRollStab = from.fRollStab;
+}
+
+void CopyUnconverted(CTrailerHandlingData& to, const CTrailerHandlingData& from) {
+    to.fAttachLimitPitch = from.fAttachLimitPitch;
+    to.fAttachLimitRoll = from.fAttachLimitRoll;
+    to.fAttachLimitYaw = from.fAttachLimitYaw;
+    to.fUprightSpringConstant = from.fUprightSpringConstant;
+    to.fUprightDampingConstant = from.fUprightDampingConstant;
+    to.fAttachedMaxDistance = from.fAttachedMaxDistance;
+    to.fAttachedMaxPenetration = from.fAttachedMaxPenetration;
+    to.fAttachRaiseZ = from.fAttachRaiseZ;
+    to.fPosConstraintMassRatio = from.fPosConstraintMassRatio;
+}
+
+// The fields only; the advanced data lives in an array of the game's and a vector of the item's.
+// 0x38 belongs to the game.
+void CopyUnconverted(CCarHandlingData& to, const CCarHandlingData& from) {
+    to.fBackEndPopUpCarImpulseMult = from.fBackEndPopUpCarImpulseMult;
+    to.fBackEndPopUpBuildingImpulseMult = from.fBackEndPopUpBuildingImpulseMult;
+    to.fBackEndPopUpMaxDeltaSpeed = from.fBackEndPopUpMaxDeltaSpeed;
+    to.fToeFront = from.fToeFront;
+    to.fToeRear = from.fToeRear;
+    to.fCamberFront = from.fCamberFront;
+    to.fCamberRear = from.fCamberRear;
+    to.fCastor = from.fCastor;
+    to.fEngineResistance = from.fEngineResistance;
+    to.fMaxDriveBiasTransfer = from.fMaxDriveBiasTransfer;
+    to.fJumpForceScale = from.fJumpForceScale;
+    to.fIncreasedRammingForceScale = from.fIncreasedRammingForceScale;
+    to.strAdvancedFlags = from.strAdvancedFlags;
+}
+
+// 0x08, 0x0C and 0xB4 belong to the game.
+void CopyUnconverted(CSpecialFlightHandlingData& to, const CSpecialFlightHandlingData& from) {
+    CopyVector(to.vecAngularDamping, from.vecAngularDamping);
+    CopyVector(to.vecAngularDampingMin, from.vecAngularDampingMin);
+    CopyVector(to.vecLinearDamping, from.vecLinearDamping);
+    CopyVector(to.vecLinearDampingMin, from.vecLinearDampingMin);
+    to.fLiftCoefficient = from.fLiftCoefficient;
+    to.fCriticalLiftAngle = from.fCriticalLiftAngle;
+    to.fInitialLiftAngle = from.fInitialLiftAngle;
+    to.fMaxLiftAngle = from.fMaxLiftAngle;
+    to.fDragCoefficient = from.fDragCoefficient;
+    to.fBrakingDrag = from.fBrakingDrag;
+    to.fMaxLiftVelocity = from.fMaxLiftVelocity;
+    to.fMinLiftVelocity = from.fMinLiftVelocity;
+    to.fRollTorqueScale = from.fRollTorqueScale;
+    to.fMaxTorqueVelocity = from.fMaxTorqueVelocity;
+    to.fMinTorqueVelocity = from.fMinTorqueVelocity;
+    to.fYawTorqueScale = from.fYawTorqueScale;
+    to.fSelfLevelingPitchTorqueScale = from.fSelfLevelingPitchTorqueScale;
+    to.fInitalOverheadAssist = from.fInitalOverheadAssist;
+    to.fMaxPitchTorque = from.fMaxPitchTorque;
+    to.fMaxSteeringRollTorque = from.fMaxSteeringRollTorque;
+    to.fPitchTorqueScale = from.fPitchTorqueScale;
+    to.fSteeringTorqueScale = from.fSteeringTorqueScale;
+    to.fMaxThrust = from.fMaxThrust;
+    to.fTransitionDuration = from.fTransitionDuration;
+    to.fHoverVelocityScale = from.fHoverVelocityScale;
+    to.fStabilityAssist = from.fStabilityAssist;
+    to.fMinSpeedForThrustFalloff = from.fMinSpeedForThrustFalloff;
+    to.fBrakingThrustScale = from.fBrakingThrustScale;
+    to.mode = from.mode;
+    to.strFlags = from.strFlags;
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+// The game keeps 1/0 and 0/1 for pure front- and rear-wheel drive, where doubling would not
+// round-trip through the file's single front share.
+float DriveBiasFromGame(float front, float rear) {
+    if (front == 1.0f && rear == 0.0f) {
+        return 1.0f;
+    }
+    if (front == 0.0f && rear == 1.0f) {
+        return 0.0f;
+    }
+    return front * 0.5f;
+}
+
+void ReadMainRecord(CHandlingDataItem& item, const CHandlingData& record, const std::string& tag) {
+    CopyUnconverted(item, record);
+    item.fInitialDragCoeff = record.fInitialDragCoeff * 10000.0f;
+    // The file's percentage comes back from the game's ratio, the value the game acts on.
+    item.fPercentSubmerged = 100.0f / record.fSubmergedRatio;
+    if (!std::isfinite(item.fPercentSubmerged)) {
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Get handling] [{}] Submerged ratio {} gives no percentage; fPercentSubmerged read as 0",
+                                  tag, record.fSubmergedRatio));
+        item.fPercentSubmerged = 0.0f;
+    }
+    item.fDriveBiasFront = DriveBiasFromGame(record.fDriveBiasFront, record.fDriveBiasRear);
+    item.fInitialDriveMaxFlatVel = record.fInitialDriveMaxFlatVel * 3.6f;
+    item.fBrakeBiasFront = record.fBrakeBiasFront * 0.5f;
+    item.fSteeringLock = ToDegrees(record.fSteeringLock);
+    item.fTractionCurveLateral = ToDegrees(record.fTractionCurveLateral);
+    item.fTractionBiasFront = record.fTractionBiasFront * 0.5f;
+    item.fSuspensionCompDamp = record.fSuspensionCompDamp * 10.0f;
+    item.fSuspensionReboundDamp = record.fSuspensionReboundDamp * 10.0f;
+    item.fSuspensionBiasFront = record.fSuspensionBiasFront * 0.5f;
+    item.fAntiRollBarBiasFront = record.fAntiRollBarBiasFront * 0.5f;
+}
+
+void ReadSubRecord(CHandlingDataItem& item, const CBaseSubHandlingData& sub, const std::string& tag) {
+    const std::int32_t type = GetHandlingType(&sub);
+    switch (type) {
+    case HANDLING_TYPE_BIKE: {
+        const auto& record = static_cast<const CBikeHandlingData&>(sub);
+        CBikeHandlingDataItem bike;
+        CopyUnconverted(bike, record);
+        ConvertBikeAngles(bike, record, ToDegrees);
+        item.BikeItems.push_back(std::move(bike));
+        break;
+    }
+    case HANDLING_TYPE_FLYING:
+    case HANDLING_TYPE_VERTICAL_FLYING: {
+        const auto& record = static_cast<const CFlyingHandlingData&>(sub);
+        CFlyingHandlingDataItem flying;
+        CopyUnconverted(flying, record);
+        ConvertGearDoorAngles(flying, record, ToDegrees);
+        item.FlyingItems.push_back(std::move(flying));
+        break;
+    }
+    case HANDLING_TYPE_BOAT: {
+        CBoatHandlingDataItem boat;
+        CopyUnconverted(boat, static_cast<const CBoatHandlingData&>(sub));
+        item.BoatItems.push_back(std::move(boat));
+        break;
+    }
+    case HANDLING_TYPE_SEAPLANE: {
+        CSeaPlaneHandlingDataItem seaPlane;
+        CopyUnconverted(seaPlane, static_cast<const CSeaPlaneHandlingData&>(sub));
+        item.SeaPlaneItems.push_back(std::move(seaPlane));
+        break;
+    }
+    case HANDLING_TYPE_SUBMARINE: {
+        CSubmarineHandlingDataItem submarine;
+        CopyUnconverted(submarine, static_cast<const CSubmarineHandlingData&>(sub));
+        item.SubmarineItems.push_back(std::move(submarine));
+        break;
+    }
+    case HANDLING_TYPE_TRAILER: {
+        CTrailerHandlingDataItem trailer;
+        CopyUnconverted(trailer, static_cast<const CTrailerHandlingData&>(sub));
+        item.TrailerItems.push_back(std::move(trailer));
+        break;
+    }
+    case HANDLING_TYPE_CAR: {
+        const auto& record = static_cast<const CCarHandlingData&>(sub);
+        CCarHandlingDataItem car;
+        CopyUnconverted(car, record);
+        for (std::size_t i = 0; i < record.AdvancedDataEntries(); ++i) {
+            const CAdvancedData* entry = record.GetAdvancedData(i);
+            CAdvancedData data;
+            data.Slot = entry->Slot;
+            data.Index = entry->Index;
+            data.Value = entry->Value;
+            car.AdvancedDataItems.push_back(data);
+        }
+        item.CarItems.push_back(std::move(car));
+        break;
+    }
+    case HANDLING_TYPE_SPECIALFLIGHT: {
+        CSpecialFlightHandlingDataItem special;
+        CopyUnconverted(special, static_cast<const CSpecialFlightHandlingData&>(sub));
+        item.SpecialFlightItems.push_back(std::move(special));
+        break;
+    }
+    case HANDLING_TYPE_TRAIN:
+    case HANDLING_TYPE_WEAPON:
+        Logger::Write(LogLevel::Warning, fmt::format("[Get handling] [{}] Unsupported subhandling type: {}", tag,
+                                                     HandlingTypeName(type)));
+        break;
+    default:
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Get handling] [{}] Unknown subhandling type: {}", tag, type));
+        break;
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+// The game divides by these inverses in its physics, so inf or NaN there would wreck the
+// vehicle; a zero divisor (a file that leaves the field out, say) writes 0 instead, and says so.
+float Inverse(float numerator, float divisor, std::string_view what, std::uint32_t tag) {
+    const float value = numerator / divisor;
+    if (std::isfinite(value)) {
+        return value;
+    }
+    Logger::Write(LogLevel::Warning,
+                  fmt::format("[Set handling] [{}] {} is not finite; 0 written instead", tag, what));
+    return 0.0f;
+}
+
+// A front share of the file as the game's front and rear values.
+void WriteShares(float share, float& front, float& rear) {
+    front = share + share;
+    rear = (1.0f - share) * 2.0f;
+}
+
+void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
+    const std::uint32_t tag = item.handlingName;
+    CopyUnconverted(record, item);
+    record.fInitialDragCoeff = item.fInitialDragCoeff * 0.0001f;
+    record.fPercentSubmerged = item.fPercentSubmerged;
+    record.fSubmergedRatio = Inverse(100.0f, item.fPercentSubmerged, "100 / fPercentSubmerged", tag);
+    if (item.fDriveBiasFront == 1.0f) {
+        record.fDriveBiasFront = 1.0f;
+        record.fDriveBiasRear = 0.0f;
+    } else if (item.fDriveBiasFront == 0.0f) {
+        record.fDriveBiasFront = 0.0f;
+        record.fDriveBiasRear = 1.0f;
+    } else {
+        WriteShares(item.fDriveBiasFront, record.fDriveBiasFront, record.fDriveBiasRear);
+    }
+    record.fInitialDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.2777778f;
+    record.fDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.33333334f;
+    WriteShares(item.fBrakeBiasFront, record.fBrakeBiasFront, record.fBrakeBiasRear);
+    record.fSteeringLock = ToRadians(item.fSteeringLock);
+    record.fSteeringLockRatio = Inverse(1.0f, record.fSteeringLock, "1 / fSteeringLock", tag);
+    record.fTractionCurveMaxRatio = Inverse(1.0f, item.fTractionCurveMax, "1 / fTractionCurveMax", tag);
+    record.fTractionCurveRatio = Inverse(1.0f, item.fTractionCurveMax - item.fTractionCurveMin,
+                                         "1 / (fTractionCurveMax - fTractionCurveMin)", tag);
+    record.fTractionCurveLateral = ToRadians(item.fTractionCurveLateral);
+    record.fTractionCurveLateralRatio =
+        Inverse(1.0f, record.fTractionCurveLateral, "1 / fTractionCurveLateral", tag);
+    record.fTractionSpringDeltaMaxRatio =
+        Inverse(1.0f, item.fTractionSpringDeltaMax, "1 / fTractionSpringDeltaMax", tag);
+    WriteShares(item.fTractionBiasFront, record.fTractionBiasFront, record.fTractionBiasRear);
+    record.fSuspensionCompDamp = item.fSuspensionCompDamp * 0.1f;
+    record.fSuspensionReboundDamp = item.fSuspensionReboundDamp * 0.1f;
+    WriteShares(item.fSuspensionBiasFront, record.fSuspensionBiasFront, record.fSuspensionBiasRear);
+    WriteShares(item.fAntiRollBarBiasFront, record.fAntiRollBarBiasFront, record.fAntiRollBarBiasRear);
+}
+
+// Entries are matched by position; a count that differs means the two do not describe the same
+// entries, and the game's array cannot grow from here.
+void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag) {
+    const std::size_t n = record.AdvancedDataCount;
+    const std::size_t m = car.AdvancedDataItems.size();
+    if (n != m) {
+        const std::string text = fmt::format(
+            "Skipped SubHandlingData.<CCarHandlingData>.AdvancedData, size mismatch. Vehicle has {}, handling has {}", n,
+            m);
+        Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] {}", tag, text));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        CAdvancedData* entry = record.GetAdvancedData(i);
+        if (entry == nullptr) {
+            break;  // a count without an array: nothing to write into
+        }
+        entry->Index = car.AdvancedDataItems[i].Index;
+        entry->Slot = car.AdvancedDataItems[i].Slot;
+        entry->Value = car.AdvancedDataItems[i].Value;
+    }
+}
+
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item) {
+    const std::uint32_t tag = item.handlingName;
+    const std::int32_t type = GetHandlingType(&sub);
+    switch (type) {
+    case HANDLING_TYPE_BIKE:
+        if (!item.BikeItems.empty()) {
+            auto& record = static_cast<CBikeHandlingData&>(sub);
+            CopyUnconverted(record, item.BikeItems.front());
+            ConvertBikeAngles(record, item.BikeItems.front(), ToRadians);
+        }
+        break;
+    case HANDLING_TYPE_FLYING:
+    case HANDLING_TYPE_VERTICAL_FLYING: {
+        // Both kinds share the layout, so only the record's own number tells which entry fits.
+        auto& record = static_cast<CFlyingHandlingData&>(sub);
+        for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
+            if (flying.handlingType == record.handlingType) {
+                CopyUnconverted(record, flying);
+                ConvertGearDoorAngles(record, flying, ToRadians);
+                break;
+            }
+        }
+        break;
+    }
+    case HANDLING_TYPE_BOAT:
+        if (!item.BoatItems.empty()) {
+            CopyUnconverted(static_cast<CBoatHandlingData&>(sub), item.BoatItems.front());
+        }
+        break;
+    case HANDLING_TYPE_SEAPLANE:
+        if (!item.SeaPlaneItems.empty()) {
+            CopyUnconverted(static_cast<CSeaPlaneHandlingData&>(sub), item.SeaPlaneItems.front());
+        }
+        break;
+    case HANDLING_TYPE_SUBMARINE:
+        if (!item.SubmarineItems.empty()) {
+            CopyUnconverted(static_cast<CSubmarineHandlingData&>(sub), item.SubmarineItems.front());
+        }
+        break;
+    case HANDLING_TYPE_TRAILER:
+        if (!item.TrailerItems.empty()) {
+            CopyUnconverted(static_cast<CTrailerHandlingData&>(sub), item.TrailerItems.front());
+        }
+        break;
+    case HANDLING_TYPE_CAR:
+        if (!item.CarItems.empty()) {
+            auto& record = static_cast<CCarHandlingData&>(sub);
+            CopyUnconverted(record, item.CarItems.front());
+            WriteAdvancedData(record, item.CarItems.front(), tag);
+        }
+        break;
+    case HANDLING_TYPE_SPECIALFLIGHT:
+        if (!item.SpecialFlightItems.empty()) {
+            CopyUnconverted(static_cast<CSpecialFlightHandlingData&>(sub), item.SpecialFlightItems.front());
+        }
+        break;
+    case HANDLING_TYPE_TRAIN:
+    case HANDLING_TYPE_WEAPON:
+        Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] Unsupported subhandling type: {}", tag,
+                                                     HandlingTypeName(type)));
+        break;
+    default:
+        Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] Unknown subhandling type: {}", tag, type));
+        break;
+    }
+}
+
+}  // namespace
+
+std::string HandlingLogTag(std::uint32_t nameHash) {
+    const HandlingNameMap& names = GetHandlingNameMap();
+    const auto found = names.find(nameHash);
+    return found != names.end() ? found->second : fmt::format("{:08X}", nameHash);
+}
+
+CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::string& tag) {
+    CHandlingDataItem item;
+    ReadMainRecord(item, record, tag);
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        if (const CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
+            ReadSubRecord(item, *sub, tag);
+        }
+    }
+    return item;
+}
+
+void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item) {
+    WriteMainRecord(record, item);
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
+            WriteSubRecord(*sub, item);
+        }
+    }
+}
+
+CHandlingDataItem GetHandling(std::int32_t vehicle) {
+    const CHandlingData* record = GetHandlingPtr(vehicle);
+    if (record == nullptr) {
+        Logger::Write(LogLevel::Error, "[Get handling] Couldn't find handling ptr?");
+        return {};
+    }
+    return ReadHandlingRecord(*record, HandlingLogTag(record->handlingName));
+}
+
+void SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
+    CHandlingData* record = GetHandlingPtr(vehicle);
+    if (record == nullptr) {
+        Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
+        return;
+    }
+    WriteHandlingRecord(*record, item);
+    const CVector3& centre = record->vecCentreOfMassOffset;
+    Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Taking a vehicle's handling out of the game as a model item, and applying an item to a
+// vehicle: the conversions between the handling files' units and the game's stored form.
+//
+// Contents
+//   1. Vehicle-level operations (what the save flow and the load menu call)
+//   2. Record-level operations (the same work on a record the caller already holds)
+//
+// Both directions work on the record the vehicle points to right now, which the game shares
+// between every vehicle of the model: applying changes all of them at once.
+
+#include <cstdint>
+#include <string>
+
+#include "handling/handling_item.h"
+
+// ---- 1. Vehicle-level -----------------------------------------------------------------------
+
+// A snapshot of the vehicle's handling in file units. Name, FileName and Description are empty;
+// without a handling record the item is the default one (an error line says so).
+VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
+
+// Converts the item to the game's stored form and writes it over the vehicle's record and its
+// existing sub-handling records, then moves the live vehicle's centre of mass to match. Without
+// a handling record nothing is written (an error line says so).
+void SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
+
+// ---- 2. Record-level ------------------------------------------------------------------------
+
+// The snapshot of one game record; `tag` names the record in log lines.
+VARN::CHandlingDataItem ReadHandlingRecord(const VARN::CHandlingData& record, const std::string& tag);
+
+// Writes the item over one game record and its sub-handling records. Does not touch the live
+// vehicle: SetHandling pushes the centre of mass afterwards.
+void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item);
+
+// The tag of a record's log lines: its name from the handling-name map, else its name hash as
+// eight upper-case hexadecimal digits.
+std::string HandlingLogTag(std::uint32_t nameHash);
