@@ -23,43 +23,16 @@
 #include <vector>
 
 #include "memory/pattern.h"
+#include "memory/scan_pattern.h"
+#include "memory/vehicle_offsets.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every pattern the start-up scan looks for, for one game version (80, the simulated game's
-// default, where each version choice takes its latest form): the entity-address and
-// model-information functions, then the vehicle offset rows that run a scan of their own.
-// Byte-array patterns are written in the text notation.
-// TODO: use the list the offset scan itself exposes once it is in memory/.
-const std::vector<std::string> kStartupScanPatterns = {
-    "83 F9 FF 74 31 4C 8B 0D ? ? ? ? 44 8B C1 49 8B 41 08",
-    "EB 09 41 3B 0A 74 54",
-    "3A 91 ? ? ? ? 74 ? 84 D2",
-    "48 8B 47 ? F3 44 0F 10 9F ? ? ? ?",
-    "F3 0F 11 B3 ? ? ? ? 44 88 ? ? ? ? ? 48 85 C9",
-    "74 26 0F 57 C9",
-    "48 8D 8F ? ? ? ? 4C 8B C3 F3 0F 11 7C 24",
-    "F3 0F 10 8F ? ? ? ? F3 0F 5E ? 41 0F 2F ?",
-    "76 03 0F 28 F0 F3 44 0F 10 93",
-    "F3 0F 10 9F ? ? ? ? 0F 2F DF 73 0A",
-    "3C 03 0F 85 ? ? ? ? 48 8B 41 20 48 8B 88",
-    "FD 02 DB 08 98 ? ? ? ? 48 8B 5C 24 30",
-    "74 0A F3 0F 11 B3 ? ? ? ? EB 25",
-    "8A C2 24 01 C0 E0 04 08 81",
-    "0F 29 ? ? ? 0F 85 ? ? ? ? F3 0F 10 B9 ? ? ? ?",
-    "F3 0F 11 9B ? ? ? ? 0F 84 B1 ? ? ?",
-    "F3 0F 10 8F ? ? ? ? F3 0F 59 05 ? ? ? ?",
-    "8B 83 ? ? ? ? 83 E8 ? 83 F8 02",
-    "3B B7 ? ? ? ? 7D 0D",
-    "48 85 C0 74 3C 8B 80 ? ? ? ? C1 E8 0F",
-    "0F BA ? ? ? ? ? 09 0F 2F ? ? ? 00 00 48 8B ? ? ? ? ?",
-    "75 11 48 8B 01 8B 88",
-    "75 24 F3 0F 10 ? ? ? 00 00 F3 0F ? ?",
-    "45 0F 57 ? F3 0F 11 ? ? ? 00 00 F3 0F 5C",
-    "0F 2F ? ? ? 00 00 0F 97 C0 EB ? D1 ?",
-};
+// The game version whose start-up pattern set is measured: the simulated game's default, where
+// each version choice takes its latest form.
+constexpr int kBenchGameVersion = 80;
 
 constexpr std::size_t kGeneratedImageSize = 110 * 1000 * 1000;
 constexpr int kRandomPatterns = 48;
@@ -174,20 +147,19 @@ const Image& TheImage() {
     return image;
 }
 
-std::vector<Pattern> Parse(const std::vector<std::string>& texts) {
-    std::vector<Pattern> patterns;
-    for (const std::string& text : texts) {
-        const std::optional<Pattern> pattern = ParsePattern(text);
-        if (!pattern) {
-            Fail("invalid pattern \"" + text + "\"");
-        }
-        patterns.push_back(*pattern);
-    }
-    return patterns;
-}
-
+// The very set the start-up scan looks for, taken from the offset scan itself.
 const std::vector<Pattern>& StartupPatterns() {
-    static const std::vector<Pattern> patterns = Parse(kStartupScanPatterns);
+    static const std::vector<Pattern> patterns = [] {
+        std::vector<Pattern> result;
+        for (const ScanPattern& scan : StartupScanPatterns(kBenchGameVersion)) {
+            const std::optional<Pattern> pattern = ToPattern(scan);
+            if (!pattern) {
+                Fail("invalid start-up pattern \"" + std::string(scan.text) + "\"");
+            }
+            result.push_back(*pattern);
+        }
+        return result;
+    }();
     return patterns;
 }
 

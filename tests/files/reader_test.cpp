@@ -19,7 +19,7 @@ class ReaderTest : public FileTest {};
 
 TEST_F(ReaderTest, TypicalCarFileReadsEveryForm) {
     const CHandlingDataItem item = ReadHandlingFile(kTypicalCar);
-    EXPECT_EQ(item.Name, "SULTAN2");
+    EXPECT_EQ(item.Name, "CORSAIR");
     EXPECT_EQ(item.FileName, "typical_car.xml");
     EXPECT_EQ(item.Description, "");
     EXPECT_FLOAT_EQ(item.fMass, 1400.0f);
@@ -59,7 +59,7 @@ TEST_F(ReaderTest, TypicalCarFileReadsEveryForm) {
 
     EXPECT_TRUE(LinesAtLeast(LogLevel::Warning).empty());
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling file [typical_car.xml]").size(), 1u);
-    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling [SULTAN2]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling [CORSAIR]").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] fMass: 1400").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [typical_car.xml] Parsing SubHandlingData").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [typical_car.xml] Parsing CCarHandlingData").size(), 1u);

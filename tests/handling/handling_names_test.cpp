@@ -24,7 +24,7 @@ TEST(HandlingNameCache, ReadsPairsUntilThePairThatCannotBeReadWhole) {
         std::string text;
         HandlingNameMap expected;
     } cases[] = {
-        {"lines", "1234 adder\n5678 zentorno\n", {{1234, "adder"}, {5678, "zentorno"}}},
+        {"lines", "1234 adder\n5678 kestrel\n", {{1234, "adder"}, {5678, "kestrel"}}},
         {"any whitespace", "  1\tone\r\n\n2\n two 3 three", {{1, "one"}, {2, "two"}, {3, "three"}}},
         {"first occurrence wins", "1234 adder\n1234 other\n", {{1234, "adder"}}},
         {"third pair not numeric", "1 a\n2 b\nthree c\n4 d\n", {{1, "a"}, {2, "b"}}},

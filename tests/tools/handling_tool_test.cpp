@@ -313,7 +313,7 @@ TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
     const fs::path out = folder_ / "rewritten.xml";
     const ToolRun run = Tool({"rewrite", typical, out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("SULTAN2"));
+    EXPECT_THAT(run.out, HasSubstr("CORSAIR"));
 
     const fs::path reference = folder_ / "reference.xml";
     ASSERT_TRUE(WriteHandlingFile(ReadHandlingFile(typical), reference.string()));
@@ -439,7 +439,7 @@ TEST(SafeFileStem, GivesNamesEveryFileSystemTakes) {
         std::string stem;
     } cases[] = {
         {"ADDER", "ADDER"},
-        {"sultan2_custom-v1.5", "sultan2_custom-v1.5"},
+        {"corsair_custom-v1.5", "corsair_custom-v1.5"},
         {"a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
         {"tab\there\nnl", "tab_here_nl"},
         {"caf\xc3\xa9", "caf__"},
