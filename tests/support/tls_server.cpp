@@ -1,5 +1,6 @@
 #include "tests/support/tls_server.h"
 
+#include <chrono>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -135,6 +137,14 @@ void SelfSignedTlsServer::AcceptLoop() {
         SSL_free(ssl);
         close(fd);
     }
+}
+
+int SelfSignedTlsServer::WaitFor(const std::atomic<int>& counter, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (counter < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return counter;
 }
 
 }  // namespace Test

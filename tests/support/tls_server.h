@@ -25,9 +25,14 @@ public:
     // Handshakes that failed (the client refused the certificate) and requests answered.
     int FailedHandshakes() const { return failedHandshakes_; }
     int Answered() const { return answered_; }
+    // The server's side of a connection ends on its own thread, after the client has given up or
+    // finished; these wait (up to a few seconds) until it has counted `count` of them.
+    int FailedHandshakesOnceAtLeast(int count) const { return WaitFor(failedHandshakes_, count); }
+    int AnsweredOnceAtLeast(int count) const { return WaitFor(answered_, count); }
 
 private:
     void AcceptLoop();
+    static int WaitFor(const std::atomic<int>& counter, int count);
 
     std::string body_;
     std::filesystem::path folder_;
