@@ -50,13 +50,9 @@ SFlagsInfo Parse(const std::string& text) {
     SFlagsInfo result;
     try {
         const nlohmann::json json = nlohmann::json::parse(text);
-        const std::string version =
-            json.is_object() && json.contains("version") ? json.at("version").get<std::string>() : "0.0";
-        Info(fmt::format("Version '{}'", version));
         int major = 0;
         int minor = 0;
-        if (!Info::ScanVersion(version, major, minor)) {
-            Error(fmt::format("File version unknown: '{}'", version));
+        if (!Info::ReadVersion(json, kTag, major, minor)) {
             return {};
         }
         result.Major = major;

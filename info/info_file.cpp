@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "script/log.h"
@@ -64,6 +65,18 @@ bool ScanVersion(std::string_view text, int& major, int& minor) {
     }
     major = first;
     minor = second;
+    return true;
+}
+
+bool ReadVersion(const nlohmann::json& document, std::string_view tag, int& major, int& minor) {
+    const std::string version = document.is_object() && document.contains("version")
+                                    ? document.at("version").get<std::string>()
+                                    : "0.0";
+    Logger::Write(LogLevel::Info, fmt::format("{} Version '{}'", tag, version));
+    if (!ScanVersion(version, major, minor)) {
+        Logger::Write(LogLevel::Error, fmt::format("{} File version unknown: '{}'", tag, version));
+        return false;
+    }
     return true;
 }
 

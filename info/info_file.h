@@ -1,6 +1,7 @@
 #pragma once
 // What flags.json and notes.json share: reading the file, the version text and its order.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ std::string ReadWholeFile(const std::string& path, std::string_view tag);
 // the point right after the first, anything after the second ignored. False when fewer than two
 // numbers were read. Numbers beyond the 32-bit range saturate.
 bool ScanVersion(std::string_view text, int& major, int& minor);
+
+// The document's "version" ("0.0" when it has none), logged as "{tag} Version '...'", into major
+// and minor. False, with the ERROR line "{tag} File version unknown: '...'", when it is not a
+// version; the caller then keeps nothing of the document.
+bool ReadVersion(const nlohmann::json& document, std::string_view tag, int& major, int& minor);
 
 // Whether (major, minor) is a later version than (otherMajor, otherMinor).
 inline bool IsNewer(int major, int minor, int otherMajor, int otherMinor) {

@@ -6,38 +6,22 @@
 #include "handling/handling_access.h"
 #include "sim/session.h"
 #include "tests/getset/def_items.h"
+#include "tests/getset/record_layouts.h"
 #include "tests/support/handling_game.h"
 
 namespace {
 
-using GetSet::SameWords;
+using namespace GetSet;
 
-// Record sizes in the world, by kind; records of kinds the editor does not know are 0x40 long.
-std::size_t RecordSize(Sim::SubDef::Kind kind) {
-    using Kind = Sim::SubDef::Kind;
-    switch (kind) {
-    case Kind::Bike: return 0x60;
-    case Kind::Flying: return 0xD0;
-    case Kind::Boat: return 0xA8;
-    case Kind::SeaPlane: return 0x38;
-    case Kind::Submarine: return 0x40;
-    case Kind::Trailer: return 0x30;
-    case Kind::Car: return 0x50;
-    case Kind::SpecialFlight: return 0xC0;
-    case Kind::Other: return 0x40;
-    case Kind::Null: return 0;
-    }
-    return 0;
+// A record kind's length and the offsets where conversions may round; records of kinds the
+// editor does not know are compared whole, bit for bit.
+const RecordLayout* LayoutOf(Sim::SubDef::Kind kind) {
+    const auto it = kSubLayouts.find(kind);
+    return it != kSubLayouts.end() ? &it->second : nullptr;
 }
-
+std::size_t RecordSize(Sim::SubDef::Kind kind) { return LayoutOf(kind) ? LayoutOf(kind)->size : kOtherRecordSize; }
 std::set<std::size_t> Converted(Sim::SubDef::Kind kind) {
-    if (kind == Sim::SubDef::Kind::Bike) {
-        return GetSet::kBikeConverted;
-    }
-    if (kind == Sim::SubDef::Kind::Flying) {
-        return GetSet::kFlyingConverted;
-    }
-    return {};
+    return LayoutOf(kind) ? LayoutOf(kind)->converted : std::set<std::size_t>{};
 }
 
 TEST(SnapshotRoundTrip, ApplyingASnapshotToItsOwnVehicleRewritesEqualValues) {
