@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "menu/keyboard.h"
 #include "script/data_folder.h"
 #include "script/host.h"
@@ -135,6 +139,30 @@ TEST(ScriptLoop, RestartRunsTheStartupAgainWithoutDuplicates) {
         EXPECT_EQ(game.Session().KeyboardHandlers().size(), 1u);
         EXPECT_EQ(LinesWith(ReadLines(game.ModuleDataFolder() / "Varnwright.log"), "Game version").size(), 1u);
     }
+}
+
+// Start-up: Rebinder, offsets, notes, flags, then the handling files. The reload cheat reruns
+// the two info updates only.
+TEST(ScriptLoop, StartupOrderAndTheCheatReloadsInfoButNotFiles) {
+    ::Test::TestGame game;
+    game.Session().TypeCheat("varnrld", 4);
+    game.Start(6);
+    const auto log = ReadLines(game.ModuleDataFolder() / "Varnwright.log");
+    // One marker line per step, in the order the log shows them.
+    const std::pair<const char*, const char*> markers[] = {
+        {"[Compat] Setting up Rebinder", "rebinder"},
+        {"Handling Offset: ", "offsets"},
+        {"[Notes] Remote '", "notes"},
+        {"[Flags] Remote '", "flags"},
+        {"[Files] Clearing and handling items...", "files"},
+    };
+    std::vector<std::string> steps;
+    for (const auto& line : log) {
+        for (const auto& [text, step] : markers) {
+            if (line.find(text) != std::string::npos) steps.push_back(step);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"rebinder", "offsets", "notes", "flags", "files", "notes", "flags"}));
 }
 
 TEST(ScriptLoop, WaitsResumeOnTheRightFrame) {
