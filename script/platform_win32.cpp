@@ -3,6 +3,8 @@
 
 #include "script/platform.h"
 
+#include <algorithm>
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -17,7 +19,8 @@ namespace Platform {
 std::string ModuleFileName(void* module) {
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
-    return std::string(path, length);
+    // A path cut to fit the buffer is reported with the buffer's full length, its terminator included.
+    return std::string(path, std::find(path, path + length, '\0'));
 }
 
 std::optional<std::string> LocalAppDataFolder() {
@@ -25,13 +28,17 @@ std::optional<std::string> LocalAppDataFolder() {
     std::optional<std::string> result;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)) && wide != nullptr) {
         // File names use the ANSI code page; characters it cannot represent make the path unusable.
+        // A UTF-8 code page represents everything, and the conversion refuses the lossy-use checks for it.
+        const bool utf8 = GetACP() == CP_UTF8;
+        const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
         BOOL lossy = FALSE;
-        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &lossy);
+        BOOL* lossyOut = utf8 ? nullptr : &lossy;
+        const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lossyOut);
         if (size > 0) {
             std::string narrow(static_cast<std::size_t>(size), '\0');
-            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, narrow.data(), size, nullptr, &lossy);
-            narrow.resize(static_cast<std::size_t>(size - 1));
-            if (!lossy) {
+            if (WideCharToMultiByte(CP_ACP, flags, wide, -1, narrow.data(), size, nullptr, lossyOut) == size &&
+                !lossy) {
+                narrow.resize(static_cast<std::size_t>(size - 1));
                 result = narrow;
             }
         }

@@ -7,6 +7,18 @@
 
 namespace Sim {
 
+std::uint64_t NativeCall::Slot(std::size_t i) const {
+    if (i < args.size()) {
+        return args[i];
+    }
+    // The game would read whatever lies beyond the pushed arguments.
+    if (Session* session = Session::Current()) {
+        session->Fail("native " + HashText(hash) + " argument " + std::to_string(i) + " was not pushed (" +
+                      std::to_string(args.size()) + " pushed)");
+    }
+    return 0;
+}
+
 std::uint32_t NativeCall::U32(std::size_t i) const {
     const std::uint64_t slot = Slot(i);
     if ((slot >> 32) != 0) {
@@ -20,7 +32,6 @@ std::uint32_t NativeCall::U32(std::size_t i) const {
 }
 
 void NativeCall::ReturnVector(float x, float y, float z) {
-    result[0] = result[1] = result[2] = 0;
     std::memcpy(&result[0], &x, sizeof x);
     std::memcpy(&result[1], &y, sizeof y);
     std::memcpy(&result[2], &z, sizeof z);

@@ -19,8 +19,12 @@ struct NativeCall {
     std::vector<std::uint64_t> args;
     std::array<std::uint64_t, 32> result{};
 
+    // What the result slots hold before a native writes its result.
+    static constexpr std::uint64_t kUnwritten = 0xCDCDCDCDCDCDCDCDull;
+
     std::size_t ArgCount() const { return args.size(); }
-    std::uint64_t Slot(std::size_t i) const { return i < args.size() ? args[i] : 0; }
+    // The slot as pushed; reading one the caller did not push ends the session.
+    std::uint64_t Slot(std::size_t i) const;
     // A 32-bit value; the caller must have zero-extended it.
     std::uint32_t U32(std::size_t i) const;
     std::int32_t I32(std::size_t i) const { return static_cast<std::int32_t>(U32(i)); }
@@ -32,19 +36,12 @@ struct NativeCall {
     }
     const char* Text(std::size_t i) const { return Pointer<const char>(i); }
 
-    void ReturnInt(std::int32_t v) {
-        result[0] = 0;
-        std::memcpy(&result[0], &v, sizeof v);
-    }
+    // 32-bit results fill only the low half of the first slot, as the game writes them; the
+    // high half keeps what was there, so a caller reading the whole slot gets noise.
+    void ReturnInt(std::int32_t v) { std::memcpy(&result[0], &v, sizeof v); }
     void ReturnBool(bool v) { ReturnInt(v ? 1 : 0); }
-    void ReturnFloat(float v) {
-        result[0] = 0;
-        std::memcpy(&result[0], &v, sizeof v);
-    }
-    void ReturnText(const char* text) {
-        result[0] = 0;
-        std::memcpy(&result[0], &text, sizeof text);
-    }
+    void ReturnFloat(float v) { std::memcpy(&result[0], &v, sizeof v); }
+    void ReturnText(const char* text) { std::memcpy(&result[0], &text, sizeof text); }
     void ReturnVector(float x, float y, float z);
 };
 

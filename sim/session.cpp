@@ -351,7 +351,7 @@ std::uint64_t* Session::ScriptGlobal(int index) {
 void Session::BeginNative(std::uint64_t hash) {
     call_.hash = hash;
     call_.args.clear();
-    call_.result.fill(0);
+    call_.result.fill(NativeCall::kUnwritten);
 }
 
 void Session::PushNative(std::uint64_t value) { call_.args.push_back(value); }

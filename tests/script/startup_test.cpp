@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "menu/keyboard.h"
 #include "script/data_folder.h"
 #include "script/host.h"
@@ -137,6 +141,30 @@ TEST(ScriptLoop, RestartRunsTheStartupAgainWithoutDuplicates) {
     }
 }
 
+// Start-up: Rebinder, offsets, notes, flags, then the handling files. The reload cheat reruns
+// the two info updates only.
+TEST(ScriptLoop, StartupOrderAndTheCheatReloadsInfoButNotFiles) {
+    ::Test::TestGame game;
+    game.Session().TypeCheat("varnrld", 4);
+    game.Start(6);
+    const auto log = ReadLines(game.ModuleDataFolder() / "Varnwright.log");
+    // One marker line per step, in the order the log shows them.
+    const std::pair<const char*, const char*> markers[] = {
+        {"[Compat] Setting up Rebinder", "rebinder"},
+        {"Handling Offset: ", "offsets"},
+        {"[Notes] Remote '", "notes"},
+        {"[Flags] Remote '", "flags"},
+        {"[Files] Clearing and handling items...", "files"},
+    };
+    std::vector<std::string> steps;
+    for (const auto& line : log) {
+        for (const auto& [text, step] : markers) {
+            if (line.find(text) != std::string::npos) steps.push_back(step);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"rebinder", "offsets", "notes", "flags", "files", "notes", "flags"}));
+}
+
 TEST(ScriptLoop, WaitsResumeOnTheRightFrame) {
     ::Test::TestGame game;
     game.Load();
@@ -182,6 +210,12 @@ TEST(NativeConvention, ResultsAreReadFromTheFirstSlot) {
     EXPECT_TRUE(Native::Invoke<bool>(0x1));
     EXPECT_EQ(Native::Invoke<float>(0x2), 0.25f);
     EXPECT_STREQ(Native::Invoke<const char*>(0x3), "CARNAME");
+
+    // A 32-bit result leaves the high half of its slot as it was: only the low half counts.
+    game.Session().Natives().Register(0x4, [](Sim::NativeCall& call) { call.ReturnBool(false); });
+    EXPECT_FALSE(Native::Invoke<bool>(0x4));
+    EXPECT_EQ(Native::Invoke<std::int32_t>(0x4), 0);
+    EXPECT_FALSE(game.Session().Failed()) << game.Session().Error();
 }
 
 TEST(NativeConvention, UnregisteredNativeEndsTheSessionNamingTheHash) {
@@ -196,13 +230,27 @@ TEST(NativeConvention, UnregisteredNativeEndsTheSessionNamingTheHash) {
     EXPECT_NE(game.Session().Error().find("0xDEADBEEF12345678"), std::string::npos) << game.Session().Error();
 }
 
-TEST(NativeConvention, SignExtendedArgumentIsCaught) {
-    ::Test::TestGame game;
-    game.Session().Natives().Register(0x5, [](Sim::NativeCall& call) { call.ReturnInt(call.I32(0)); });
-    nativeInit(0x5);
-    nativePush64(0xFFFFFFFFFFFFFFFFull);
-    nativeCall();
-    EXPECT_TRUE(game.Session().Failed());
+// Pushes the game would misread end the session, naming what went wrong.
+TEST(NativeConvention, MisfilledArgumentSlotsAreCaught) {
+    struct Case {
+        std::vector<std::uint64_t> pushed;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{0xFFFFFFFFFFFFFFFFull, 0}, "argument 0 is not zero-extended"},
+        {{1}, "argument 1 was not pushed"},
+        {{}, "argument 0 was not pushed"},
+    };
+    for (const Case& c : cases) {
+        ::Test::TestGame game;
+        game.Session().Natives().Register(0x5, [](Sim::NativeCall& call) { call.ReturnInt(call.I32(0) + call.I32(1)); });
+        nativeInit(0x5);
+        for (std::uint64_t slot : c.pushed) {
+            nativePush64(slot);
+        }
+        nativeCall();
+        EXPECT_NE(game.Session().Error().find(c.error), std::string::npos) << game.Session().Error();
+    }
 }
 
 }  // namespace
