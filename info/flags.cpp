@@ -50,13 +50,9 @@ SFlagsInfo Parse(const std::string& text) {
     SFlagsInfo result;
     try {
         const nlohmann::json json = nlohmann::json::parse(text);
-        int major = 0;
-        int minor = 0;
-        if (!Info::ReadVersion(json, kTag, major, minor)) {
+        if (!Info::ReadVersion(json, kTag, result.Major, result.Minor)) {
             return {};
         }
-        result.Major = major;
-        result.Minor = minor;
 
         const nlohmann::json& flags = json.at("flags");
         if (!flags.is_object()) {

@@ -59,13 +59,9 @@ SNotesInfo Parse(const std::string& text) {
     SNotesInfo result;
     try {
         const nlohmann::json json = nlohmann::json::parse(text);
-        int major = 0;
-        int minor = 0;
-        if (!Info::ReadVersion(json, kTag, major, minor)) {
+        if (!Info::ReadVersion(json, kTag, result.Major, result.Minor)) {
             return {};
         }
-        result.Major = major;
-        result.Minor = minor;
 
         const nlohmann::json& notes = json.at("notes");
         if (!notes.is_object()) {
