@@ -2,9 +2,8 @@
 // every script start, and random patterns cut from the image, each by the fast scan and by the
 // byte-by-byte scan. Both must find the same first matches; the run aborts when they do not.
 //
-// "Fast" scans pattern after pattern with FindPatternIn, as the start-up scan does today;
-// "OnePass" hands the whole set to FindPatternsIn. The printed summary takes the best of the
-// repetitions (--benchmark_repetitions=N).
+// "Fast" scans pattern after pattern with FindPatternIn, as the start-up scan does. The printed
+// summary takes the best of the repetitions (--benchmark_repetitions=N).
 //
 // The image is libLLVM-14.so.1 from the system's library folders when it is installed, else a
 // generated image of the same size. VARN_BENCH_IMAGE names another file, or "generated".
@@ -250,32 +249,15 @@ void RunSet(benchmark::State& state, Scan scan, const std::vector<Pattern>& patt
     state.SetLabel(TheImage().source + ", " + std::to_string(TheImage().bytes.size() / 1000000) + " MB");
 }
 
-void RunOnePass(benchmark::State& state, const std::vector<Pattern>& patterns) {
-    const auto& expected = Expected(patterns);
-    for (auto _ : state) {
-        const std::vector<const std::uint8_t*> found = FindPatternsIn(TheImage().Range(), patterns);
-        benchmark::DoNotOptimize(found.data());
-        if (found != expected) {
-            Fail("the one-pass scan gave a different match");
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * BytesScanned(patterns));
-    state.SetLabel(TheImage().source + ", " + std::to_string(TheImage().bytes.size() / 1000000) + " MB");
-}
-
 void BM_StartupSet_Fast(benchmark::State& state) { RunSet(state, FindPatternIn, StartupPatterns()); }
 void BM_StartupSet_Literal(benchmark::State& state) { RunSet(state, FindPatternLiteral, StartupPatterns()); }
 void BM_RandomCuts_Fast(benchmark::State& state) { RunSet(state, FindPatternIn, RandomPatterns()); }
 void BM_RandomCuts_Literal(benchmark::State& state) { RunSet(state, FindPatternLiteral, RandomPatterns()); }
-void BM_StartupSet_OnePass(benchmark::State& state) { RunOnePass(state, StartupPatterns()); }
-void BM_RandomCuts_OnePass(benchmark::State& state) { RunOnePass(state, RandomPatterns()); }
 
 BENCHMARK(BM_StartupSet_Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupSet_Literal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StartupSet_OnePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomCuts_Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomCuts_Literal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RandomCuts_OnePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints, after the table, how the fast scan compares with the byte-by-byte one.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -312,7 +294,7 @@ private:
         const double bytes = static_cast<double>(BytesScanned(patterns));
         const double literal = Best(prefix + "_Literal");
         std::printf("%s, %zu patterns:\n", what, patterns.size());
-        for (const char* kind : {"Literal", "Fast", "OnePass"}) {
+        for (const char* kind : {"Literal", "Fast"}) {
             const double seconds = Best(prefix + "_" + kind);
             if (seconds <= 0) {
                 continue;

@@ -253,64 +253,27 @@ const std::uint8_t* PatternScanner::FindIn(Platform::ImageRange range) const {
     if (range.begin == nullptr || size_ == 0 || size_ > range.size) {
         return nullptr;
     }
-    return FindBetween(range, 0, range.size - size_);
-}
-
-const std::uint8_t* PatternScanner::FindBetween(Platform::ImageRange range, std::size_t from, std::size_t to) const {
-    if (range.begin == nullptr || size_ == 0 || size_ > range.size) {
-        return nullptr;
-    }
     // Past the last position the pattern would stick out of the range.
-    to = std::min(to, range.size - size_);
-    if (from > to) {
-        return nullptr;
-    }
+    const std::size_t last = range.size - size_;
+    std::size_t from = 0;
     if (checks_.empty()) {
-        return range.begin + from;  // nothing but wildcards
+        return range.begin;  // nothing but wildcards
     }
 #if defined(VARN_PATTERN_SIMD)
     if (CpuHasAvx2()) {
-        if (const std::uint8_t* found = PatternKernels::Avx2(*this, range.begin, from, to)) {
+        if (const std::uint8_t* found = PatternKernels::Avx2(*this, range.begin, from, last)) {
             return found;
         }
     }
-    if (const std::uint8_t* found = PatternKernels::Sse2(*this, range.begin, from, to)) {
+    if (const std::uint8_t* found = PatternKernels::Sse2(*this, range.begin, from, last)) {
         return found;
     }
 #endif
-    return PatternKernels::Scalar(*this, range.begin, from, to);
+    return PatternKernels::Scalar(*this, range.begin, from, last);
 }
 
 const std::uint8_t* FindPatternIn(Platform::ImageRange range, const Pattern& pattern) {
     return PatternScanner(pattern).FindIn(range);
-}
-
-std::vector<const std::uint8_t*> FindPatternsIn(Platform::ImageRange range, const std::vector<Pattern>& patterns) {
-    // Small enough that a block stays in the first-level cache while every pattern reads it.
-    constexpr std::size_t kBlock = 32 * 1024;
-    std::vector<const std::uint8_t*> found(patterns.size(), nullptr);
-    std::vector<PatternScanner> scanners;
-    std::vector<std::size_t> open;  // patterns that may still match further on
-    scanners.reserve(patterns.size());
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-        scanners.emplace_back(patterns[i]);
-        if (range.begin != nullptr && patterns[i].size() != 0 && patterns[i].size() <= range.size) {
-            open.push_back(i);
-        }
-    }
-    for (std::size_t from = 0; from < range.size && !open.empty(); from += kBlock) {
-        const std::size_t to = from + std::min(kBlock, range.size - from) - 1;
-        std::size_t kept = 0;
-        for (const std::size_t i : open) {
-            found[i] = scanners[i].FindBetween(range, from, to);
-            // Also done once the block holds its last position.
-            if (found[i] == nullptr && to < range.size - patterns[i].size()) {
-                open[kept++] = i;
-            }
-        }
-        open.resize(kept);
-    }
-    return found;
 }
 
 const std::uint8_t* FindPattern(std::string_view text) {

@@ -37,9 +37,6 @@ public:
 
     // First match in ascending address order that lies wholly inside the range, or null.
     const std::uint8_t* FindIn(Platform::ImageRange range) const;
-    // First match that starts at one of the positions from..to (offsets into the range, `to`
-    // inclusive) and lies wholly inside the range, or null.
-    const std::uint8_t* FindBetween(Platform::ImageRange range, std::size_t from, std::size_t to) const;
 
 private:
     struct Check {
@@ -60,10 +57,6 @@ private:
 
 // First match in ascending address order that lies wholly inside the range, or null.
 const std::uint8_t* FindPatternIn(Platform::ImageRange range, const Pattern& pattern);
-// The first match of each pattern, as FindPatternIn finds it, in one pass over the range: the
-// image is taken a cache-sized block at a time and every pattern not yet found is looked for in
-// it, so that the image comes from main memory once instead of once per pattern.
-std::vector<const std::uint8_t*> FindPatternsIn(Platform::ImageRange range, const std::vector<Pattern>& patterns);
 // The same result by the plain byte-by-byte comparison at every position; the reference the
 // fast scan is measured and checked against.
 const std::uint8_t* FindPatternLiteral(Platform::ImageRange range, const Pattern& pattern);

@@ -198,46 +198,4 @@ TEST(PatternAgreement, LoneMatchAtEveryPosition) {
     }
 }
 
-// The one-pass scan of many patterns gives each the match the byte-by-byte scan gives it,
-// including matches that straddle the blocks it takes the image in, patterns that stick out of
-// short images and patterns found nowhere.
-TEST(PatternAgreement, OnePassScanAgreesForEveryPattern) {
-    std::mt19937 random(7741);
-    for (const std::size_t size : {1ul, 3ul, 17ul, 100ul, 32767ul, 32768ul, 32769ul, 32771ul, 100000ul}) {
-        Bytes memory(size);
-        for (auto& b : memory) {
-            b = static_cast<std::uint8_t>(0x40 + random() % 3);
-        }
-        // A marker that occurs once, across the first block boundary (the scan takes 32 KiB at a
-        // time) when the image has one.
-        constexpr std::size_t kBoundary = 32 * 1024;
-        const Bytes marker = {0x0F, 0x2F, 0x55, 0x97, 0xC0, 0xEB};
-        const bool straddles = size >= kBoundary + 3;
-        const std::size_t markerAt = straddles ? kBoundary - 3 : 0;
-        for (std::size_t i = 0; i < marker.size() && markerAt + i < size; ++i) {
-            memory[markerAt + i] = marker[i];
-        }
-        std::vector<Pattern> patterns = {*ParsePattern("0F 2F ? 97 C0 EB"), *ParsePattern("0F 2F 55 97 C0 EB 00"),
-                                         *ParsePattern("? ?"), *ParsePattern("99")};
-        for (int i = 0; i < 60; ++i) {
-            Pattern pattern;
-            const std::size_t length = 1 + random() % 16;
-            for (std::size_t k = 0; k < length; ++k) {
-                pattern.bytes.push_back(static_cast<std::uint8_t>(0x40 + random() % 3));
-                pattern.wildcard.push_back(random() % 5 == 0);
-            }
-            patterns.push_back(pattern);
-        }
-        const std::vector<const std::uint8_t*> found = FindPatternsIn(RangeOf(memory), patterns);
-        ASSERT_EQ(found.size(), patterns.size());
-        for (std::size_t i = 0; i < patterns.size(); ++i) {
-            ASSERT_EQ(found[i], FindPatternLiteral(RangeOf(memory), patterns[i])) << "size " << size << ", pattern " << i;
-        }
-        if (straddles) {
-            EXPECT_EQ(found[0], memory.data() + markerAt);
-        }
-    }
-    EXPECT_EQ(FindPatternsIn({nullptr, 0}, {*ParsePattern("3A")}), std::vector<const std::uint8_t*>{nullptr});
-}
-
 }  // namespace
