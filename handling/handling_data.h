@@ -33,7 +33,9 @@
 
 // ---- 1. Game calling convention -----------------------------------------------------------
 
-// The game is a Windows x64 program: functions reached through its memory use that convention.
+// The game is a Windows x64 program: functions reached through its memory (the virtual
+// operations of its records, the functions the scanner finds, a sibling plug-in's exports) use
+// that convention, which the compiler must be told of outside Windows.
 #if defined(_WIN32)
 #define VARN_GAMECALL
 #elif defined(__x86_64__)

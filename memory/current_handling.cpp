@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "memory/game_call.h"
+#include "handling/handling_data.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/log.h"
@@ -14,7 +14,7 @@ namespace {
 
 // True in the low byte of the result when Rebinder has replaced the vehicle's record; the first
 // slot then holds the original record or null. Only the low byte is defined.
-using RebinderGetHandlingData = std::uint8_t(VARN_GAME_CALL*)(std::int32_t vehicle, VARN::CHandlingData** original,
+using RebinderGetHandlingData = std::uint8_t(VARN_GAMECALL*)(std::int32_t vehicle, VARN::CHandlingData** original,
                                                               VARN::CHandlingData** replacement);
 
 constexpr const char* kRebinderModule = "Rebinder.asi";

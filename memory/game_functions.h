@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "memory/game_call.h"
+#include "handling/handling_data.h"
 #include "memory/scan_pattern.h"
 
 // The game's function that turns an entity handle into the address of the entity's structure;
 // 0 for a handle the game does not know.
-using GetAddressOfEntityFunction = std::uintptr_t(VARN_GAME_CALL*)(std::int32_t handle);
+using GetAddressOfEntityFunction = std::uintptr_t(VARN_GAMECALL*)(std::int32_t handle);
 
 // The located function, or null when its code was not found. Every user treats null as "no
 // address available".
