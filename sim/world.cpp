@@ -57,7 +57,8 @@ World::World(int gameVersion) : gameVersion_(gameVersion), layout_(DefaultVehicl
     }
     ped_ = AddEntity(-1);
     for (std::size_t i = 0; i < Fleet().size(); ++i) {
-        AddEntity(static_cast<int>(i));
+        const std::int32_t parked = AddEntity(static_cast<int>(i));
+        SetPlacement(parked, {100.0f + 8.0f * static_cast<float>(i), -250.0f, 30.0f, 90.0f});
     }
     PutPlayerIn(VehicleOfModel(Fleet().front().name));
     RebuildImage();
@@ -131,6 +132,17 @@ void World::PutPlayerIn(std::int32_t vehicle) {
         lastVehicle_ = playerVehicle_;
     }
     playerVehicle_ = vehicle;
+}
+
+World::Placement World::PlacementOf(std::int32_t entity) const {
+    const Entity* e = Find(entity);
+    return e != nullptr ? e->placement : Placement{};
+}
+
+void World::SetPlacement(std::int32_t entity, const Placement& placement) {
+    if (Entity* e = Find(entity)) {
+        e->placement = placement;
+    }
 }
 
 std::int32_t World::VehicleOfModel(const std::string& model) const {

@@ -66,6 +66,16 @@ public:
     // The label's text, or "NULL" for an unknown label.
     const char* LabelText(const char* label) const;
 
+    // Where an entity stands: world coordinates in metres, heading in degrees (0 = north, +y,
+    // counter-clockwise). Fleet vehicles are parked a few metres apart.
+    struct Placement {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        float heading = 0.0f;
+    };
+    // A default placement for no such entity.
+    Placement PlacementOf(std::int32_t entity) const;
+    void SetPlacement(std::int32_t entity, const Placement& placement);
+
     // Handling. The record a vehicle points to (its model's, or Rebinder's replacement).
     std::uint8_t* VehicleHandling(std::int32_t vehicle) const;
     std::uint8_t* ModelHandling(const std::string& model) const;
@@ -104,6 +114,7 @@ private:
         std::int32_t handle = 0;
         std::uint8_t* object = nullptr;
         int model = -1;  // fleet index; -1 for the ped
+        Placement placement;
     };
 
     std::int32_t AddEntity(int model);
