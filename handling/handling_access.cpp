@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "handling/finite_ratio.h"
 #include "handling/handling_names.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -395,16 +396,9 @@ void ReadSubRecord(CHandlingDataItem& item, const CBaseSubHandlingData& sub, con
 
 // ---- Writing ------------------------------------------------------------------------------
 
-// The game divides by these inverses in its physics, so inf or NaN there would wreck the
-// vehicle; a zero divisor (a file that leaves the field out, say) writes 0 instead, and says so.
+// A zero divisor (a file that leaves the field out, say) writes 0 instead, and says so.
 float Inverse(float numerator, float divisor, std::string_view what, std::uint32_t tag) {
-    const float value = numerator / divisor;
-    if (std::isfinite(value)) {
-        return value;
-    }
-    Logger::Write(LogLevel::Warning,
-                  fmt::format("[Set handling] [{}] {} is not finite; 0 written instead", tag, what));
-    return 0.0f;
+    return FiniteRatio(numerator, divisor, fmt::format("[Set handling] [{}]", tag), what);
 }
 
 // A front share of the file as the game's front and rear values.
