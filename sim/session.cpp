@@ -1,5 +1,7 @@
 #include "sim/session.h"
 
+#include "sim/model_geometry.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>(options_.gameVersion);
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
+    RegisterGeometryNatives(*this);
 }
 
 Session::~Session() {

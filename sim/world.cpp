@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace Sim {
@@ -288,6 +289,18 @@ std::uint8_t* World::ReplaceHandling(std::int32_t vehicle, bool reportOriginal) 
 const World::Replacement* World::ReplacementOf(std::int32_t vehicle) const {
     const auto it = replacements_.find(vehicle);
     return it == replacements_.end() ? nullptr : &it->second;
+}
+
+void World::RecordWorldLine(const WorldLine& line) {
+    std::erase_if(worldLines_, [&](const WorldLine& l) { return l.frame + 1 < line.frame; });
+    worldLines_.push_back(line);
+}
+
+std::vector<World::WorldLine> World::WorldLinesOf(std::uint64_t frame) const {
+    std::vector<WorldLine> lines;
+    std::copy_if(worldLines_.begin(), worldLines_.end(), std::back_inserter(lines),
+                 [&](const WorldLine& l) { return l.frame == frame; });
+    return lines;
 }
 
 }  // namespace Sim

@@ -108,6 +108,14 @@ public:
         float x, y, z;
     };
     std::vector<CentreOfMassCall>& CentreOfMassCalls() { return centreOfMassCalls_; }
+    // Lines scripts drew in the world; they last one frame. Kept for the latest two frames.
+    struct WorldLine {
+        std::uint64_t frame = 0;  // the session frame that drew it
+        Vec3 from, to;
+        std::int32_t r = 0, g = 0, b = 0, a = 0;
+    };
+    void RecordWorldLine(const WorldLine& line);
+    std::vector<WorldLine> WorldLinesOf(std::uint64_t frame) const;
 
 private:
     struct Entity {
@@ -139,6 +147,7 @@ private:
     std::int32_t playerVehicle_ = 0;
     std::int32_t lastVehicle_ = 0;
     std::vector<CentreOfMassCall> centreOfMassCalls_;
+    std::vector<WorldLine> worldLines_;
 };
 
 class Session;
