@@ -1,0 +1,108 @@
+#pragma once
+// What the edit menus show: every editable field of the main handling record and of each
+// sub-handling record, in menu order, with its range, step and the way the game stores it.
+// The menus walk these tables; so do the tests, so a row cannot be left out of one of them.
+//
+// Contents
+//   1. Main record fields and their stored forms
+//   2. Shown values and stores for the converted forms
+//   3. Sub-handling menus and their fields
+//   4. Modification slot names (for the car's advanced data)
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "handling/handling_data.h"
+
+// ---- 1. Main record fields ----------------------------------------------------------------------
+
+// How the game keeps a main-record field, and so what the menu shows and stores.
+enum class MainForm {
+    Direct,            // float edited in place
+    PercentSubmerged,  // in place; the ratio beside it becomes 100 / the new value
+    CentreOfMass,      // in place; the live vehicle is told once the three components are shown
+    Scaled,            // shown = stored × showFactor; stored = shown × storeFactor
+    TopSpeed,          // km/h shown; m/s stored, and the second speed value at 0x64
+    FrontShare,        // shown = front × 0.5; front and rear shares (offset + 4) stored
+    Angle,             // degrees shown, radians stored, the inverse at offset + 4
+    Reciprocal,        // as stored, with its inverse at offset + 4
+    TractionCurveMin,  // as stored; the span's inverse at 0x94 follows the maximum and the minimum
+    DriveBias,         // front and rear drive shares, with the pure front and rear cases
+    Gears,             // one byte shown as an integer
+    Int,               // signed 32-bit integer in place
+    Flags,             // a flag word, edited with the flags editor
+};
+
+// The three flag words of the main record; the car's advanced flags are the fourth kind.
+enum class FlagKind : std::uint8_t { Model = 0, Handling = 1, Damage = 2, Advanced = 3 };
+
+struct MainField {
+    std::string_view name;  // the option's label and its note key
+    std::uint32_t offset;
+    MainForm form;
+    float min = 0.0f, max = 0.0f, step = 0.0f;
+    float showFactor = 1.0f, storeFactor = 1.0f;  // Scaled only
+    FlagKind flags = FlagKind::Model;             // Flags only
+};
+
+// Every field of the main record, in menu order.
+std::span<const MainField> MainFields();
+
+// ---- 2. Shown values and stores ----------------------------------------------------------------
+
+// The value the option shows for a converted field, from the record as it stands.
+float ShownValue(const VARN::CHandlingData& record, const MainField& field);
+// Stores a shown value of a converted field with its companions. Divisions that give no finite
+// result store 0 and log a warning naming the field.
+void StoreShownValue(VARN::CHandlingData& record, const MainField& field, float shown);
+// 0x94 from the traction curve maximum and minimum as they stand.
+void StoreTractionCurveSpan(VARN::CHandlingData& record);
+
+// A field's bytes in the record; the tables' offsets are the game's, pinned by the mirrors.
+inline float& FloatAt(void* record, std::uint32_t offset) {
+    return *reinterpret_cast<float*>(static_cast<std::uint8_t*>(record) + offset);
+}
+inline std::int32_t& IntAt(void* record, std::uint32_t offset) {
+    return *reinterpret_cast<std::int32_t*>(static_cast<std::uint8_t*>(record) + offset);
+}
+inline std::uint32_t& WordAt(void* record, std::uint32_t offset) {
+    return *reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(record) + offset);
+}
+
+// ---- 3. Sub-handling menus ----------------------------------------------------------------------
+
+enum class SubForm {
+    Float,    // in place
+    Degrees,  // radians stored, degrees shown
+    Int,      // signed 32-bit integer in place
+};
+
+struct SubField {
+    std::string_view name;
+    std::uint32_t offset;
+    SubForm form = SubForm::Float;
+    float min = -1000.0f, max = 1000.0f;
+};
+
+// The step of every sub-handling field option.
+inline constexpr float kSubFieldStep = 0.01f;
+
+struct SubMenu {
+    std::string_view menuName;  // the name the menu tick selects it by
+    std::string_view title;
+    std::int32_t type;          // the handling type it edits
+    std::span<const SubField> fields;
+};
+
+// One menu per handling type the editor supports (both flying types included), in the menu
+// tick's order.
+std::span<const SubMenu> SubMenus();
+// The menu of a handling type, or null for the types the editor does not support.
+const SubMenu* SubMenuOfType(std::int32_t type);
+
+// ---- 4. Modification slot names -----------------------------------------------------------------
+
+inline constexpr std::size_t kModSlotCount = 50;
+extern const std::array<std::string_view, kModSlotCount> ModSlotNames;
