@@ -4,12 +4,12 @@
 
 namespace Sim {
 
+// The game converts its files' degrees with a float constant.
+float GameRadians(float degrees) { return degrees * (3.14159265f / 180.0f); }
+
 namespace {
 
-// The game converts its files' degrees with a float constant.
-constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
-
-float Radians(float degrees) { return degrees * kRadiansPerDegree; }
+float Radians(float degrees) { return GameRadians(degrees); }
 
 void PutVec(std::uint8_t* o, std::size_t offset, const Vec3& v) {
     Put(o, offset, v.x);

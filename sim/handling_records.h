@@ -158,6 +158,9 @@ struct HandlingDef {
     std::vector<SubDef> subs;
 };
 
+// The game's own conversion of a file's degrees to the radians it stores.
+float GameRadians(float degrees);
+
 // Builds a handling record in the game's stored form, with its sub-handling records, in `heap`.
 std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& def);
 // Builds one sub-handling record (null for a null entry).
