@@ -1,7 +1,9 @@
 #include "plugin/menu_tick.h"
 
+#include "editor/edit_menu.h"
 #include "editor/main_menu.h"
 #include "editor/menu_instance.h"
+#include "editor/sub_menus.h"
 
 namespace {
 
@@ -13,8 +15,16 @@ struct MenuFunction {
 // Every menu of the editor, by name, in the order they are tested. A new menu is one line here.
 constexpr MenuFunction kMenus[] = {
     {"mainmenu", UpdateMainMenu},
-    {kEditMenuName, UpdateEmptyMenu},
-    // The sub-handling menus follow the edit menu.
+    {kEditMenuName, UpdateEditMenu},
+    {"EditCBikeHandlingDataMenu", UpdateEditBikeMenu},
+    {"EditCFlyingHandlingDataMenu", [] { UpdateEditFlyingMenu(1); }},
+    {"EditCFlyingHandlingData2Menu", [] { UpdateEditFlyingMenu(2); }},
+    {"EditCSpecialFlightHandlingDataMenu", UpdateEditSpecialFlightMenu},
+    {"EditCBoatHandlingDataMenu", UpdateEditBoatMenu},
+    {"EditCSeaPlaneHandlingDataMenu", UpdateEditSeaPlaneMenu},
+    {"EditCSubmarineHandlingDataMenu", UpdateEditSubmarineMenu},
+    {"EditCTrailerHandlingDataMenu", UpdateEditTrailerMenu},
+    {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
     {kLoadMenuName, UpdateEmptyMenu},
 };
 

@@ -60,6 +60,8 @@ void RegisterDrawingNatives(Session& session) {
         const int code = call.I32(0);
         ui.text.NextStyle().align = code == 0 ? TextAlign::Centre : code == 2 ? TextAlign::Right : TextAlign::Left;
     });
+    // An extra style option of the next text that nothing in the simulated picture shows.
+    natives.Register(0xC02F4DBFB51D988B, [](NativeCall& call) { (void)call.I32(0); });
     // Font for the next text.
     natives.Register(0x66E0276CC5F6B9DA, [&ui](NativeCall& call) { ui.text.NextStyle().font = call.I32(0); });
     // Scale for the next text: the second value is the one the game uses.

@@ -130,6 +130,8 @@ public:
     bool JustPressed(int control) const {
         return Held(control) && before_.count(control) == 0 && !Disabled(control);
     }
+    // Pressed since the previous frame, whether or not the control is disabled.
+    bool PressedThisFrame(int control) const { return Held(control) && before_.count(control) == 0; }
     bool JustReleased(int control) const {
         return !Held(control) && before_.count(control) != 0 && !Disabled(control);
     }

@@ -20,6 +20,10 @@ void RegisterInputNatives(Session& session) {
     natives.Register(0x305C8DCD79DA8B0F, [&controls](NativeCall& call) {
         call.ReturnBool(call.I32(0) == 0 && controls.JustReleased(call.I32(1)));
     });
+    // The same for a control the script has disabled: disabling does not hide it from this one.
+    natives.Register(0x50F940259D3841E6, [&controls](NativeCall& call) {
+        call.ReturnBool(call.I32(0) == 0 && controls.PressedThisFrame(call.I32(1)));
+    });
     // Disables a control for this frame; recorded in order.
     natives.Register(0xFE99B66D079CF6BC, [&session, &controls](NativeCall& call) {
         (void)call.Slot(2);

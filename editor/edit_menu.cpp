@@ -1,0 +1,208 @@
+#include "editor/edit_menu.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <vector>
+
+#include "editor/flags_editor.h"
+#include "editor/menu_instance.h"
+#include "editor/value_entry.h"
+#include "info/flags.h"
+#include "info/notes.h"
+#include "memory/current_handling.h"
+#include "memory/handling_overlay.h"
+#include "memory/vehicle_natives.h"
+#include "script/joaat.h"
+
+using VARN::CHandlingData;
+
+std::array<std::uint8_t, 4> FlagCursors{};
+
+namespace {
+
+const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
+const Tessel::Details kEditOriginalDetails = {
+    "Rebinder is active. Check box to edit original data.",
+    "If active, new vehicle instances spawn with the applied changes, but the current instance does not update.",
+    "If not active, new vehicle instances spawn with the unedited original data.",
+    "Recommended to enable if Rebinder is active. Remember to respawn after edits!",
+};
+
+Tessel::Details NoteDetails(const Notes::SNote* note) {
+    if (note != nullptr && !note->Description.empty()) {
+        return {note->Description};
+    }
+    return {};
+}
+
+void NoteExtras(const Notes::SNote* note, const Tessel::Result& result) {
+    if (result.Highlighted && note != nullptr && !note->Extra.empty()) {
+        GetMenu().OptionPlusPanel(note->Extra, "Info");
+    }
+}
+
+// Rejects what the keyboard gave that no field can hold, and brings a number outside the
+// option's range to the nearer end, so a typed value never reaches the game out of range (the
+// option would otherwise wrap it to the far end the next frame).
+bool PromptFloatInRange(float& value, float min, float max) {
+    float typed = value;
+    if (!PromptFloat(typed)) {
+        return false;
+    }
+    if (std::isnan(typed)) {
+        Notify("Entered value is not a number.");
+        return false;
+    }
+    if (typed < min || typed > max) {
+        const float clamped = typed < min ? min : max;
+        Notify(fmt::format("{} is out of range ({} to {}), {} entered instead.", typed, min, max, clamped));
+        typed = clamped;
+    }
+    value = typed;
+    return true;
+}
+
+const std::vector<Flags::SFlag>& FlagDescriptions(FlagKind kind) {
+    const Flags::SFlagsInfo& info = Flags::ActiveInfo();
+    switch (kind) {
+    case FlagKind::Model: return info.ModelFlags;
+    case FlagKind::Handling: return info.HandlingFlags;
+    case FlagKind::Damage: return info.DamageFlags;
+    case FlagKind::Advanced: break;
+    }
+    return info.AdvancedFlags;
+}
+
+// The main-record options, in the table's order.
+void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
+    bool centreOfMassChanged = false;
+    bool tractionCurveChanged = false;
+    for (const MainField& field : MainFields()) {
+        const std::string name(field.name);
+        float& stored = FloatAt(&record, field.offset);
+        switch (field.form) {
+        case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step); break;
+        case MainForm::PercentSubmerged:
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step)) {
+                StoreShownValue(record, field, stored);
+            }
+            break;
+        case MainForm::CentreOfMass:
+            centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step);
+            // The live vehicle keeps its own copy of the offset; it learns the new one once all
+            // three components have had their say this frame.
+            if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
+                const VARN::CVector3& c = record.vecCentreOfMassOffset;
+                Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
+            }
+            break;
+        case MainForm::Gears: {
+            std::int32_t gears = record.nInitialDriveGears;
+            if (OptionFieldInt(name, gears, static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max))) {
+                record.nInitialDriveGears = static_cast<std::uint8_t>(gears & 0xFF);
+            }
+            break;
+        }
+        case MainForm::Int:
+            OptionFieldInt(name, IntAt(&record, field.offset), static_cast<std::int32_t>(field.min),
+                           static_cast<std::int32_t>(field.max));
+            break;
+        case MainForm::Flags:
+            OptionFlags(name, FlagDescriptions(field.flags), WordAt(&record, field.offset),
+                        FlagCursors[static_cast<std::size_t>(field.flags)]);
+            break;
+        default: {
+            float shown = ShownValue(record, field);
+            if (OptionFieldFloat(name, shown, field.min, field.max, field.step)) {
+                StoreShownValue(record, field, shown);
+                tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
+            }
+            // The span's inverse needs both ends as they stand after both options.
+            if (field.form == MainForm::TractionCurveMin && tractionCurveChanged) {
+                StoreTractionCurveSpan(record);
+            }
+            break;
+        }
+        }
+    }
+}
+
+std::string AiHandlingName(std::uint32_t hash) {
+    for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
+        if (Joaat(name) == hash) {
+            return name;
+        }
+    }
+    return fmt::format("{:X}", hash);
+}
+
+void AiHandlingOption(const CHandlingData& record) {
+    Tessel::Details details;
+    for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
+        details.push_back(fmt::format("{}: {:X}", name, Joaat(name)));
+    }
+    GetMenu().Option(fmt::format("AIHandling: {}", AiHandlingName(record.AIHandling)), details);
+}
+
+void SubHandlingEntries(CHandlingData& record) {
+    Tessel::Menu& menu = GetMenu();
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const VARN::CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        if (sub == nullptr) {
+            continue;
+        }
+        const std::string address = fmt::format("{}", fmt::ptr(sub));
+        const std::int32_t type = VARN::GetHandlingType(sub);
+        if (type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON) {
+            menu.Option(std::string(VARN::HandlingTypeName(type)), {"Unsupported handling type", address});
+        } else if (const SubMenu* target = SubMenuOfType(type)) {
+            Tessel::Details details{address};
+            if (type == VARN::HANDLING_TYPE_FLYING || type == VARN::HANDLING_TYPE_VERTICAL_FLYING) {
+                details.insert(details.begin(), std::string(VARN::HandlingTypeName(type)));
+            }
+            menu.MenuOption(std::string(target->title), std::string(target->menuName), details);
+        } else {
+            menu.Option(fmt::format("Handling type: {}", type), {"Unknown handling type", address});
+        }
+    }
+}
+
+}  // namespace
+
+bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step) {
+    const Notes::SNote* note = Notes::Lookup(name);
+    auto accept = [min, max](float& v) { return PromptFloatInRange(v, min, max); };
+    const Tessel::Result result = GetMenu().FloatOption(name, value, min, max, step, accept, NoteDetails(note));
+    NoteExtras(note, result);
+    return result.Accepted || result.Changed;
+}
+
+bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max) {
+    const Notes::SNote* note = Notes::Lookup(name);
+    const Tessel::Result result = GetMenu().IntOption(name, value, min, max, nullptr, NoteDetails(note));
+    NoteExtras(note, result);
+    return result.Accepted || result.Changed;
+}
+
+void UpdateEditMenu() {
+    Tessel::Menu& menu = GetMenu();
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+
+    bool replaced = false;
+    std::string subtitle = "Unavailable";
+    CHandlingData* record = GetCurrentHandling(replaced, subtitle);
+    menu.Title("Edit Handling");
+    menu.Subtitle(subtitle);
+    if (record == nullptr) {
+        menu.Option("Unavailable", kUnavailableDetails);
+        return;
+    }
+    if (replaced) {
+        menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
+    }
+    DrawHandlingOverlay(vehicle, record);
+    FieldOptions(vehicle, *record);
+    AiHandlingOption(*record);
+    SubHandlingEntries(*record);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The edit handling menu, "EditMenu": every field of the handling record of the player's
+// vehicle, written into the game's memory the frame it changes, in the units of the handling
+// files; then one entry per sub-handling record, leading to the sub-handling menus.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "editor/field_tables.h"
+
+// The flag editor's cursors, one per flag word kind (FlagKind), kept for the whole run.
+extern std::array<std::uint8_t, 4> FlagCursors;
+
+// A float field option: label and note key `name`, left and right step by `step` and wrap at the
+// ends, accept takes a typed number. A typed number outside [min, max] is clamped to the nearer
+// end and the player told so. True when accepted or changed this frame.
+bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step);
+// The same for a signed integer, step 1 and no typed entry.
+bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max);
+
+// The menu function of "EditMenu".
+void UpdateEditMenu();

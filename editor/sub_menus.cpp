@@ -1,0 +1,134 @@
+#include "editor/sub_menus.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "editor/edit_menu.h"
+#include "editor/field_tables.h"
+#include "editor/flags_editor.h"
+#include "editor/menu_instance.h"
+#include "info/flags.h"
+#include "memory/current_handling.h"
+#include "memory/vehicle_natives.h"
+
+using VARN::CHandlingData;
+
+namespace {
+
+// Degrees and radians in double precision, as the main record's angles convert.
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The car record's advanced data: entries of 24 bytes, their pointer and 16-bit count.
+constexpr std::uint32_t kAdvancedFlags = 0x3C;
+constexpr std::uint32_t kAdvancedEntries = 0x40;
+constexpr std::uint32_t kAdvancedCount = 0x48;
+constexpr std::size_t kAdvancedStride = 24;
+constexpr std::uint32_t kSlot = 0x08, kIndex = 0x0C, kValue = 0x10;
+
+// The special-flight record's two words shown read-only.
+constexpr std::uint32_t kSpecialFlightMode = 0xB0;
+constexpr std::uint32_t kSpecialFlightFlags = 0xB8;
+
+std::uint8_t* FirstOfType(CHandlingData& record, std::int32_t type) {
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        VARN::CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        if (sub != nullptr && VARN::GetHandlingType(sub) == type) {
+            return reinterpret_cast<std::uint8_t*>(sub);
+        }
+    }
+    return nullptr;
+}
+
+void FieldOptions(const SubMenu& menu, std::uint8_t* sub) {
+    for (const SubField& field : menu.fields) {
+        const std::string name(field.name);
+        switch (field.form) {
+        case SubForm::Float: OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, kSubFieldStep); break;
+        case SubForm::Degrees: {
+            float& stored = FloatAt(sub, field.offset);
+            float shown = static_cast<float>(static_cast<double>(stored) * kDegreesPerRadian);
+            if (OptionFieldFloat(name, shown, field.min, field.max, kSubFieldStep)) {
+                stored = static_cast<float>(static_cast<double>(shown) * kRadiansPerDegree);
+            }
+            break;
+        }
+        case SubForm::Int:
+            OptionFieldInt(name, IntAt(sub, field.offset), static_cast<std::int32_t>(field.min),
+                           static_cast<std::int32_t>(field.max));
+            break;
+        }
+    }
+}
+
+std::string SlotName(std::int32_t slot) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < ModSlotNames.size()) {
+        return std::string(ModSlotNames[static_cast<std::size_t>(slot)]);
+    }
+    return fmt::format("Index ({}) out of bounds", slot);
+}
+
+void CarExtras(std::uint8_t* car) {
+    Tessel::Menu& menu = GetMenu();
+    OptionFlags("strAdvancedFlags", Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
+                FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)]);
+    const auto count = [car] { return *reinterpret_cast<const std::uint16_t*>(car + kAdvancedCount); };
+    std::uint8_t* const entries = *reinterpret_cast<std::uint8_t**>(car + kAdvancedEntries);
+    if (count() != 0) {
+        menu.Option(fmt::format("CAdvancedData found ({})", count()));
+    }
+    // A count without entries behind it lists nothing rather than reading address zero.
+    for (std::size_t j = 0; entries != nullptr && j < count(); ++j) {
+        std::uint8_t* entry = entries + kAdvancedStride * j;
+        std::int32_t& slot = IntAt(entry, kSlot);
+        menu.IntOption(fmt::format("[{}] Slot ID", j), slot, 0, 255, nullptr,
+                       {fmt::format("Slot ID name: {}", SlotName(slot))});
+        menu.IntOption(fmt::format("[{}] Index", j), IntAt(entry, kIndex), 0, 255);
+        OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f);
+    }
+}
+
+void SpecialFlightExtras(std::uint8_t* sub) {
+    Tessel::Menu& menu = GetMenu();
+    menu.Option(fmt::format("mode: {:X}", IntAt(sub, kSpecialFlightMode)));
+    menu.Option(fmt::format("strFlags: {:X}", WordAt(sub, kSpecialFlightFlags)));
+}
+
+void UpdateSubMenu(std::int32_t type) {
+    const SubMenu* sub = SubMenuOfType(type);
+    Tessel::Menu& menu = GetMenu();
+    // The vehicle is looked up like the edit menu does, though only its record is needed here.
+    (void)Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+
+    bool replaced = false;
+    std::string subtitle = "Unavailable";
+    CHandlingData* record = GetCurrentHandling(replaced, subtitle);
+    menu.Title(std::string(sub->title));
+    menu.Subtitle(subtitle);
+
+    std::uint8_t* found = record != nullptr ? FirstOfType(*record, type) : nullptr;
+    if (found == nullptr) {
+        menu.Option("SubHandlingData not found");
+        return;
+    }
+    FieldOptions(*sub, found);
+    if (type == VARN::HANDLING_TYPE_SPECIALFLIGHT) {
+        SpecialFlightExtras(found);
+    } else if (type == VARN::HANDLING_TYPE_CAR) {
+        CarExtras(found);
+    }
+}
+
+}  // namespace
+
+void UpdateEditBikeMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_BIKE); }
+void UpdateEditFlyingMenu(int variant) {
+    UpdateSubMenu(variant == 2 ? VARN::HANDLING_TYPE_VERTICAL_FLYING : VARN::HANDLING_TYPE_FLYING);
+}
+void UpdateEditSpecialFlightMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_SPECIALFLIGHT); }
+void UpdateEditBoatMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_BOAT); }
+void UpdateEditSeaPlaneMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_SEAPLANE); }
+void UpdateEditSubmarineMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_SUBMARINE); }
+void UpdateEditTrailerMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_TRAILER); }
+void UpdateEditCarMenu() { UpdateSubMenu(VARN::HANDLING_TYPE_CAR); }

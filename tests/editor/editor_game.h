@@ -1,0 +1,140 @@
+#pragma once
+// The whole plug-in in the simulated game with the player in a fleet vehicle, driven the way a
+// player drives it: keys held and let go between frames, numbers typed on the on-screen
+// keyboard. Tests then look at the game's memory, the feed and what the frames drew.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "editor/menu_instance.h"
+#include "sim/session.h"
+#include "tests/support/handling_game.h"
+#include "tests/support/test_game.h"
+
+namespace EditorTest {
+
+// The keys of a menu without a settings file.
+inline constexpr int kMenuKey = 219;
+inline constexpr int kLeft = 37;
+inline constexpr int kRight = 39;
+inline constexpr int kSelect = 13;
+inline constexpr int kCancel = 8;
+inline constexpr int kSpace = 0x20;
+
+class EditorGame {
+public:
+    explicit EditorGame(const std::string& vehicle = "corsair") {
+        // The shipped notes and flag names, as a release installs them beside the plug-in.
+        for (const char* file : {"flags.json", "notes.json"}) {
+            const std::filesystem::path shipped = std::filesystem::path(VARN_BIN_DIR) / "data" / file;
+            for (const auto& folder : {game.ModuleDataFolder(), game.LocalDataFolder()}) {
+                std::filesystem::create_directories(folder);
+                std::filesystem::copy_file(shipped, folder / file, std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+        game.Start(1);
+        World().PutPlayerIn(World().VehicleOfModel(vehicle));
+        Frame();
+    }
+    ~EditorGame() {
+        // The menu outlives the game; the next test starts with it closed.
+        Tessel::Menu& menu = GetMenu();
+        menu.currentMenu = Tessel::kClosedMenuName;
+        menu.menuLevel = 0;
+    }
+
+    Sim::Session& Session() { return game.Session(); }
+    Sim::World& World() { return Session().GameWorld(); }
+    Tessel::Menu& Menu() { return GetMenu(); }
+    std::int32_t Vehicle() { return World().PlayerVehicle(); }
+    std::uint8_t* Record() { return World().VehicleHandling(Vehicle()); }
+
+    const Sim::FrameRecord& Frame() {
+        Session().RunFrame();
+        EXPECT_FALSE(Session().Failed()) << Session().Error();
+        return Session().LastRecord();
+    }
+    const Sim::FrameRecord& Frames(int count) {
+        for (int i = 1; i < count; ++i) {
+            Frame();
+        }
+        return Frame();
+    }
+    // Toggle, cancel and select act when the key goes up, once the repeat delay (240 ms) has
+    // passed since the last action: held for 16 frames of 16 ms.
+    const Sim::FrameRecord& Tap(int key) {
+        Session().PressKey(key, true);
+        Frames(16);
+        Session().PressKey(key, false);
+        return Frame();
+    }
+    // A direction key steps once, on the frame it goes down.
+    const Sim::FrameRecord& Step(int key) {
+        Session().PressKey(key, true);
+        const Sim::FrameRecord& record = Frame();
+        Session().PressKey(key, false);
+        Frame();
+        return record;
+    }
+
+    // Opens the menu and enters "Edit current handling" with the keys.
+    void OpenEditMenu() {
+        Tap(kMenuKey);
+        Frames(3);
+        ASSERT_EQ(Menu().currentMenu, "mainmenu");
+        Menu().currentOption = 1;
+        Tap(kSelect);
+        ASSERT_EQ(Menu().currentMenu, "EditMenu");
+        Frame();
+    }
+    // Enters a menu from the current one, as its menu option does.
+    void Enter(const std::string& name) {
+        Menu().EnterMenu(name);
+        Frame();
+    }
+    // Moves the highlight to option `number` (1-based) and lets a frame draw it.
+    const Sim::FrameRecord& Highlight(int number) {
+        Menu().currentOption = number;
+        return Frame();
+    }
+    // Types `text` on the keyboard that accepting the highlighted option opens, and waits until
+    // the keyboard has closed and the menu has drawn again.
+    void Type(const std::string& text) {
+        Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, text, 0});
+        Tap(kSelect);
+        Frames(3);
+        EXPECT_EQ(Session().Ui().keyboard.State(), Sim::OnScreenKeyboard::Finished);
+    }
+    void Cancel() {
+        Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Cancel, "", 0});
+        Tap(kSelect);
+        Frames(3);
+    }
+
+    // The text of the option drawn highlighted (dark on the bar) this frame, or "".
+    static std::string HighlightedText(const Sim::FrameRecord& record) {
+        for (const Sim::TextDraw* text : record.Texts()) {
+            if (text->color == Sim::Rgba{0, 0, 0, 255} && text->font == 0) {
+                return text->text;
+            }
+        }
+        return "";
+    }
+    // The last notification posted, or "".
+    std::string LastNotification() {
+        const auto& posted = Session().Ui().feed.Posted();
+        return posted.empty() ? "" : posted.back().text;
+    }
+
+    Test::TestGame game;
+};
+
+template <typename T>
+T At(const std::uint8_t* bytes, std::size_t offset) {
+    return Sim::Get<T>(bytes, offset);
+}
+
+}  // namespace EditorTest
