@@ -3,6 +3,7 @@
 // companions exactly where the game's own record building would put it.
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "editor/field_tables.h"
+#include "editor/value_entry.h"
 #include "sim/handling_fields.h"
 #include "tests/editor/editor_game.h"
 
@@ -38,8 +40,14 @@ std::vector<std::uint8_t> GameRecordWith(Sim::World& world, const std::string& f
             continue;
         }
         const float a = At<float>(live, offset), b = At<float>(game.data(), offset);
-        const bool same = std::isnan(a) || std::isnan(b) ? std::memcmp(&a, &b, 4) == 0
-                                                         : std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
+        bool same;
+        if (offset == 0x2C || offset == 0x3C) {
+            same = std::memcmp(&a, &b, 4) == 0;  // the game's own words in the vectors' padding
+        } else if (!std::isfinite(b)) {
+            same = a == 0.0f;  // where the game's division has no finite result, the editor writes 0
+        } else {
+            same = std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
+        }
         if (!same) {
             return ::testing::AssertionFailure() << fmt::format("at 0x{:X}: {} where the game has {}", offset, a, b);
         }
@@ -80,6 +88,200 @@ TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
         g.Type(fmt::format("{}", typed));
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, typed)));
     }
+}
+
+TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
+    EditorGame g;
+    g.OpenEditMenu();
+    int number = 0;
+    for (const MainField& f : MainFields()) {
+        ++number;
+        if (f.form == MainForm::Flags) {
+            continue;
+        }
+        const std::string name(f.name);
+        SCOPED_TRACE(name);
+        g.Highlight(number);
+        // Integer rows step by 1; the drive bias keeps clear of its pure front and rear ends.
+        const float step = IsFloatRow(f) ? f.step : 1.0f;
+        const float inside = IsFloatRow(f) ? Inside(f) : std::round(Inside(f));
+        Load(g, name, inside);
+        g.Step(kRight);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + step)));
+        g.Step(kLeft);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + step - step)));
+
+        Load(g, name, f.max);
+        g.Step(kRight);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min))) << "past the maximum";
+        Load(g, name, f.min);
+        g.Step(kLeft);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.max))) << "below the minimum";
+    }
+}
+
+TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) {
+    EditorGame g;
+    g.OpenEditMenu();
+    int number = 0;
+    for (const MainField& f : MainFields()) {
+        ++number;
+        if (f.form == MainForm::Flags || f.form == MainForm::DriveBias || f.form == MainForm::Gears) {
+            continue;  // a drive share or a byte cannot stand for a value past its ends
+        }
+        const std::string name(f.name);
+        SCOPED_TRACE(name);
+        g.Highlight(number - 1);
+        const float above = f.max + std::max(10.0f * f.step, f.max * 0.5f);
+        Load(g, name, above);
+        g.Frame();
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "not highlighted yet";
+        g.Highlight(number);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min)));
+    }
+}
+
+// The option number of a main field; `first` is the number of the table's first row.
+int OptionOf(std::string_view name, int first = 1) {
+    int number = first;
+    for (const MainField& f : MainFields()) {
+        if (f.name == name) {
+            return number;
+        }
+        ++number;
+    }
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTold) {
+    struct Case {
+        const char* field;
+        const char* typed;
+        float written;
+        const char* notification;
+    };
+    const Case cases[] = {
+        {"fSteeringLock", "120", 90.0f, "120 is out of range (0 to 90), 90 entered instead."},
+        {"fBrakeForce", "5000", 1000.0f, "5000 is out of range (-1000 to 1000), 1000 entered instead."},
+        {"fMass", "-5", 0.0f, "-5 is out of range (0 to 1000000000), 0 entered instead."},
+        {"fDriveBiasFront", "1e9", 1.0f, "1000000000 is out of range (0 to 1), 1 entered instead."},
+    };
+    EditorGame g;
+    g.OpenEditMenu();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Load(g, c.field, Sim::FileField(Sim::Fleet().front().handling, c.field).value());
+        g.Highlight(OptionOf(c.field));
+        g.Type(c.typed);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), c.field, c.written)));
+        EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + c.notification);
+        // Still in range a frame later: nothing wraps it to the other end.
+        g.Frames(2);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), c.field, c.written)));
+    }
+}
+
+TEST(EditMenu, AnEntryThatIsNoNumberOrCancelledLeavesTheFieldAsItWas) {
+    EditorGame g;
+    g.OpenEditMenu();
+    g.Highlight(OptionOf("fSteeringLock"));
+    const std::vector<std::uint8_t> before = ::Test::Bytes(g.Record(), 0x130);
+    for (const char* typed : {"abc", "nan"}) {
+        SCOPED_TRACE(typed);
+        g.Type(typed);
+        EXPECT_EQ(::Test::Bytes(g.Record(), 0x130), before);
+    }
+    g.Cancel();
+    EXPECT_EQ(::Test::Bytes(g.Record(), 0x130), before);
+    EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\nCancelled value entry");
+}
+
+TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
+    EditorGame g;
+    g.OpenEditMenu();
+    struct Case {
+        const char* field;
+        const char* typed;
+        std::size_t inverse;
+        const char* warning;
+    };
+    const float min = At<float>(g.Record(), 0x90);
+    const Case cases[] = {
+        {"fSteeringLock", "0", 0x84, "[WARNING] [Edit handling] 1 / fSteeringLock is not finite; 0 written instead"},
+        {"fTractionCurveMax", "0", 0x8C,
+         "[WARNING] [Edit handling] 1 / fTractionCurveMax is not finite; 0 written instead"},
+        {"fTractionSpringDeltaMax", "0", 0xA4,
+         "[WARNING] [Edit handling] 1 / fTractionSpringDeltaMax is not finite; 0 written instead"},
+        {"fPercentSubmerged", "0", 0x44,
+         "[WARNING] [Edit handling] 100 / fPercentSubmerged is not finite; 0 written instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        g.Highlight(OptionOf(c.field));
+        g.NewLogLines();
+        g.Type(c.typed);
+        EXPECT_EQ(At<std::uint32_t>(g.Record(), c.inverse), 0u);
+        EXPECT_THAT(g.NewLogLines(), ::testing::Contains(std::string(c.warning)));
+    }
+    // A traction curve whose maximum meets its minimum has no span.
+    g.Highlight(OptionOf("fTractionCurveMax"));
+    g.NewLogLines();
+    g.Type(fmt::format("{}", min));
+    EXPECT_EQ(At<std::uint32_t>(g.Record(), 0x94), 0u);
+    EXPECT_THAT(g.NewLogLines(),
+                ::testing::Contains(std::string(
+                    "[WARNING] [Edit handling] 1 / (fTractionCurveMax - fTractionCurveMin) is not finite; 0 written instead")));
+}
+
+TEST(EditMenu, TheLiveVehicleGetsTheCentreOfMassOnceInEveryFrameItChanged) {
+    EditorGame g;
+    g.OpenEditMenu();
+    auto& calls = g.World().CentreOfMassCalls();
+    g.Highlight(OptionOf("vecCentreOfMassOffset.y"));
+    g.Frames(3);
+    EXPECT_TRUE(calls.empty()) << "nothing changed yet";
+
+    g.Type("0.25");
+    ASSERT_EQ(calls.size(), 1u);
+    const VARN::CVector3 c = *reinterpret_cast<const VARN::CVector3*>(g.Record() + 0x20);
+    EXPECT_EQ(calls[0].vehicle, g.Vehicle());
+    EXPECT_EQ((std::array<float, 3>{calls[0].x, calls[0].y, calls[0].z}), (std::array<float, 3>{c.x, 0.25f, c.z}));
+
+    g.Step(kRight);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_FLOAT_EQ(calls[1].y, 0.26f);
+    g.Frames(5);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(EditMenu, AnAiClassThatIsNoneOfTheFourShowsItsHashInHexadecimal) {
+    EditorGame g;
+    g.OpenEditMenu();
+    const int number = static_cast<int>(MainFields().size()) + 1;
+    struct Case {
+        std::uint32_t hash;
+        const char* label;
+    };
+    for (const Case c : {Case{0xBE32B83A, "AIHandling: AVERAGE"}, Case{0x856B2468, "AIHandling: CRAP"},
+                         Case{0x00ABCDEF, "AIHandling: ABCDEF"}}) {
+        Sim::Put<std::uint32_t>(g.Record(), 0x13C, c.hash);
+        EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(number)), c.label);
+    }
+}
+
+TEST(EditMenu, SwitchingVehiclesWhileTheMenuIsOpenEditsTheNewVehicleFromTheNextFrame) {
+    EditorGame g;
+    g.OpenEditMenu();
+    g.Highlight(OptionOf("fMass"));
+    std::uint8_t* car = g.Record();
+    const float carMass = At<float>(car, 0x0C);
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    const Sim::FrameRecord& frame = g.Frame();
+    EXPECT_NE(frame.FindText("Kestrel 600"), nullptr) << "the subtitle names the new vehicle";
+    g.Type("321");
+    EXPECT_EQ(At<float>(g.Record(), 0x0C), 321.0f);
+    EXPECT_EQ(At<float>(car, 0x0C), carMass);
 }
 
 }  // namespace

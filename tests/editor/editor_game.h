@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
+#include "memory/current_handling.h"
+#include "script/log.h"
+#include "sim/rebinder.h"
 #include "sim/session.h"
 #include "tests/support/handling_game.h"
 #include "tests/support/test_game.h"
@@ -26,7 +31,14 @@ inline constexpr int kSpace = 0x20;
 
 class EditorGame {
 public:
-    explicit EditorGame(const std::string& vehicle = "corsair") {
+    explicit EditorGame(const std::string& vehicle = "corsair", bool withRebinder = false) {
+        // What earlier games of this process left behind, as a fresh process would not have it.
+        ResetRebinder();
+        EditOriginal = true;
+        FlagCursors = {};
+        if (withRebinder) {
+            Sim::AddRebinder(Session());
+        }
         // The shipped notes and flag names, as a release installs them beside the plug-in.
         for (const char* file : {"flags.json", "notes.json"}) {
             const std::filesystem::path shipped = std::filesystem::path(VARN_BIN_DIR) / "data" / file;
@@ -38,6 +50,7 @@ public:
         game.Start(1);
         World().PutPlayerIn(World().VehicleOfModel(vehicle));
         Frame();
+        NewLogLines();
     }
     ~EditorGame() {
         // The menu outlives the game; the next test starts with it closed.
@@ -129,7 +142,22 @@ public:
         return posted.empty() ? "" : posted.back().text;
     }
 
+    // Log lines written since the previous call, each without its time stamp.
+    std::vector<std::string> NewLogLines() {
+        const std::vector<std::string> lines = Test::ReadLines(Logger::File());
+        std::vector<std::string> fresh;
+        for (std::size_t i = logLinesSeen_; i < lines.size(); ++i) {
+            const std::size_t stamp = lines[i].find("] ");
+            fresh.push_back(stamp == std::string::npos ? lines[i] : lines[i].substr(stamp + 2));
+        }
+        logLinesSeen_ = lines.size();
+        return fresh;
+    }
+
     Test::TestGame game;
+
+private:
+    std::size_t logLinesSeen_ = 0;
 };
 
 template <typename T>
