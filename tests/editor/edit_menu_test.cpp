@@ -284,4 +284,35 @@ TEST(EditMenu, SwitchingVehiclesWhileTheMenuIsOpenEditsTheNewVehicleFromTheNextF
     EXPECT_EQ(At<float>(car, 0x0C), carMass);
 }
 
+TEST(EditMenu, WithRebinderEditOriginalChoosesTheRecordThatChanges) {
+    EditorGame g("corsair", true);
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    const float replacementMass = At<float>(replacement, 0x0C);
+    g.OpenEditMenu();
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "Edit original?");
+    const int mass = OptionOf("fMass", 2);
+
+    g.Highlight(mass);
+    g.Type("1234");
+    EXPECT_EQ(At<float>(original, 0x0C), 1234.0f);
+    EXPECT_EQ(At<float>(replacement, 0x0C), replacementMass);
+
+    g.Highlight(1);
+    g.Tap(kSelect);
+    EXPECT_FALSE(EditOriginal);
+    g.Highlight(mass);
+    g.Type("777");
+    EXPECT_EQ(At<float>(replacement, 0x0C), 777.0f);
+    EXPECT_EQ(At<float>(original, 0x0C), 1234.0f);
+}
+
+TEST(EditMenu, WithRebinderButNoReplacementThereIsNoChoiceToMake) {
+    EditorGame g("corsair", true);
+    g.OpenEditMenu();
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "fMass");
+    g.Type("999");
+    EXPECT_EQ(At<float>(g.World().ModelHandling("corsair"), 0x0C), 999.0f);
+}
+
 }  // namespace

@@ -127,14 +127,41 @@ public:
         Frames(3);
     }
 
-    // The text of the option drawn highlighted (dark on the bar) this frame, or "".
-    static std::string HighlightedText(const Sim::FrameRecord& record) {
+    // The text of the option drawn highlighted (dark on the bar) this frame, or "". A label too
+    // long for the menu is shown cut, with "..."; it is given back whole when `label` is the
+    // label it was cut from.
+    static std::string HighlightedText(const Sim::FrameRecord& record, const std::string& label = "") {
+        const Tessel::Menu& menu = GetMenu();
         for (const Sim::TextDraw* text : record.Texts()) {
-            if (text->color == Sim::Rgba{0, 0, 0, 255} && text->font == 0) {
-                return text->text;
+            // Anything drawn right of the menu (the flags table) is not an option.
+            if (text->color != Sim::Rgba{0, 0, 0, 255} || text->font != 0 || text->x > menu.menuX + menu.menuWidth) {
+                continue;
             }
+            const std::string& drawn = text->text;
+            if (drawn.size() > 3 && drawn.ends_with("...") && label.starts_with(drawn.substr(0, drawn.size() - 3))) {
+                return label;
+            }
+            return drawn;
         }
         return "";
+    }
+    // Whether this frame drew `line`, whole or wrapped over consecutive texts (a wrapped line
+    // keeps the blank it was broken at).
+    static bool Shows(const Sim::FrameRecord& record, const std::string& line) {
+        const std::vector<const Sim::TextDraw*> texts = record.Texts();
+        for (std::size_t first = 0; first < texts.size(); ++first) {
+            std::string joined;
+            for (std::size_t i = first; i < texts.size() && joined.size() < line.size(); ++i) {
+                joined += texts[i]->text;
+            }
+            while (joined.size() > line.size() && joined.back() == ' ') {
+                joined.pop_back();
+            }
+            if (joined.starts_with(line) && (joined.size() == line.size() || joined[line.size()] == ' ')) {
+                return true;
+            }
+        }
+        return false;
     }
     // The last notification posted, or "".
     std::string LastNotification() {
