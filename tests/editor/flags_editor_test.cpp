@@ -1,0 +1,228 @@
+// The flags editor on each of the four flag words, played with the keys, the controller and the
+// on-screen keyboard through the whole plug-in: the cursor, the bit table with the names from
+// flags.json, toggles and typed hexadecimal words, and what happens without descriptions.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "editor/field_tables.h"
+#include "editor/value_entry.h"
+#include "info/flags.h"
+#include "tests/editor/editor_game.h"
+
+namespace {
+
+using namespace EditorTest;
+
+constexpr int kToggleControl = 206;
+
+// The shipped flags.json, read here on its own.
+const Flags::SFlagsInfo& Shipped() {
+    static const Flags::SFlagsInfo info =
+        Flags::Parse(::Test::ReadFile(std::filesystem::path(VARN_BIN_DIR) / "data" / "flags.json"));
+    return info;
+}
+
+struct Word {
+    const char* name;
+    const char* menu;  // where its option is: the edit menu or the car's menu
+    int option;
+    std::size_t offset;  // in the main record, or in the car record
+    const std::vector<Flags::SFlag>& (*descriptions)();
+};
+
+int MainOption(std::string_view name) {
+    int number = 1;
+    for (const MainField& f : MainFields()) {
+        if (f.name == name) {
+            return number;
+        }
+        ++number;
+    }
+    return 0;
+}
+
+const Word kWords[] = {
+    {"strModelFlags", "EditMenu", MainOption("strModelFlags"), 0x124, []() -> const auto& { return Shipped().ModelFlags; }},
+    {"strHandlingFlags", "EditMenu", MainOption("strHandlingFlags"), 0x128,
+     []() -> const auto& { return Shipped().HandlingFlags; }},
+    {"strDamageFlags", "EditMenu", MainOption("strDamageFlags"), 0x12C, []() -> const auto& { return Shipped().DamageFlags; }},
+    {"strAdvancedFlags", "EditCCarHandlingDataMenu", 13, 0x3C, []() -> const auto& { return Shipped().AdvancedFlags; }},
+};
+
+struct FlagsGame : EditorGame {
+    std::uint32_t* OpenAt(const Word& w) {
+        OpenEditMenu();
+        std::uint8_t* record = Record();
+        if (std::string(w.menu) != "EditMenu") {
+            Enter(w.menu);
+            record = Sim::World::SubRecords(Record())[0];
+        }
+        Highlight(w.option);
+        return reinterpret_cast<std::uint32_t*>(record + w.offset);
+    }
+    // The space key held for a while and let go.
+    void PressSpace(int frames) {
+        Session().PressKey(kSpace, true);
+        Frames(frames);
+        Session().PressKey(kSpace, false);
+        Frame();
+    }
+    std::string Feed() { return LastNotification().substr(std::string(kNotificationHeader).size() + 1); }
+};
+
+TEST(FlagsEditor, EachWordMovesItsCursorTogglesABitAndShowsItsNameFromFlagsJson) {
+    for (const Word& w : kWords) {
+        SCOPED_TRACE(w.name);
+        FlagsGame g;
+        std::uint32_t* word = g.OpenAt(w);
+        const std::uint32_t start = *word;
+        EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), fmt::format("{}: {:X}", w.name, start));
+
+        g.Step(kRight);
+        g.Step(kRight);
+        g.Step(kRight);
+        g.Step(kLeft);
+        EXPECT_EQ(FlagCursors[static_cast<std::size_t>(&w - kWords)], 2);
+        const std::vector<Flags::SFlag>& names = w.descriptions();
+        ASSERT_EQ(names.size(), 32u);
+        const Sim::FrameRecord& panel = g.Frame();
+        EXPECT_TRUE(EditorGame::Shows(panel, "Flag 0x00000004:"));
+        EXPECT_TRUE(EditorGame::Shows(panel, "Name: " + names[2].Name));
+        EXPECT_TRUE(EditorGame::Shows(panel, "Description: " + names[2].Description));
+        EXPECT_EQ(*word, start) << "moving the cursor changes nothing";
+
+        // Held for many frames, the space key toggles once, when it goes up.
+        g.PressSpace(20);
+        EXPECT_EQ(*word, start ^ 4u);
+        // Controls change between frames, as the player's pad reports them to the game.
+        Sim::Session& session = g.Session();
+        session.At(session.Frame() + 1, [&session] { session.SetControlHeld(kToggleControl, true); });
+        g.Frames(5);
+        session.At(session.Frame() + 1, [&session] { session.SetControlHeld(kToggleControl, false); });
+        g.Frame();
+        EXPECT_EQ(*word, start) << "the right shoulder button toggles it back, once";
+    }
+}
+
+TEST(FlagsEditor, EachWordTakesATypedHexadecimalWordAndRefusesWhatIsNone) {
+    struct Entry {
+        const char* typed;
+        bool stored;  // true: the word becomes 0x1F
+        const char* notification;
+    };
+    const Entry entries[] = {
+        {"100000000", false, "Error: Entered value out of range."},
+        {"zz", false, "Error: Couldn't convert entered value to int."},
+        {"0x1F", true, "Enter value"},
+        {"1f", true, "Enter value"},
+    };
+    for (const Word& w : kWords) {
+        SCOPED_TRACE(w.name);
+        FlagsGame g;
+        std::uint32_t* word = g.OpenAt(w);
+        const std::uint32_t start = *word;
+        g.Cancel();
+        EXPECT_EQ(g.Feed(), "Error: No flags entered.");
+        EXPECT_EQ(*word, start);
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.typed);
+            *word = start;
+            g.Type(e.typed);
+            EXPECT_EQ(*word, e.stored ? 0x1Fu : start);
+            EXPECT_EQ(g.Feed(), e.notification);
+        }
+        // The keyboard opens on the word as the label shows it.
+        EXPECT_EQ(g.Session().Ui().keyboard.Openings().back().defaultText, fmt::format("{:X}", start));
+    }
+}
+
+TEST(FlagsEditor, TheCursorStopsAtBothEndsAndTakesTheKeysFromEverythingElse) {
+    FlagsGame g;
+    std::uint32_t* word = g.OpenAt(kWords[0]);
+    const std::vector<std::uint8_t> before = ::Test::Bytes(g.Record(), 0x130);
+    g.Step(kLeft);
+    EXPECT_EQ(FlagCursors[0], 0);
+    for (int i = 0; i < 40; ++i) {
+        g.Step(kRight);
+    }
+    EXPECT_EQ(FlagCursors[0], 31);
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "Flag 0x80000000:"));
+    EXPECT_EQ(::Test::Bytes(g.Record(), 0x130), before);
+    EXPECT_EQ(*word, 0x440010u);
+}
+
+TEST(FlagsEditor, TheTableShowsSetBitsInTheSetColoursAndTheCursorCell) {
+    FlagsGame g;
+    g.OpenAt(kWords[0]);  // 0x440010: bits 4, 18 and 22
+    const Sim::FrameRecord& frame = g.Frame();
+    std::vector<int> set;
+    int cursorCells = 0;
+    const float x0 = 2.0f * g.Menu().menuWidth;
+    for (const Sim::RectDraw* r : frame.Rects()) {
+        if (r->x < x0 || r->width != 0.11f) {
+            continue;
+        }
+        const int bit = static_cast<int>(std::lround((r->y - 0.02f) / 0.04f)) * 4 +
+                        static_cast<int>(std::lround((r->x - x0 - 0.055f) / 0.11f));
+        if (r->color == Sim::Rgba{0, 128, 0, 219}) {
+            set.push_back(bit);
+        }
+        cursorCells += r->color == Sim::Rgba{107, 107, 107, 255} ? 1 : 0;
+        EXPECT_NE(r->color, (Sim::Rgba{63, 255, 63, 255})) << "the cursor's bit 0 is clear";
+    }
+    EXPECT_EQ(set, (std::vector<int>{4, 18, 22}));
+    EXPECT_EQ(cursorCells, 1);
+    // Cell names are the shipped names, shortened: MF_IS_VAN is bit 0.
+    EXPECT_TRUE(EditorGame::Shows(frame, "IsVan"));
+}
+
+TEST(FlagsEditor, WithoutDescriptionsTheWordIsStillTypedAndTheTableIsOff) {
+    FlagsGame g;
+    std::uint32_t* word = g.OpenAt(kWords[1]);
+    Flags::SetActiveInfo({});
+    const Sim::FrameRecord& frame = g.Frame();
+    EXPECT_TRUE(EditorGame::Shows(frame, "Table editor disabled."));
+    EXPECT_TRUE(EditorGame::Shows(frame, "Error reading flag descriptions, see Varnwright.log."));
+    for (const Sim::RectDraw* r : frame.Rects()) {
+        EXPECT_LT(r->x, 2.0f * g.Menu().menuWidth) << "no table cells";
+    }
+    const std::uint32_t start = *word;
+    g.PressSpace(3);
+    EXPECT_EQ(*word, start) << "no toggles without the table";
+    g.Step(kRight);
+    EXPECT_EQ(FlagCursors[1], 1) << "the cursor still moves";
+    g.Type("ABC");
+    EXPECT_EQ(*word, 0xABCu);
+}
+
+TEST(FlagsEditor, ALongNameIsCutToFit) {
+    FlagsGame g;
+    Flags::SFlagsInfo info = Shipped();
+    info.ModelFlags[0].Name = "MF_EXTRAORDINARILY_LONG_FLAG_NAME_FOR_A_CELL";
+    info.ModelFlags[1].Name = "MF_WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+    Flags::SetActiveInfo(info);
+    g.OpenAt(kWords[0]);
+    const Sim::FrameRecord& frame = g.Frame();
+    const float x0 = 2.0f * g.Menu().menuWidth;
+    std::vector<std::string> cells;
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (t->x >= x0 && t->y < 0.04f) {
+            cells.push_back(t->text);
+        }
+    }
+    ASSERT_EQ(cells.size(), 4u) << ::testing::PrintToString(cells);
+    for (const std::string& cell : {cells[0], cells[1]}) {
+        EXPECT_TRUE(cell.ends_with("...")) << cell;
+        EXPECT_GE(cell.size(), 5u + 3u) << cell;
+        EXPECT_TRUE(std::string("ExtraordinarilyLongFlagNameForACell").starts_with(cell.substr(0, cell.size() - 3)) ||
+                    std::string("Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww").starts_with(cell.substr(0, cell.size() - 3)))
+            << ::testing::PrintToString(cells);
+    }
+}
+
+}  // namespace
