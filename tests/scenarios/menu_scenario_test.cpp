@@ -254,6 +254,22 @@ TEST_F(MenuScenario, OpeningRescansTheHandlingFilesButFetchesNoInfo) {
     EXPECT_EQ(game.InfoServer().Requests("/notes.json"), notesRequests);
 }
 
+TEST_F(MenuScenario, ScriptsRestartedWhileTheMenuIsOpenStartWithItClosed) {
+    Start();
+    Tap(kMenuKey);
+    Frames(2);
+    GetMenu().currentOption = 3;
+    Tap(kSelect);
+    ASSERT_EQ(GetMenu().menuLevel, 2);
+    Session().RestartScripts();
+    EXPECT_FALSE(Frames(3).DrewAnything()) << "closed, not open without a menu";
+    EXPECT_EQ(GetMenu().menuLevel, 0);
+    EXPECT_EQ(GetMenu().currentMenu, "reserved_nomenu");
+    Tap(kMenuKey);
+    EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
+    EXPECT_NE(Frames(3).FindText("Edit current handling"), nullptr);
+}
+
 TEST_F(MenuScenario, APictureOfTheOpenMenuShowsTheHighlightBarAndTheTexts) {
     Start();
     Tap(kMenuKey);
