@@ -139,23 +139,25 @@ TEST_F(MenuScenario, OnFootOnlyUnavailableStandsInForTheVehicleEntries) {
     EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
 }
 
-TEST_F(MenuScenario, EditAndLoadLeadToEmptyMenusThatBackspaceLeaves) {
+TEST_F(MenuScenario, EditAndLoadLeadToTheirMenusThatBackspaceLeaves) {
     Start();
     Tap(kMenuKey);
     Frames(2);
     struct Case {
         int option;
         const char* menu;
+        const char* title;
+        bool empty;
     };
-    for (const Case c : {Case{1, "EditMenu"}, Case{3, "LoadMenu"}}) {
+    for (const Case c : {Case{1, "EditMenu", "Edit Handling", false}, Case{3, "LoadMenu", "Varnwright", true}}) {
         SCOPED_TRACE(c.menu);
         GetMenu().currentOption = c.option;
         Tap(kSelect);
         EXPECT_EQ(GetMenu().currentMenu, c.menu);
         EXPECT_EQ(GetMenu().menuLevel, 2);
-        const Sim::FrameRecord& empty = Frames(1);
-        EXPECT_NE(empty.FindText("Varnwright"), nullptr);
-        EXPECT_TRUE(OptionTexts(empty).empty());
+        const Sim::FrameRecord& shown = Frames(1);
+        EXPECT_NE(shown.FindText(c.title), nullptr);
+        EXPECT_EQ(OptionTexts(shown).empty(), c.empty);
         Tap(kCancel);
         EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
         EXPECT_EQ(GetMenu().currentOption, c.option) << "back on the entry that led there";
