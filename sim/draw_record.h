@@ -121,6 +121,18 @@ struct GlobalWrite {
     std::uint64_t value = 0;
 };
 
+// A line a script drew in the world for one frame, in world coordinates (metres).
+struct WorldLineDraw {
+    float x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+    Rgba color;
+};
+
+// What the pictures' fixed camera looks at: the player's vehicle, where it stands at the end of
+// the frame (heading in degrees, 0 = +y, counter-clockwise).
+struct CameraTarget {
+    float x = 0, y = 0, z = 0, heading = 0;
+};
+
 // ---- 3. One frame -------------------------------------------------------------------------------
 
 struct FrameRecord {
@@ -139,6 +151,9 @@ struct FrameRecord {
     // on-screen keyboard if it is open.
     std::vector<Notification> notifications;
     std::optional<KeyboardPrompt> keyboard;
+    // The frame's world lines, in call order, and the player's vehicle if they sit in one.
+    std::vector<WorldLineDraw> worldLines;
+    std::optional<CameraTarget> camera;
 
     // The draw calls of one kind, in order.
     template <typename T>

@@ -234,6 +234,13 @@ void Session::FinishRecord() {
     }
     record_.notifications = ui_.feed.Visible();
     record_.keyboard = ui_.keyboard.Prompt();
+    for (const World::WorldLine& l : world_->WorldLinesOf(frame_)) {
+        record_.worldLines.push_back({l.from.x, l.from.y, l.from.z, l.to.x, l.to.y, l.to.z, {l.r, l.g, l.b, l.a}});
+    }
+    if (const std::int32_t vehicle = world_->PlayerVehicle(); vehicle != 0 && world_->Exists(vehicle)) {
+        const World::Placement at = world_->PlacementOf(vehicle);
+        record_.camera = CameraTarget{at.x, at.y, at.z, at.heading};
+    }
     history_.push_back(std::move(record_));
     while (history_.size() > std::max<std::size_t>(1, options_.keptFrames)) {
         history_.pop_front();

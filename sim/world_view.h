@@ -1,6 +1,9 @@
 #pragma once
-// The world behind the menu in a frame's picture, as a fixed camera sees it. The renderer calls
-// this after the backdrop and before anything the plug-in drew, so that the menu stays on top.
+// The world behind the menu in a frame's picture, as a fixed camera sees it: behind and above the
+// player's vehicle, looking at it. The renderer calls this after the backdrop and before anything
+// the plug-in drew, so that the menu stays on top.
+
+#include <optional>
 
 #include "sim/draw_record.h"
 
@@ -8,8 +11,23 @@ typedef struct _cairo cairo_t;
 
 namespace Sim {
 
-// Paints the frame's world lines (none are recorded yet, so nothing is painted) onto a picture
-// the frame's screen size, in pixels.
+// Where the camera stands relative to the vehicle it follows, in metres.
+inline constexpr float kCameraBehind = 7.0f;
+inline constexpr float kCameraAbove = 3.5f;
+// Its vertical field of view, in degrees.
+inline constexpr float kCameraFieldOfView = 40.0f;
+
+struct ScreenPoint {
+    float x = 0, y = 0;  // pixels from the top-left corner
+};
+
+// A world point on a picture `width` by `height` pixels, or nothing when it lies behind the
+// camera (or too close to it to show).
+std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, float y, float z, int width,
+                                           int height);
+
+// Paints the frame's world lines as the camera sees them, onto a picture the frame's screen size;
+// nothing when the player is on foot.
 void PaintWorldLines(cairo_t* cr, const FrameRecord& frame);
 
 }  // namespace Sim

@@ -1,0 +1,102 @@
+// The overlay in the frame's picture: the simulated camera looks at the player's vehicle from
+// behind and above, so the box, the centre-of-mass cross and the roll-centre lines sit on it, and
+// an edited field moves its lines in the next picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "editor/field_tables.h"
+#include "sim/renderer.h"
+#include "sim/world_view.h"
+#include "tests/editor/editor_game.h"
+
+namespace {
+
+using namespace EditorTest;
+
+TEST(WorldView, TheCameraLooksAtTheVehicleFromBehindAndAbove) {
+    const Sim::CameraTarget target{10.0f, 20.0f, 5.0f, 90.0f};  // facing -x
+    const auto centre = Sim::ProjectToScreen(target, 10.0f, 20.0f, 5.0f, 1920, 1080);
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, 960.0f, 0.01f);
+    EXPECT_NEAR(centre->y, 540.0f, 0.01f);
+    const auto above = Sim::ProjectToScreen(target, 10.0f, 20.0f, 6.0f, 1920, 1080);
+    EXPECT_LT(above->y, centre->y);
+    // Facing -x, the vehicle's right is +y: it shows right of the centre.
+    const auto right = Sim::ProjectToScreen(target, 10.0f, 21.0f, 5.0f, 1920, 1080);
+    EXPECT_GT(right->x, centre->x);
+    // The camera stands 7 m behind and 3.5 m above: a point 12 m behind at its height is behind it.
+    EXPECT_FALSE(Sim::ProjectToScreen(target, 22.0f, 20.0f, 8.5f, 1920, 1080));
+}
+
+// The mean height on the picture of the pure red pixels (the centre-of-mass cross and the rear
+// roll-centre line).
+float RedRow(const Sim::Picture& picture) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Sim::Rgba c = picture.At(x, y);
+            if (c.r > 200 && c.g < 40 && c.b < 40) {
+                sum += y;
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? -1.0f : static_cast<float>(sum / count);
+}
+
+int PixelsOf(const Sim::Picture& picture, Sim::Rgba colour) {
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = picture.width / 4; x < picture.width; ++x) {
+            const Sim::Rgba c = picture.At(x, y);
+            count += std::abs(c.r - colour.r) < 30 && std::abs(c.g - colour.g) < 30 && std::abs(c.b - colour.b) < 30;
+        }
+    }
+    return count;
+}
+
+TEST(OverlayPicture, TheOverlaySitsOnTheVehicleAndMovesWithAnEditedCentreOfMass) {
+    EditorGame g;
+    g.OpenEditMenu();
+    const Sim::FrameRecord& before = g.Frame();
+    ASSERT_EQ(before.worldLines.size(), 16u);
+    ASSERT_TRUE(before.camera);
+    const Sim::Picture first = Sim::RenderFrame(before);
+    EXPECT_GT(PixelsOf(first, {255, 255, 255, 255}), 500) << "the box";
+    EXPECT_GT(PixelsOf(first, {0, 255, 0, 255}), 20) << "the front roll-centre line";
+    const float row = RedRow(first);
+    ASSERT_GT(row, 0.0f);
+
+    int number = 1;
+    for (const MainField& f : MainFields()) {
+        if (f.name == "vecCentreOfMassOffset.z") {
+            break;
+        }
+        ++number;
+    }
+    g.Highlight(number);
+    g.Type("1.5");
+    const Sim::Picture raised = Sim::RenderFrame(g.Frame());
+    EXPECT_LT(RedRow(raised), row - 5.0f) << "the cross rose with the centre of mass";
+    if (const char* out = std::getenv("VARN_PICTURES")) {
+        Sim::WritePng(first, std::string(out) + "/overlay-before.png");
+        Sim::WritePng(raised, std::string(out) + "/overlay-raised.png");
+    }
+}
+
+TEST(OverlayPicture, NoLinesOutsideTheEditMenu) {
+    EditorGame g;
+    g.OpenEditMenu();
+    EXPECT_FALSE(g.Frame().worldLines.empty());
+    g.Tap(kCancel);
+    ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    EXPECT_TRUE(g.Frame().worldLines.empty()) << "the main menu draws no overlay";
+    g.Tap(kMenuKey);
+    EXPECT_TRUE(g.Frame().worldLines.empty()) << "nor does the closed menu";
+}
+
+}  // namespace
