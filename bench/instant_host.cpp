@@ -1,11 +1,13 @@
 // A host and platform whose every call returns at once, so that a benchmark measures the menu's
 // own work. Answers are fixed: texture dictionaries and movies are loaded, the screen is 16:9,
 // every text is 0.05 wide, no key is down, and the clock only moves when the benchmark says so.
+// A benchmark may add fixed answers of its own and give the game's image to scan.
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "script/host.h"
 #include "script/platform.h"
@@ -26,6 +28,10 @@ void Answer(T value) {
 
 // The benchmark's clock, in milliseconds.
 std::uint64_t g_instantHostNowMs = 1000000;
+// Further natives and the first result slot they answer, whatever their arguments.
+std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
+// What the main module's image is.
+Platform::ImageRange g_instantHostImage;
 
 void scriptRegister(void*, ScriptFunction) {}
 void scriptUnregister(void*) {}
@@ -50,9 +56,11 @@ std::uint64_t* nativeCall() {
         case 0x15C40837039FFAF7:  // frame time
             Answer(0.016f);
             break;
-        default:
-            g_result[0] = 0;
+        default: {
+            const auto answer = g_instantHostAnswers.find(g_hash);
+            g_result[0] = answer != g_instantHostAnswers.end() ? answer->second : 0;
             break;
+        }
     }
     return g_result.data();
 }
@@ -70,7 +78,7 @@ std::uint64_t TickCount64() { return g_instantHostNowMs; }
 LocalTime CurrentLocalTime() { return {}; }
 bool GameWindowHasFocus() { return true; }
 bool IsKeyDown(int) { return false; }
-ImageRange MainModuleImage() { return {}; }
+ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool MakeWritable(const std::string&, std::string&) { return true; }

@@ -1,4 +1,4 @@
-// A whole frame of the simulated game with the plug-in's main menu open: the plug-in's loop pass
+// A whole frame of the simulated game with the plug-in's main menu (or edit menu) open: the plug-in's loop pass
 // (key check, main menu, end of frame, reload cheat check) plus the simulated game's own work
 // for it (native dispatch, text measuring with real font metrics, the frame's record). The
 // first figure to look at when the simulated game feels slow.
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kMenuKey = 219;
+constexpr int kSelectKey = 13;
 
 void SimFrameMainMenuOpen(benchmark::State& state) {
     // Every run is a new start of the game, but the menu lives as long as the process: start it
@@ -53,6 +54,43 @@ void SimFrameMainMenuOpen(benchmark::State& state) {
     fs::remove_all(root, error);
 }
 BENCHMARK(SimFrameMainMenuOpen)->Unit(benchmark::kMicrosecond);
+
+// The same with the edit handling menu open on the car: 58 options, the flags rows and the
+// overlay's forty natives with the simulated world's geometry.
+void SimFrameEditMenuOpen(benchmark::State& state) {
+    GetMenu() = Tessel::Menu();
+    const fs::path root = Sim::MakeTempFolder("varnwright-bench");
+    fs::create_directories(root / "Game");
+    {
+        Sim::SessionOptions options;
+        options.gameFolder = root / "Game";
+        Sim::Session session(options);
+        session.Attach(session.LoadLinked(root / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
+        session.RunFrames(20);
+        for (const int key : {kMenuKey, kSelectKey}) {
+            session.PressKey(key, true);
+            session.RunFrames(16);
+            session.PressKey(key, false);
+            session.RunFrames(5);
+        }
+        session.RunFrames(static_cast<int>(session.Options().keptFrames) + 10);
+        if (session.Failed() || GetMenu().currentMenu != "EditMenu") {
+            state.SkipWithError("the edit menu did not open");
+            return;
+        }
+        const std::uint64_t allocationsBefore = g_heapAllocations;
+        for (auto _ : state) {
+            session.RunFrame();
+        }
+        state.counters["allocs/frame"] = benchmark::Counter(
+            static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+        state.counters["draws"] = static_cast<double>(session.LastRecord().draws.size());
+        state.counters["world lines"] = static_cast<double>(session.LastRecord().worldLines.size());
+    }
+    std::error_code error;
+    fs::remove_all(root, error);
+}
+BENCHMARK(SimFrameEditMenuOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -29,8 +29,11 @@ const Tessel::Details kEditOriginalDetails = {
     "Recommended to enable if Rebinder is active. Remember to respawn after edits!",
 };
 
+// Details only show for the highlighted row, so only the row the menu is about to number as the
+// highlighted one gets them built; the other rows of a long menu cost no copies.
 Tessel::Details NoteDetails(const Notes::SNote* note) {
-    if (note != nullptr && !note->Description.empty()) {
+    const Tessel::Menu& menu = GetMenu();
+    if (menu.optionCount + 1 == menu.currentOption && note != nullptr && !note->Description.empty()) {
         return {note->Description};
     }
     return {};
@@ -78,8 +81,17 @@ const std::vector<Flags::SFlag>& FlagDescriptions(FlagKind kind) {
 void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
     bool centreOfMassChanged = false;
     bool tractionCurveChanged = false;
-    for (const MainField& field : MainFields()) {
-        const std::string name(field.name);
+    // The labels as the options take them, made once.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const MainField& field : MainFields()) {
+            all.emplace_back(field.name);
+        }
+        return all;
+    }();
+    for (std::size_t row = 0; row < MainFields().size(); ++row) {
+        const MainField& field = MainFields()[row];
+        const std::string& name = names[row];
         float& stored = FloatAt(&record, field.offset);
         switch (field.form) {
         case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step); break;

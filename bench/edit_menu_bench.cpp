@@ -1,0 +1,83 @@
+// The plug-in's own cost of one frame with the edit handling menu open on the car: the key check,
+// the menu function with its 58 options, the flags rows and the overlay, and the end of the frame,
+// against a host whose natives return at once (instant_host.cpp). The car and its handling record
+// are the simulated game's, in its memory, found through its code image by the plug-in's own
+// start-up scan; nothing of the simulated game runs during a frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "bench/alloc_counter.h"
+#include "editor/menu_instance.h"
+#include "info/flags.h"
+#include "info/notes.h"
+#include "memory/vehicle_offsets.h"
+#include "plugin/menu_tick.h"
+#include "script/platform.h"
+#include "sim/world.h"
+
+extern std::uint64_t g_instantHostNowMs;
+extern std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
+extern Platform::ImageRange g_instantHostImage;
+
+namespace {
+
+std::string ReadShipped(const char* name) {
+    std::ifstream in(std::filesystem::path(VARN_SOURCE_DIR) / "data" / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void EditMenuFrameOnTheCar(benchmark::State& state) {
+    Sim::World world(80);
+    const std::int32_t car = world.PlayerVehicle();
+    g_instantHostImage = world.Image();
+    static const char* const kDisplayName = "Corsair GT";
+    g_instantHostAnswers = {
+        {0xA5EDC40EF369B48D, 0},                                           // the player
+        {0x43A66C31C68491C0, static_cast<std::uint32_t>(world.PlayerPed())},  // their ped
+        {0x9A9112A0FE9A4713, static_cast<std::uint32_t>(car)},                // their vehicle
+        {0x7239B21A38F536BA, 1},                                           // it exists
+        {0x9F47B058362C84B5, world.ModelHash(car)},
+        {0xB215AAC32D25D019, reinterpret_cast<std::uintptr_t>(kDisplayName)},
+        {0x7B5280EBA9840C72, reinterpret_cast<std::uintptr_t>(kDisplayName)},
+    };
+    ScanVehicleOffsets();
+    if (GetHandlingPtr(car) == nullptr) {
+        state.SkipWithError("the car's handling record was not found");
+        return;
+    }
+    Notes::SetActiveInfo(Notes::Parse(ReadShipped("notes.json")));
+    Flags::SetActiveInfo(Flags::Parse(ReadShipped("flags.json")));
+
+    Tessel::Menu& menu = GetMenu();
+    menu.settings.LoadSettings(menu.input, menu);  // no file: the defaults
+    menu.menuX += menu.menuWidth * 0.5f;
+    menu.currentMenu = Tessel::kClosedMenuName;
+    menu.menuHistory[0] = Tessel::kClosedMenuName;
+    menu.OpenMenu();
+    menu.EnterMenu("EditMenu");
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    for (int i = 0; i < 20; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();  // warm: layers and text buffers at their working size
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["options"] = static_cast<double>(menu.optionCount);
+}
+// Argument: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its table).
+BENCHMARK(EditMenuFrameOnTheCar)->Arg(1)->Arg(55)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
