@@ -96,7 +96,7 @@ std::vector<Statement> Split(std::string_view text) {
                 endStatement();
                 ++line;
             }
-            continue;
+            continue;  // a ";" in a comment is part of the comment
         }
         if (quoted) {
             if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
@@ -121,7 +121,7 @@ std::vector<Statement> Split(std::string_view text) {
             endWord();
             continue;
         }
-        if (c == '#' && !inWord && current.words.empty()) {
+        if (c == '#' && !inWord) {
             comment = true;
             continue;
         }

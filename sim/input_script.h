@@ -2,7 +2,8 @@
 // Scripted input: what the player does, frame by frame, written as a small text. Used by
 // `varnwright-sim --input` and by tests.
 //
-// A script is a list of statements, one per line or separated by ";". "#" starts a comment line.
+// A script is a list of statements, one per line or separated by ";". A "#" at the start of a
+// word begins a comment that runs to the end of the line.
 // A cursor says on which frame the next actions happen (frames count from 1):
 //
 //   at FRAME              move the cursor to FRAME

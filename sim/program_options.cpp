@@ -109,7 +109,7 @@ std::string ProgramHelp() {
          "  --out DIR           where pictures go, as frame-N.png (default: a new temporary folder)\n"
          "  --help              this text\n"
          "\n"
-         "Input scripts: one statement per line or between \";\", \"#\" starts a comment line.\n"
+         "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
          "A cursor says on which frame (counted from 1) the next action happens:\n"
          "  at FRAME [ACTION]      move to FRAME, then do the action if one follows\n"
          "  wait N [ACTION]        move N frames on (also: after N)\n"

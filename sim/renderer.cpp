@@ -211,7 +211,7 @@ void PaintBlankDark(cairo_t* cr, double w, double h, const Colour& t) { PaintBox
 
 // An arrow head pointing right (or left), filling most of its box.
 void PaintArrow(cairo_t* cr, double w, double h, const Colour& tint, bool right) {
-    const double dx = w * 0.32 * (right ? 1 : -1), dy = h * 0.36;
+    const double dx = w * 0.22 * (right ? 1 : -1), dy = h * 0.3;
     SetColour(cr, tint);
     cairo_move_to(cr, dx, 0);
     cairo_line_to(cr, -dx, -dy);
