@@ -301,7 +301,14 @@ std::vector<std::uint64_t> InputScript::ShotFrames() const {
     return frames;
 }
 
-std::uint64_t InputScript::LastFrame() const { return actions.empty() ? 0 : actions.back().frame; }
+std::uint64_t InputScript::LastFrame() const {
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        if (it->kind != InputAction::Kind::Shot) {
+            return it->frame;
+        }
+    }
+    return 0;
+}
 
 int ScriptKeyCode(std::string_view name) {
     if (name.size() == 1) {

@@ -65,7 +65,7 @@ struct InputScript {
     std::vector<InputAction> actions;
     // The frames to take pictures of.
     std::vector<std::uint64_t> ShotFrames() const;
-    // The last frame any action happens on (0 for none).
+    // The last frame any action other than a picture happens on (0 for none).
     std::uint64_t LastFrame() const;
 };
 
