@@ -615,12 +615,18 @@ Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
             PaintSprite(cr, *s, width, height);
         } else if (const auto* t = std::get_if<TextDraw>(&call)) {
             PaintText(cr, *t, width, height);
-        } else if (const auto* x = std::get_if<TextureDraw>(&call)) {
-            PaintHostTexture(cr, *x, width, height);
         } else if (const auto* m = std::get_if<MovieDraw>(&call)) {
             PaintMovie(cr, *m, width, height);
         }
         cairo_restore(cr);
+    }
+    // The host draws its textures over the game's own drawing, after every native of the frame.
+    for (const DrawCall& call : frame.draws) {
+        if (const auto* x = std::get_if<TextureDraw>(&call)) {
+            cairo_save(cr);
+            PaintHostTexture(cr, *x, width, height);
+            cairo_restore(cr);
+        }
     }
     cairo_save(cr);
     PaintFeed(cr, frame, width, height);
