@@ -63,6 +63,11 @@ protected:
     }
 
     void Hold(int key) { session.PressKey(key, true); }
+    // A game control held or let go from the next frame on; "just pressed" and "just released"
+    // compare with the frame before, so the change has to happen within the frame.
+    void Control(int control, bool held) {
+        session.At(session.Frame() + 1, [this, control, held] { session.SetControlHeld(control, held); });
+    }
     void Release(int key) { session.PressKey(key, false); }
     // The menu acts on the release of toggle, cancel and select, and a release counts only once
     // the repeat delay (240 ms) has passed since the last action: held for 16 frames of 16 ms.
