@@ -24,6 +24,9 @@
 //   focus on|off          the game window gains or loses the keyboard focus
 //   shot                  take a picture of this frame
 //
+// Actions take effect at the start of their frame, before the scripts run; a picture shows the
+// frame as it ended.
+//
 // KEY is a key name, in any case (A..Z, 0..9, F1..F24, UP, DOWN, LEFT, RIGHT, RETURN or ENTER,
 // BACKSPACE, ESCAPE or ESC, SPACE, TAB, VK_OEM_1..VK_OEM_8, VK_OEM_PLUS/COMMA/MINUS/PERIOD,
 // NUM0..NUM9, LSHIFT, ...) or a virtual-key code 1..254 of two or more digits (decimal, or

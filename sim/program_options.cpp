@@ -126,7 +126,9 @@ std::string ProgramHelp() {
          "  shot                   take a picture of this frame\n"
          "Keys: A..Z, 0..9, F1..F24, UP, DOWN, LEFT, RIGHT, RETURN, BACKSPACE, ESCAPE, SPACE,\n"
          "VK_OEM_1..VK_OEM_8 (the menu key is VK_OEM_4), NUM0..NUM9, ... or a key code (e.g. 0x7B).\n"
-         "Example: --input 'at 30 tap VK_OEM_4; wait 5 shot; tap DOWN; wait 3 shot'\n"
+         "Actions happen at the start of their frame, before the plug-in runs; a picture shows the\n"
+         "frame as it ended. The menu acts on a key's release only 240 ms after its last action.\n"
+         "Example: --input 'at 30 tap VK_OEM_4; at 40 shot; at 50 tap DOWN; at 60 shot'\n"
          "\n"
          "Vehicles:\n";
     for (const FleetModel& model : Fleet()) {
