@@ -116,6 +116,14 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     fs::remove_all(out);
 }
 
+TEST(Demo, TheAspectOptionSetsTheScreen) {
+    for (const auto& [aspect, screen] : {std::pair{"21:9", "2520x1080"}, std::pair{"4:3", "1440x1080"}}) {
+        const DemoRun run = Demo(std::string("--frames 1 --aspect ") + aspect);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.Has(std::string("Screen:        ") + screen + "\n")) << run.output;
+    }
+}
+
 TEST(Demo, InputThatCannotBeReadIsAUsageError) {
     const DemoRun run = Demo("--input 'at 5 tap NOKEY'");
     EXPECT_EQ(run.exitCode, 2);
