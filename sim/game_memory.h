@@ -37,11 +37,22 @@ class GameHeap {
 public:
     std::uint8_t* Allocate(std::size_t size) {
         blocks_.push_back(std::make_unique<std::uint8_t[]>(size));
+        sizes_.push_back(size);
         return blocks_.back().get();
+    }
+    // The size of the block that starts at `block`; 0 for an address that starts none.
+    std::size_t SizeOf(const std::uint8_t* block) const {
+        for (std::size_t i = 0; i < blocks_.size(); ++i) {
+            if (blocks_[i].get() == block) {
+                return sizes_[i];
+            }
+        }
+        return 0;
     }
 
 private:
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::vector<std::size_t> sizes_;
 };
 
 }  // namespace Sim

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/handling_watch.h"
 #include "sim/http_server.h"
 #include "sim/input_script.h"
 #include "sim/install.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
             return 1;
         }
+        const Sim::HandlingWatch watch(session.GameWorld());
         const bool ran = session.RunFrames(args.FramesToRun());
         session.Detach(plugin);
 
@@ -165,6 +167,11 @@ int main(int argc, char** argv) {
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
+        const std::vector<std::string> changes = watch.Changes();
+        std::printf("Handling memory changed by the run:%s\n", changes.empty() ? " nothing" : "");
+        for (const std::string& change : changes) {
+            std::printf("  %s\n", change.c_str());
+        }
         std::printf("Log:\n");
         std::ifstream log(logFile);
         for (std::string line; std::getline(log, line);) {

@@ -85,6 +85,7 @@ public:
     // Adds an entry to the model's record, as a mod or a later game version would.
     std::uint8_t* AddSubRecord(const std::string& model, const SubDef& def);
     GameHeap& Heap() { return heap_; }
+    const GameHeap& Heap() const { return heap_; }
 
     // Layout and code image: both rebuilt when either changes, vehicles moved to match.
     const VehicleLayout& Layout() const { return layout_; }

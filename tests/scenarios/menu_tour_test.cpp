@@ -3,7 +3,10 @@
 // put them. One game for all of it: the plug-in's menu lives as long as the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "sim/input_script.h"
@@ -31,17 +34,30 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 6u) << "the tour below names six moments";
+    ASSERT_EQ(shots.size(), 11u) << "the tour below names eleven moments";
     ::Test::TestGame game;
+    // The shipped notes and flag names beside the plug-in, as the demo installs them.
+    for (const char* file : {"flags.json", "notes.json"}) {
+        std::filesystem::create_directories(game.ModuleDataFolder());
+        std::filesystem::copy_file(std::filesystem::path(VARN_BIN_DIR) / "data" / file, game.ModuleDataFolder() / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // The tour is longer than the frames a session keeps: the pictured frames are kept here.
+    std::map<std::uint64_t, Sim::FrameRecord> pictured;
+    game.Session().OnFrameEnd([&](const Sim::FrameRecord& r) {
+        if (std::find(shots.begin(), shots.end(), r.frame) != shots.end()) {
+            pictured[r.frame] = r;
+        }
+    });
     Sim::ApplyInputScript(game.Session(), tour);
     game.Start(static_cast<int>(shots.back()));
     ASSERT_FALSE(game.Session().Failed()) << game.Session().Error();
 
     auto record = [&](std::size_t i) -> const Sim::FrameRecord& {
-        const Sim::FrameRecord* r = game.Session().RecordOf(shots[i]);
-        EXPECT_NE(r, nullptr);
+        const auto r = pictured.find(shots[i]);
+        EXPECT_NE(r, pictured.end());
         static const Sim::FrameRecord none;
-        return r != nullptr ? *r : none;
+        return r != pictured.end() ? r->second : none;
     };
     auto highlighted = [&](std::size_t i) {
         const Sim::TextDraw* t = HighlightedRow(record(i));
@@ -59,10 +75,26 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_EQ(highlighted(4), "Load handling");
     EXPECT_FALSE(record(5).DrewAnything());
 
+    // Editing: the car's fields with the overlay, the centre of mass typed half a metre up and
+    // the cross risen with it, a damage flag set, the car's sub-handling menu with its first
+    // field stepped.
+    EXPECT_NE(record(6).FindText("Edit Handling"), nullptr);
+    EXPECT_EQ(highlighted(6), "fMass");
+    ASSERT_FALSE(record(6).worldLines.empty());
+    EXPECT_EQ(highlighted(7), "vecCentreOfMassOffset.z");
+    // The cross's fore-and-aft line is the thirteenth line drawn; it lies at the centre of mass.
+    ASSERT_GE(record(7).worldLines.size(), 13u);
+    EXPECT_NEAR(record(7).worldLines[12].z1 - record(6).worldLines[12].z1, 0.6f, 1e-3f);
+    EXPECT_NE(record(8).FindText("strDamageFlags: 1"), nullptr);
+    EXPECT_NE(record(8).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
+    EXPECT_NE(record(8).FindText("Flags"), nullptr);
+    EXPECT_NE(record(9).FindText("CCarHandlingData"), nullptr);
+    EXPECT_EQ(highlighted(9), "fBackEndPopUpCarImpulseMult");
+    EXPECT_TRUE(record(9).worldLines.empty()) << "the overlay belongs to the edit menu alone";
+    EXPECT_NE(record(10).FindText("0.11"), nullptr);
+
     // The picture of About has the highlight bar and the row's text where the record put them.
-    const std::uint64_t about = shots[2];
-    const Sim::FrameRecord* frame = game.Session().RecordOf(about);
-    ASSERT_NE(frame, nullptr);
+    const Sim::FrameRecord* frame = &record(2);
     const auto bars = frame->SpritesNamed("gradient_nav");
     ASSERT_EQ(bars.size(), 1u);
     const Sim::SpriteDraw& bar = *bars.front();

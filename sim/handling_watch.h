@@ -1,0 +1,35 @@
+#pragma once
+// What a run changed in the handling records of the player's vehicle, read from the world's
+// memory: the record the vehicle drives with (and the original, when Rebinder replaced it) and
+// their sub-handling records, word by word, before and after.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/world.h"
+
+namespace Sim {
+
+class HandlingWatch {
+public:
+    // Notes the records of the player's vehicle as they are now.
+    explicit HandlingWatch(const World& world);
+
+    // One line per changed 32-bit word, "handling record +0x80 (fSteeringLock (radians)):
+    // 0.6981317 -> 0.7853982 (0x3F32B8C2 -> 0x3F490FDB)", records in the order noted, words in
+    // address order; a word whose bits make no ordinary float is shown as an integer.
+    std::vector<std::string> Changes() const;
+
+private:
+    struct Block {
+        std::string name;
+        const std::uint8_t* at;
+        std::vector<std::uint8_t> before;
+        bool main;  // a main record, whose words have names
+    };
+    void Note(const World& world, const std::string& name, const std::uint8_t* record);
+    std::vector<Block> blocks_;
+};
+
+}  // namespace Sim
