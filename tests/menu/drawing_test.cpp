@@ -273,6 +273,17 @@ TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGr
     const float height = kRow - 0.025f + static_cast<float>(lines.size()) * 0.025f;
     EXPECT_NEAR(backgrounds[1]->height, height, kTolerance);
     EXPECT_NEAR(backgrounds[1]->y, top + height * 0.5f, kTolerance);
+
+    // Many lines: one text each, on a panel that keeps growing (off the screen if it must).
+    const Tessel::Details many(60, "line");
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option("Many", many);
+    };
+    menu->currentOption = 1;
+    const Sim::FrameRecord& tall = Frame();
+    EXPECT_EQ(TextsStartingWith(tall, "line").size(), 60u);
+    EXPECT_NEAR(tall.SpritesNamed("gradient_bgd")[1]->height, kRow - 0.025f + 60 * 0.025f, 1e-4f);
 }
 
 TEST_F(MenuInGame, TheExtrasPanelStandsRightOfTheMenuWithTextsImagesSpritesAndFormatErrors) {
@@ -392,6 +403,30 @@ TEST_F(MenuInGame, OnAWiderScreenTheMenuKeepsItsPhysicalWidth) {
         Tap(kMenuKey);
         EXPECT_EQ(menu->menuLevel, 0);
     }
+}
+
+TEST_F(MenuInGame, WithSmoothScrollingTheBarSlidesTowardsTheHighlightedRow) {
+    menu->smoothScrolling = true;
+    menu->smoothFactor = 0.00001f;
+    DeclareList(5);
+    Open();
+    Frames(60);
+    const float first = kHeader + 0.0175f;
+    ASSERT_NEAR(HighlightBar(Frame())->y, first, 1e-4f);
+    Step(kDown);
+    Step(kDown);
+    Frames(1);
+    // Each 16 ms frame leaves 0.00001^0.016 (about 83 %) of the distance.
+    const float target = first + 2 * kRow;
+    float last = HighlightBar(Frame())->y;
+    EXPECT_GT(last, first);
+    EXPECT_LT(last, target - 0.01f);
+    for (int i = 0; i < 5; ++i) {
+        const float y = HighlightBar(Frame())->y;
+        EXPECT_NEAR(target - y, (target - last) * std::pow(0.00001f, 0.016f), 1e-4f);
+        last = y;
+    }
+    EXPECT_NEAR(HighlightBar(Frames(120))->y, target, 1e-4f);
 }
 
 TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracketed) {
