@@ -3,6 +3,17 @@
 set(VARN_HOST_DEF ${CMAKE_SOURCE_DIR}/script/host_exports.def)
 set(VARN_HOST_DLL ScriptHookV.dll)
 
+# The "plain == decorated" lines of the .def, as two lists in the same order.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VARN_HOST_DEF})
+file(STRINGS ${VARN_HOST_DEF} host_export_lines REGEX "^[ \t]*[A-Za-z0-9_]+[ \t]*==")
+set(VARN_HOST_PLAIN "")
+set(VARN_HOST_DECORATED "")
+foreach(line ${host_export_lines})
+  string(REGEX MATCH "^[ \t]*([A-Za-z0-9_]+)[ \t]*==[ \t]*([^ \t;]+)" _ "${line}")
+  list(APPEND VARN_HOST_PLAIN ${CMAKE_MATCH_1})
+  list(APPEND VARN_HOST_DECORATED ${CMAKE_MATCH_2})
+endforeach()
+
 if(MINGW)
   # "plain == decorated" lines give plain link names that import the decorated exports.
   set(VARN_HOST_IMPLIB ${CMAKE_BINARY_DIR}/lib/libScriptHookV.a)
@@ -14,12 +25,10 @@ if(MINGW)
 else()
   # MSVC's librarian knows no "==": it gets the decorated names alone, and the linker maps each
   # plain import onto its decorated one.
-  file(STRINGS ${VARN_HOST_DEF} host_exports REGEX "==")
   set(msvc_def "LIBRARY ${VARN_HOST_DLL}\nEXPORTS\n")
-  foreach(line ${host_exports})
-    string(REGEX MATCH "^[ \t]*([A-Za-z0-9_]+)[ \t]*==[ \t]*([^ \t]+)" _ "${line}")
-    string(APPEND msvc_def "    ${CMAKE_MATCH_2}\n")
-    target_link_options(varnwright_asi PRIVATE "/ALTERNATENAME:__imp_${CMAKE_MATCH_1}=__imp_${CMAKE_MATCH_2}")
+  foreach(plain decorated IN ZIP_LISTS VARN_HOST_PLAIN VARN_HOST_DECORATED)
+    string(APPEND msvc_def "    ${decorated}\n")
+    target_link_options(varnwright_asi PRIVATE "/ALTERNATENAME:__imp_${plain}=__imp_${decorated}")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/host_decorated.def "${msvc_def}")
   set(VARN_HOST_IMPLIB ${CMAKE_BINARY_DIR}/lib/ScriptHookV.lib)

@@ -15,7 +15,7 @@ build=build/windows-cross
 deps=$PWD/$build/deps
 prefix=$deps/prefix
 toolchain=$PWD/cmake/mingw-w64-x86_64.cmake
-jobs=${VARN_JOBS:-6}
+jobs=${VARN_JOBS:-4}
 
 # Source entries for apt, derived from the machine's own package entries and kept in the build
 # folder: apt reads them through its options only, so the system's lists stay as they are.
