@@ -232,4 +232,31 @@ TEST_F(PluginLoad, ScriptRunsItsStartUpAndFramesOnAFiber) {
     StandIn_StopScript();
 }
 
+// Rebinder already loaded by the game: the plug-in finds it and its three exports through the
+// system's loader. A second start of the script, as after the host restarts its scripts, sees
+// the earlier set-up.
+TEST_F(PluginLoad, ScriptFindsALoadedRebinderAndStartsAgain) {
+    HMODULE rebinder = LoadLibraryA((WinTest::ExeFolder() + "\\standins\\Rebinder.asi").c_str());
+    ASSERT_NE(rebinder, nullptr);
+    ASSERT_NE(Load(), nullptr);
+    const auto log = ModuleCandidate() / "Varnwright.log";
+
+    ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    const auto first = ReadLines(log);
+    for (const char* name : {"RB_GetHandlingData", "RB_Enable", "RB_Disable"}) {
+        EXPECT_EQ(CountContaining(first, std::string("[Compat] Found function [") + name + "]"), 1) << name;
+    }
+    EXPECT_EQ(CountContaining(first, "Rebinder.asi not found"), 0);
+    EXPECT_EQ(CountContaining(first, "Couldn't get function"), 0);
+
+    StandIn_StopScript();
+    ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    const auto again = ReadLines(log);
+    EXPECT_EQ(CountContaining(again, "[Compat] Setting up Rebinder"), 2);
+    EXPECT_EQ(CountContaining(again, "[Compat] Rebinder.asi already loaded"), 1);
+    EXPECT_EQ(CountContaining(again, "[Compat] Found function"), 3);
+    StandIn_StopScript();
+    FreeLibrary(rebinder);
+}
+
 }  // namespace
