@@ -18,10 +18,22 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shlobj.h>
+#include <wincrypt.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Environment(const char* name) {
+    char value[1024] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? value : "";
+}
 
 std::vector<std::string> ReadLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -257,6 +269,55 @@ TEST_F(PluginLoad, ScriptFindsALoadedRebinderAndStartsAgain) {
     EXPECT_EQ(CountContaining(again, "[Compat] Found function"), 3);
     StandIn_StopScript();
     FreeLibrary(rebinder);
+}
+
+// The info update through libcurl with Windows' own TLS: tests/windows/with_info_server.py
+// runs this program with a proxy that answers for the info repository with a certificate from
+// a test CA, which is trusted here first. (Wine's TLS does not check the chain, so this shows the
+// transfer and the file replacement, not the certificate check.)
+TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
+    const std::string proxy = Environment("VARN_TEST_PROXY");
+    const std::string served = Environment("VARN_TEST_SERVED");
+    ASSERT_FALSE(proxy.empty() || served.empty()) << "run through ctest: the test needs its info server";
+    const std::string ca = ReadAll(Environment("VARN_TEST_CA"));
+    ASSERT_FALSE(ca.empty());
+    HCERTSTORE roots = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, "Root");
+    ASSERT_NE(roots, nullptr);
+    ASSERT_TRUE(CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING,
+                                                 reinterpret_cast<const BYTE*>(ca.data()),
+                                                 static_cast<DWORD>(ca.size()), CERT_STORE_ADD_REPLACE_EXISTING,
+                                                 nullptr));
+    CertCloseStore(roots, 0);
+
+    fs::copy(fs::path(WinTest::ExeFolder()) / "shipped", ModuleCandidate(), fs::copy_options::recursive);
+    const std::string installed = ReadAll(ModuleCandidate() / "notes.json");
+    const std::string installedFlags = ReadAll(ModuleCandidate() / "flags.json");
+    std::string published = installed;
+    const std::string version = "\"version\": \"1.0\"";
+    ASSERT_NE(published.find(version), std::string::npos);
+    published.replace(published.find(version), version.size(), "\"version\": \"1.7\"");
+    // Only the notes are published; the flags answer 404.
+    std::ofstream(fs::path(served) / "notes.json", std::ios::binary) << published;
+    SetEnvironmentVariableA("HTTPS_PROXY", proxy.c_str());
+
+    ASSERT_NE(Load(), nullptr);
+    ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    StandIn_StopScript();
+
+    const auto log = ReadLines(ModuleCandidate() / "Varnwright.log");
+    const std::vector<std::string> milestones = {
+        "[Notes] Successfully got json file", "[Notes] Remote '1.7' was newer than local '1.0', using remote",
+        "[Notes] Downloaded new notes file", "[Flags] Failed to get json file, status code: 404",
+        "[Flags] Remote '0.0' was older than or same as local '1.0', ignoring remote"};
+    std::size_t at = 0;
+    for (const std::string& milestone : milestones) {
+        while (at < log.size() && log[at].find(milestone) == std::string::npos) ++at;
+        ASSERT_LT(at, log.size()) << "missing or out of order: " << milestone;
+    }
+    EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json"), published);
+    EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json.1.0.bak"), installed);
+    EXPECT_FALSE(fs::exists(ModuleCandidate() / "notes.json.download"));
+    EXPECT_EQ(ReadAll(ModuleCandidate() / "flags.json"), installedFlags);
 }
 
 }  // namespace
