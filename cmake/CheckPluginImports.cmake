@@ -35,8 +35,10 @@ endif()
 
 # objdump lists exports as "[ordinal] name" lines under the name pointer table.
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" _ "${dump}")
-string(REGEX MATCHALL "\\][ \t]+[^ \t\n]+" exports "${CMAKE_MATCH_1}")
-list(TRANSFORM exports REPLACE "^\\][ \t]+" "")
+# The "[n]" prefixes go before the text becomes a list: CMake lists do not split inside brackets.
+string(REGEX REPLACE "[ \t]*\\[[ 0-9]+\\][ \t]+" "" exports "${CMAKE_MATCH_1}")
+string(STRIP "${exports}" exports)
+string(REPLACE "\n" ";" exports "${exports}")
 if(NOT exports STREQUAL "DllMain")
   message(FATAL_ERROR "plug-in check: ${DLL} exports [${exports}]; it must export its entry point DllMain alone")
 endif()

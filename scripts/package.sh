@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 build=build/windows-cross
 dll=$build/bin/Varnwright.asi
 
-version=$(sed -n 's/.*kProgramVersion = "v\{0,1\}\([^"]*\)".*/\1/p' script/version.h)
+version=$({ cat script/*.h plugin/*.h 2>/dev/null || true; } | sed -n 's/.*kProgramVersion = "v\{0,1\}\([^"]*\)".*/\1/p' | head -n1)
 if [ -z "$version" ]; then
-  echo "package: no program version found in script/version.h" >&2
+  echo "package: no kProgramVersion found in script/ or plugin/" >&2
   exit 1
 fi
 
