@@ -283,11 +283,20 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
     ASSERT_FALSE(ca.empty());
     HCERTSTORE roots = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, "Root");
     ASSERT_NE(roots, nullptr);
+    PCCERT_CONTEXT trusted = nullptr;
     ASSERT_TRUE(CertAddEncodedCertificateToStore(roots, X509_ASN_ENCODING,
                                                  reinterpret_cast<const BYTE*>(ca.data()),
                                                  static_cast<DWORD>(ca.size()), CERT_STORE_ADD_REPLACE_EXISTING,
-                                                 nullptr));
-    CertCloseStore(roots, 0);
+                                                 &trusted));
+    // Each run makes a CA of its own: this one leaves the roots as it found them.
+    struct Untrust {
+        HCERTSTORE store;
+        PCCERT_CONTEXT certificate;
+        ~Untrust() {
+            CertDeleteCertificateFromStore(certificate);
+            CertCloseStore(store, 0);
+        }
+    } untrust{roots, trusted};
 
     fs::copy(fs::path(WinTest::ExeFolder()) / "shipped", ModuleCandidate(), fs::copy_options::recursive);
     const std::string installed = ReadAll(ModuleCandidate() / "notes.json");
