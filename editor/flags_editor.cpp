@@ -91,15 +91,17 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
             const float y = kCellHeight * static_cast<float>(r);
             const std::size_t bit = 4 * r + c;
 
-            const Tessel::Color text = cell.Set ? Tessel::Color{0, 0, 0, 255} : Tessel::Color{219, 219, 219, 255};
-            DrawTableText(x + 0.005f, y + 0.01f, FittedName(FlagDisplayName(cell.Name)), text);
-
+            // The cell before its name: drawn the other way round, the opaque cursor cell would
+            // hide the name of the very bit the player is about to toggle.
             Tessel::Color fill = cell.Set ? Tessel::Color{0, 128, 0, 219} : Tessel::Color{0, 0, 0, 169};
             if (bit == cursor) {
                 fill = cell.Set ? Tessel::Color{63, 255, 63, 255} : Tessel::Color{107, 107, 107, 255};
             }
             Tessel::Natives::DrawRectangle(x + kCellWidth * 0.5f, y + kCellHeight * 0.5f, kCellWidth, kCellHeight, fill.R,
-                                   fill.G, fill.B, fill.A);
+                                           fill.G, fill.B, fill.A);
+
+            const Tessel::Color text = cell.Set ? Tessel::Color{0, 0, 0, 255} : Tessel::Color{219, 219, 219, 255};
+            DrawTableText(x + 0.005f, y + 0.01f, FittedName(FlagDisplayName(cell.Name)), text);
         }
     }
     Tessel::Natives::ResetScriptDrawingAlignment();

@@ -12,6 +12,7 @@
 #include "editor/field_tables.h"
 #include "editor/value_entry.h"
 #include "info/flags.h"
+#include "sim/renderer.h"
 #include "tests/editor/editor_game.h"
 
 namespace {
@@ -179,6 +180,26 @@ TEST(FlagsEditor, TheTableShowsSetBitsInTheSetColoursAndTheCursorCell) {
     EXPECT_EQ(cursorCells, 1);
     // Cell names are the shipped names, shortened: MF_IS_VAN is bit 0.
     EXPECT_TRUE(EditorGame::Shows(frame, "IsVan"));
+}
+
+TEST(FlagsEditor, EveryCellsNameCanBeReadOnItsCellTheCursorsToo) {
+    FlagsGame g;
+    g.OpenAt(kWords[2]);  // the damage word, all clear: the cursor's cell is the opaque grey one
+    const Sim::FrameRecord& frame = g.Frame();
+    const Sim::Picture p = Sim::RenderFrame(frame);
+    const float x0 = 2.0f * g.Menu().menuWidth;
+    // Ink of the clear bits' light text, in the cursor's cell (bit 0) and in a plain one (bit 5).
+    for (const int bit : {0, 5}) {
+        SCOPED_TRACE(bit);
+        const float left = x0 + 0.11f * static_cast<float>(bit % 4), top = 0.04f * static_cast<float>(bit / 4);
+        int ink = 0;
+        for (int x = static_cast<int>(left * p.width) + 4; x < static_cast<int>((left + 0.11f) * p.width) - 4; ++x) {
+            for (int y = static_cast<int>(top * p.height) + 4; y < static_cast<int>((top + 0.04f) * p.height) - 4; ++y) {
+                ink += p.At(x, y).r > 180 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 30) << "the cell's name is drawn over its cell, not hidden under it";
+    }
 }
 
 TEST(FlagsEditor, WithoutDescriptionsTheWordIsStillTypedAndTheTableIsOff) {
