@@ -133,6 +133,16 @@ struct CameraTarget {
     float x = 0, y = 0, z = 0, heading = 0;
 };
 
+// The player's vehicle as the pictures show it, in its own coordinates (x right, y forward, z
+// up, metres): the model's box and where its wheels hang. No wheels for a model without them.
+struct VehicleShape {
+    float minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+    struct Wheel {
+        float x = 0, y = 0, z = 0;
+    };
+    std::vector<Wheel> wheels;
+};
+
 // ---- 3. One frame -------------------------------------------------------------------------------
 
 struct FrameRecord {
@@ -154,6 +164,7 @@ struct FrameRecord {
     // The frame's world lines, in call order, and the player's vehicle if they sit in one.
     std::vector<WorldLineDraw> worldLines;
     std::optional<CameraTarget> camera;
+    std::optional<VehicleShape> vehicle;  // with the camera, when the world knows the model's shape
 
     // The draw calls of one kind, in order.
     template <typename T>

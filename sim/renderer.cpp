@@ -606,6 +606,7 @@ Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
     cairo_t* cr = context.get();
 
     PaintBackdrop(cr, width, height);
+    PaintVehicle(cr, frame);
     PaintWorldLines(cr, frame);
     for (const DrawCall& call : frame.draws) {
         cairo_save(cr);

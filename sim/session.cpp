@@ -1,13 +1,13 @@
 #include "sim/session.h"
 
-#include "sim/model_geometry.h"
-
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
+
+#include "sim/model_geometry.h"
 
 namespace Sim {
 
@@ -240,6 +240,16 @@ void Session::FinishRecord() {
     if (const std::int32_t vehicle = world_->PlayerVehicle(); vehicle != 0 && world_->Exists(vehicle)) {
         const World::Placement at = world_->PlacementOf(vehicle);
         record_.camera = CameraTarget{at.x, at.y, at.z, at.heading};
+        if (const ModelGeometry* shape = GeometryOfModel(world_->ModelHash(vehicle)); shape != nullptr) {
+            VehicleShape body{shape->boundsMin.x, shape->boundsMin.y, shape->boundsMin.z,
+                              shape->boundsMax.x, shape->boundsMax.y, shape->boundsMax.z, {}};
+            for (const Bone& bone : shape->bones) {
+                if (bone.name.rfind("wheel_", 0) == 0) {
+                    body.wheels.push_back({bone.offset.x, bone.offset.y, bone.offset.z});
+                }
+            }
+            record_.vehicle = std::move(body);
+        }
     }
     history_.push_back(std::move(record_));
     while (history_.size() > std::max<std::size_t>(1, options_.keptFrames)) {

@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Sim {
 
@@ -21,6 +23,73 @@ V3 Normal(V3 a) {
 
 // Nearer than this, a point is not drawn: the lines are clipped at the camera, not mirrored.
 constexpr float kNearPlane = 0.1f;
+
+
+// The camera's eye for a target, in world coordinates.
+V3 EyeOf(const CameraTarget& target) {
+    const float heading = target.heading * 3.14159265f / 180.0f;
+    return {target.x + std::sin(heading) * kCameraBehind, target.y - std::cos(heading) * kCameraBehind,
+            target.z + kCameraAbove};
+}
+
+// A point in the vehicle's own coordinates, in the world's.
+V3 ToWorld(const CameraTarget& at, V3 p) {
+    const float heading = at.heading * 3.14159265f / 180.0f;
+    const float c = std::cos(heading), s = std::sin(heading);
+    return {at.x + p.x * c - p.y * s, at.y + p.x * s + p.y * c, at.z + p.z};
+}
+
+struct Colour {
+    double r, g, b;
+};
+
+// A box in the vehicle's own coordinates, its faces that look at the camera filled, lit from
+// above and a little from the right, so that the top, the sides and the ends read apart.
+void PaintBox(cairo_t* cr, const FrameRecord& frame, V3 lo, V3 hi, Colour colour) {
+    const CameraTarget& at = *frame.camera;
+    const V3 eye = EyeOf(at);
+    const V3 corners[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                           {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    struct Face {
+        int corner[4];
+        V3 normal;  // in the vehicle's own coordinates
+    };
+    static constexpr Face kFaces[6] = {
+        {{0, 1, 2, 3}, {0, 0, -1}}, {{4, 5, 6, 7}, {0, 0, 1}}, {{0, 1, 5, 4}, {0, -1, 0}},
+        {{3, 2, 6, 7}, {0, 1, 0}},  {{0, 3, 7, 4}, {-1, 0, 0}}, {{1, 2, 6, 5}, {1, 0, 0}},
+    };
+    const V3 light = Normal(V3{0.3f, -0.4f, 1.0f});
+    for (const Face& face : kFaces) {
+        V3 centre{0, 0, 0};
+        for (const int i : face.corner) {
+            centre = {centre.x + corners[i].x / 4, centre.y + corners[i].y / 4, centre.z + corners[i].z / 4};
+        }
+        const V3 origin = ToWorld(at, {0, 0, 0});
+        const V3 tip = ToWorld(at, face.normal);
+        const V3 normal = Sub(tip, origin);
+        if (Dot(normal, Sub(eye, ToWorld(at, centre))) <= 0.0f) {
+            continue;  // faces away from the camera
+        }
+        std::optional<ScreenPoint> points[4];
+        bool visible = true;
+        for (int k = 0; k < 4; ++k) {
+            const V3 w = ToWorld(at, corners[face.corner[k]]);
+            points[k] = ProjectToScreen(at, w.x, w.y, w.z, frame.screenWidth, frame.screenHeight);
+            visible = visible && points[k].has_value();
+        }
+        if (!visible) {
+            continue;
+        }
+        const double shade = 0.55 + 0.45 * std::max(0.0f, Dot(normal, light));
+        cairo_set_source_rgb(cr, colour.r * shade, colour.g * shade, colour.b * shade);
+        cairo_move_to(cr, points[0]->x, points[0]->y);
+        for (int k = 1; k < 4; ++k) {
+            cairo_line_to(cr, points[k]->x, points[k]->y);
+        }
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    }
+}
 
 }  // namespace
 
@@ -43,6 +112,39 @@ std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, 
     const float focal = static_cast<float>(height) * 0.5f / std::tan(kCameraFieldOfView * 3.14159265f / 360.0f);
     return ScreenPoint{static_cast<float>(width) * 0.5f + Dot(d, r) / depth * focal,
                        static_cast<float>(height) * 0.5f - Dot(d, u) / depth * focal};
+}
+
+void PaintVehicle(cairo_t* cr, const FrameRecord& frame) {
+    if (!frame.camera || !frame.vehicle) {
+        return;
+    }
+    const VehicleShape& v = *frame.vehicle;
+    cairo_save(cr);
+    // Wheels first, the far ones before the near ones: the body covers what it hides of them.
+    std::vector<VehicleShape::Wheel> wheels = v.wheels;
+    std::sort(wheels.begin(), wheels.end(), [](const auto& a, const auto& b) { return a.y > b.y; });
+    for (const VehicleShape::Wheel& w : wheels) {
+        const float radius = std::max(0.1f, w.z - v.minZ);
+        const float halfWidth = std::min(0.14f, (v.maxX - v.minX) * 0.2f);
+        // A wheel off the middle stands out of the body's side a little, as tyres do.
+        float x = w.x;
+        if (w.x > 0.01f) {
+            x = v.maxX - halfWidth * 0.2f;
+        } else if (w.x < -0.01f) {
+            x = v.minX + halfWidth * 0.2f;
+        }
+        PaintBox(cr, frame, {x - halfWidth, w.y - radius, v.minZ}, {x + halfWidth, w.y + radius, w.z + radius},
+                 {0.12, 0.12, 0.13});
+    }
+    // The body from a little above the ground to some two thirds up, then a narrower, shorter
+    // cabin above it, set back from the front.
+    const float height = v.maxZ - v.minZ, length = v.maxY - v.minY, width = v.maxX - v.minX;
+    const float floor = v.minZ + (v.wheels.empty() ? 0.0f : height * 0.15f);
+    const float shoulder = v.minZ + height * 0.62f;
+    PaintBox(cr, frame, {v.minX, v.minY, floor}, {v.maxX, v.maxY, shoulder}, {0.30, 0.42, 0.62});
+    PaintBox(cr, frame, {v.minX + width * 0.1f, v.minY + length * 0.22f, shoulder},
+             {v.maxX - width * 0.1f, v.maxY - length * 0.35f, v.maxZ}, {0.18, 0.24, 0.32});
+    cairo_restore(cr);
 }
 
 void PaintWorldLines(cairo_t* cr, const FrameRecord& frame) {

@@ -26,6 +26,11 @@ struct ScreenPoint {
 std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, float y, float z, int width,
                                            int height);
 
+// Paints the player's vehicle as the camera sees it: a plain body of the model's size, a cabin
+// and its wheels, so the world's lines have something to sit on. Nothing when the player is on
+// foot or the world does not know the model's shape.
+void PaintVehicle(cairo_t* cr, const FrameRecord& frame);
+
 // Paints the frame's world lines as the camera sees them, onto a picture the frame's screen size;
 // nothing when the player is on foot.
 void PaintWorldLines(cairo_t* cr, const FrameRecord& frame);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,35 @@ TEST(WorldView, TheCameraLooksAtTheVehicleFromBehindAndAbove) {
     EXPECT_GT(right->x, centre->x);
     // The camera stands 7 m behind and 3.5 m above: a point 12 m behind at its height is behind it.
     EXPECT_FALSE(Sim::ProjectToScreen(target, 22.0f, 20.0f, 8.5f, 1920, 1080));
+}
+
+TEST(WorldView, ThePlayersVehicleIsPaintedWhereTheCameraSeesItAndTheLinesOverIt) {
+    Sim::FrameRecord frame;
+    frame.camera = Sim::CameraTarget{0.0f, 0.0f, 0.0f, 0.0f};
+    const Sim::Picture empty = Sim::RenderFrame(frame);
+    frame.vehicle = Sim::VehicleShape{-1.0f, -2.0f, -0.5f, 1.0f, 2.0f, 0.8f, {{-0.8f, 1.3f, -0.2f}, {0.8f, -1.3f, -0.2f}}};
+    // A white line across the body's rear face, as the overlay's box edges run over the body.
+    frame.worldLines.push_back({-1.0f, -2.0f, 0.0f, 1.0f, -2.0f, 0.0f, {255, 255, 255, 255}});
+    const Sim::Picture painted = Sim::RenderFrame(frame);
+
+    // The middle of the rear face, a little below the line: the body's blue, not the backdrop.
+    const auto face = Sim::ProjectToScreen(*frame.camera, 0.0f, -2.0f, -0.1f, painted.width, painted.height);
+    ASSERT_TRUE(face);
+    const Sim::Rgba body = painted.At(static_cast<int>(face->x), static_cast<int>(face->y));
+    const Sim::Rgba backdrop = empty.At(static_cast<int>(face->x), static_cast<int>(face->y));
+    EXPECT_NE(body, backdrop);
+    EXPECT_GT(body.b, body.r + 40) << "a blue body";
+    const auto line = Sim::ProjectToScreen(*frame.camera, 0.0f, -2.0f, 0.0f, painted.width, painted.height);
+    int brightest = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        const Sim::Rgba ink = painted.At(static_cast<int>(line->x), static_cast<int>(line->y) + dy);
+        brightest = std::max(brightest, ink.r + ink.g + ink.b);
+    }
+    EXPECT_GT(brightest, 720) << "the line is drawn over the body";
+
+    // On foot there is no vehicle to paint.
+    frame.camera.reset();
+    EXPECT_EQ(Sim::RenderFrame(frame).At(static_cast<int>(face->x), static_cast<int>(face->y)), backdrop);
 }
 
 // The mean height on the picture of the pure red pixels (the centre-of-mass cross and the rear
