@@ -113,8 +113,16 @@ void Menu::Subtitle(const std::string& text) {
 
 Result Menu::Option(const std::string& text, const Details& details, std::optional<Color> color) {
     const Row row = NextRow();
+    const PendingValue value = pendingValue_;
+    pendingValue_.active = false;
     if (row.visible) {
-        FitOptionText(text, fittedText_);
+        float reserved = 0.0f;
+        if (value.active) {
+            // The label ends a margin left of the value's left arrow (or of the value itself).
+            PrepareValue(value);
+            reserved = valueWidth_ + (value.arrows ? valueMargin + 1.5f * valueArrowWidth_ : 0.5f * valueMargin);
+        }
+        FitOptionText(text, fittedText_, reserved);
         drawText(textLayer, fittedText_, optionsFont, Left() + textMargin, row.top, optionTextSize,
                  row.highlighted ? highlightedTextColor : optionsTextColor, 1);
         if (row.highlighted) {
@@ -178,11 +186,11 @@ Result Menu::BoolOption(const std::string& text, bool& value, const Details& det
 
 Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_t min, std::int32_t max,
                        ValueCallback<std::int32_t> onAccept, const Details& details) {
+    pendingValue_ = {true, false, 0.0f, value, 0, static_cast<std::int64_t>(max) - min > 0};
     const Result option = Option(text, details);
     const std::int32_t old = value;
     if (lastRow_.visible) {
-        const auto shown = fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{}", value);
-        drawOptionValue(valueText_, shown.size, option.Highlighted, static_cast<std::int64_t>(max) - min > 0);
+        drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
         if (leftPressed) {
@@ -211,14 +219,12 @@ Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_
 
 Result Menu::FloatOption(const std::string& text, float& value, float min, float max, float step,
                          ValueCallback<float> onAccept, const Details& details) {
+    // Hidden rows are only counted: formatting sixty values a frame would cost more than the rest.
+    pendingValue_ = {true, true, value, 0, DecimalsForStep(step), min != max};
     const Result option = Option(text, details);
     const float old = value;
-    // Hidden rows are only counted: formatting sixty values a frame would cost more than the rest.
     if (lastRow_.visible) {
-        const auto shown =
-            fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{:.{}f}", value, DecimalsForStep(step));
-        drawOptionValue(valueText_, std::min<std::size_t>(shown.size, sizeof valueText_ - 1), option.Highlighted,
-                        min != max);
+        drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
         if (leftPressed) {

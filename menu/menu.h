@@ -273,10 +273,23 @@ private:
         return getTextWidth(text.data(), text.size(), scale, font);
     }
     std::vector<std::string> splitIntoLines(float maxWidth, const std::string& text, float scale, std::int32_t font);
-    // The longest start of `text` that, with "...", fits the row; the text when it fits whole.
-    void FitOptionText(const std::string& text, std::string& out);
+    // The longest start of `text` that, with "...", fits the row less `reserved` (the width a
+    // value at the row's right end takes); the text when it fits whole.
+    void FitOptionText(const std::string& text, std::string& out, float reserved = 0.0f);
 
-    void drawOptionValue(const char* text, std::size_t length, bool highlighted, bool arrows);
+    // A value option's value, formatted and measured by the row it belongs to only once the row
+    // turns out visible, so that the label can be fitted left of it.
+    struct PendingValue {
+        bool active = false;
+        bool isFloat = false;
+        float floatValue = 0.0f;
+        std::int32_t intValue = 0;
+        int decimals = 0;
+        bool arrows = false;
+    };
+    void PrepareValue(const PendingValue& value);
+    // Draws the value prepared for the row just declared.
+    void drawOptionValue(bool highlighted);
     void drawMenuDetails(const std::vector<std::string>& details, float y);
     void drawOptionPlusExtras(const std::vector<std::string>& extras, const std::string& title);
     void drawOptionPlusTitle(const std::string& title);
@@ -304,6 +317,10 @@ private:
     std::vector<std::uint32_t> characterStarts_;
     std::string buttonTexts_[6];  // the legend's texts, copied from the game at once
     char valueText_[64] = {};  // value texts; a float's widest fixed form is 47 characters
+    PendingValue pendingValue_;
+    std::size_t valueLength_ = 0;
+    float valueWidth_ = 0.0f;       // of the value text, measured once
+    float valueArrowWidth_ = 0.0f;  // 0 without arrows
 };
 
 }  // namespace Tessel

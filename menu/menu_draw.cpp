@@ -165,8 +165,8 @@ std::vector<std::string> Menu::splitIntoLines(float maxWidth, const std::string&
 
 // ---- Fitting -----------------------------------------------------------------------------------
 
-void Menu::FitOptionText(const std::string& text, std::string& out) {
-    const float limit = menuWidth - 2.0f * textMargin;
+void Menu::FitOptionText(const std::string& text, std::string& out, float reserved) {
+    const float limit = menuWidth - 2.0f * textMargin - reserved;
     const float scale = MeasureScale();
     if (getTextWidth(text, scale, optionsFont) <= limit) {
         out = text;
@@ -226,16 +226,25 @@ void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest)
 
 // ---- Rows ----------------------------------------------------------------------------------------
 
-void Menu::drawOptionValue(const char* text, std::size_t length, bool highlighted, bool arrows) {
+void Menu::PrepareValue(const PendingValue& value) {
+    const auto shown = value.isFloat ? fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{:.{}f}", value.floatValue,
+                                                        value.decimals)
+                                     : fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{}", value.intValue);
+    valueLength_ = std::min<std::size_t>(shown.size, sizeof valueText_ - 1);
+    valueWidth_ = getTextWidth(valueText_, valueLength_, MeasureScale(), optionsFont);
+    valueArrowWidth_ = value.arrows ? 0.025f / Natives::ScreenAspect() : 0.0f;
+}
+
+void Menu::drawOptionValue(bool highlighted) {
     const Row& row = lastRow_;
     if (!row.visible) {
         return;
     }
-    const float textWidth = getTextWidth(text, length, MeasureScale(), optionsFont);
-    float arrowWidth = 0.0f;
-    if (arrows) {
-        const float aspect = Natives::ScreenAspect();
-        arrowWidth = 0.025f / aspect;
+    const char* text = valueText_;
+    const std::size_t length = valueLength_;
+    const float textWidth = valueWidth_;
+    const float arrowWidth = valueArrowWidth_;
+    if (arrowWidth > 0.0f) {
         const Color arrowColor = highlighted ? kBlack : kWhite;
         drawSprite(foregroundSpriteLayer, kCommonMenu, kArrowLeft, Right() - valueMargin - textWidth - arrowWidth,
                    row.top + 0.0175f, arrowWidth, 0.025f, 0.0f, arrowColor);

@@ -83,7 +83,7 @@ TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
         const std::string name(f.name);
         SCOPED_TRACE(name);
         Load(g, name, Sim::FileField(Sim::Fleet().front().handling, name).value());
-        EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(number)), name);
+        EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(number), name), name);
         const float typed = Inside(f);
         g.Type(fmt::format("{}", typed));
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, typed)));

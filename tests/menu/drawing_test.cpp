@@ -233,6 +233,47 @@ TEST_F(MenuInGame, ValuesStandBetweenArrowsOnlyWhenTheyCanChange) {
     EXPECT_NEAR(record.FindText("7")->wrapEnd, Right() - 0.0075f, kTolerance);
 }
 
+TEST_F(MenuInGame, AValueOptionsLabelIsShortenedToEndLeftOfItsValue) {
+    const std::string label = "fBackEndPopUpBuildingImpulseMult";  // fits a plain row, not one with a value
+    std::int32_t count = 123456;
+    std::int32_t fixed = 123456;
+    float wide = -1234.5f;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option(label);
+        m.IntOption(label + " ", count, 0, 1000000);
+        m.IntOption(label + "  ", fixed, 123456, 123456);
+        m.FloatOption(label + "   ", wide, -10000.0f, 10000.0f, 0.01f);
+    };
+    const Sim::FrameRecord& record = Open();
+    ASSERT_NE(record.FindText(label), nullptr) << "a plain row keeps the whole label";
+    auto width = [](const std::string& text) { return Sim::Fonts::TextWidth(text, 0, 0.45f * 0.75f, 1920, 1080); };
+    const float arrow = 0.025f / (1920.0f / 1080.0f);
+    const auto lefts = record.SpritesNamed("arrowleft");
+    ASSERT_EQ(lefts.size(), 2u);
+    struct Row {
+        const char* value;
+        float valueLeft;  // where the row's value begins, its left arrow included
+    };
+    const Row rows[] = {
+        {"123456", lefts[0]->x - lefts[0]->width / 2},
+        {"123456", Right() - 0.0075f - width("123456")},
+        {"-1234.50", lefts[1]->x - lefts[1]->width / 2},
+    };
+    const auto labels = TextsStartingWith(record, "fBackEnd");
+    ASSERT_EQ(labels.size(), 4u);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Sim::TextDraw& drawn = *labels[i + 1];
+        SCOPED_TRACE(drawn.text);
+        ASSERT_GT(drawn.text.size(), 3u);
+        EXPECT_EQ(drawn.text.substr(drawn.text.size() - 3), "...");
+        EXPECT_EQ(label.compare(0, drawn.text.size() - 3, drawn.text, 0, drawn.text.size() - 3), 0);
+        EXPECT_LT(drawn.x + width(drawn.text), rows[i].valueLeft) << "the label ends before its value";
+        EXPECT_GT(drawn.x + width(drawn.text), rows[i].valueLeft - 0.06f) << "and does not lose more than it must";
+    }
+    EXPECT_NEAR(lefts[0]->width, arrow, kTolerance);
+}
+
 TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGrowsPerLine) {
     const Tessel::Details details = {
         "Save current handling to file.",

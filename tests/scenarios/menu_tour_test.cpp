@@ -89,7 +89,7 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_NE(record(8).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
     EXPECT_NE(record(8).FindText("Flags"), nullptr);
     EXPECT_NE(record(9).FindText("CCarHandlingData"), nullptr);
-    EXPECT_EQ(highlighted(9), "fBackEndPopUpCarImpulseMult");
+    EXPECT_EQ(highlighted(9).substr(0, 16), "fBackEndPopUpCar") << "shortened to leave room for its value";
     EXPECT_TRUE(record(9).worldLines.empty()) << "the overlay belongs to the edit menu alone";
     EXPECT_NE(record(10).FindText("0.11"), nullptr);
 
