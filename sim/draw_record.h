@@ -128,9 +128,11 @@ struct WorldLineDraw {
 };
 
 // What the pictures' fixed camera looks at: the player's vehicle, where it stands at the end of
-// the frame (heading in degrees, 0 = +y, counter-clockwise).
+// the frame (heading in degrees, 0 = +y, counter-clockwise). `distance` scales how far behind
+// and above it the camera stands, so that a plane fits the picture as a car does.
 struct CameraTarget {
     float x = 0, y = 0, z = 0, heading = 0;
+    float distance = 1;
 };
 
 // The player's vehicle as the pictures show it, in its own coordinates (x right, y forward, z

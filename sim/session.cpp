@@ -248,6 +248,10 @@ void Session::FinishRecord() {
                     body.wheels.push_back({bone.offset.x, bone.offset.y, bone.offset.z});
                 }
             }
+            // A car of some five metres is seen from the camera's own distance; larger models
+            // from further away.
+            const float size = std::max(body.maxY - body.minY, body.maxX - body.minX);
+            record_.camera->distance = std::max(1.0f, size / 5.0f);
             record_.vehicle = std::move(body);
         }
     }

@@ -25,11 +25,13 @@ V3 Normal(V3 a) {
 constexpr float kNearPlane = 0.1f;
 
 
-// The camera's eye for a target, in world coordinates.
+// The camera's eye for a target, in world coordinates. Heading 0 faces +y; the heading turns
+// counter-clockwise.
 V3 EyeOf(const CameraTarget& target) {
     const float heading = target.heading * 3.14159265f / 180.0f;
-    return {target.x + std::sin(heading) * kCameraBehind, target.y - std::cos(heading) * kCameraBehind,
-            target.z + kCameraAbove};
+    const float behind = kCameraBehind * target.distance;
+    return {target.x + std::sin(heading) * behind, target.y - std::cos(heading) * behind,
+            target.z + kCameraAbove * target.distance};
 }
 
 // A point in the vehicle's own coordinates, in the world's.
@@ -95,11 +97,8 @@ void PaintBox(cairo_t* cr, const FrameRecord& frame, V3 lo, V3 hi, Colour colour
 
 std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, float y, float z, int width,
                                            int height) {
-    const float heading = target.heading * 3.14159265f / 180.0f;
-    // Heading 0 faces +y; the heading turns counter-clockwise.
-    const V3 forward{-std::sin(heading), std::cos(heading), 0.0f};
     const V3 look{target.x, target.y, target.z};
-    const V3 eye{look.x - forward.x * kCameraBehind, look.y - forward.y * kCameraBehind, look.z + kCameraAbove};
+    const V3 eye = EyeOf(target);
     const V3 f = Normal(Sub(look, eye));
     const V3 r = Normal(Cross(f, V3{0.0f, 0.0f, 1.0f}));
     const V3 u = Cross(r, f);

@@ -11,7 +11,8 @@ typedef struct _cairo cairo_t;
 
 namespace Sim {
 
-// Where the camera stands relative to the vehicle it follows, in metres.
+// Where the camera stands relative to the vehicle it follows, in metres, for a target's
+// distance of 1.
 inline constexpr float kCameraBehind = 7.0f;
 inline constexpr float kCameraAbove = 3.5f;
 // Its vertical field of view, in degrees.

@@ -30,6 +30,12 @@ TEST(WorldView, TheCameraLooksAtTheVehicleFromBehindAndAbove) {
     EXPECT_GT(right->x, centre->x);
     // The camera stands 7 m behind and 3.5 m above: a point 12 m behind at its height is behind it.
     EXPECT_FALSE(Sim::ProjectToScreen(target, 22.0f, 20.0f, 8.5f, 1920, 1080));
+    // Twice the distance for a model twice the size: the same point shows nearer the centre, and
+    // that point 12 m behind is now in front of the camera.
+    Sim::CameraTarget far = target;
+    far.distance = 2.0f;
+    EXPECT_LT(Sim::ProjectToScreen(far, 10.0f, 21.0f, 5.0f, 1920, 1080)->x, right->x);
+    EXPECT_TRUE(Sim::ProjectToScreen(far, 22.0f, 20.0f, 8.5f, 1920, 1080));
 }
 
 TEST(WorldView, ThePlayersVehicleIsPaintedWhereTheCameraSeesItAndTheLinesOverIt) {
