@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace Sim {
 
@@ -89,6 +90,20 @@ const char* MainWordName(std::size_t offset) {
     }
 }
 
+// The class of a sub-handling record, as its own virtual table's type operation answers.
+std::string SubRecordClass(std::uint8_t* record) {
+    using TypeOperation = VARN_SIM_GAME_CALL std::int32_t (*)(void*);
+    const std::uint8_t* table = GetPointer(record, 0);
+    const auto typeOf = reinterpret_cast<TypeOperation>(GetPointer(table, 2 * sizeof(void*)));
+    static const char* const kClasses[] = {"CBikeHandlingData",     "CFlyingHandlingData",       "CFlyingHandlingData",
+                                           "CBoatHandlingData",     "CSeaPlaneHandlingData",     "CSubmarineHandlingData",
+                                           "train",                 "CTrailerHandlingData",      "CCarHandlingData",
+                                           "weapon",                "CSpecialFlightHandlingData"};
+    const std::int32_t type = typeOf(record);
+    return type >= 0 && type < static_cast<std::int32_t>(std::size(kClasses)) ? kClasses[type]
+                                                                               : "type " + std::to_string(type);
+}
+
 // A word as a reader of the summary wants it: a float when its bits make an ordinary float,
 // otherwise (flag words, counts, hashes) the integer.
 std::string WordText(std::uint32_t word) {
@@ -124,7 +139,8 @@ void HandlingWatch::Note(const World& world, const std::string& name, const std:
     for (std::size_t i = 0; i < subs.size(); ++i) {
         const std::size_t size = subs[i] != nullptr ? world.Heap().SizeOf(subs[i]) : 0;
         if (size != 0) {
-            blocks_.push_back({name + ", sub-handling record " + std::to_string(i), subs[i], {subs[i], subs[i] + size}, false});
+            blocks_.push_back({name + ", sub-handling record " + std::to_string(i) + " (" + SubRecordClass(subs[i]) + ")",
+                               subs[i], {subs[i], subs[i] + size}, false});
         }
     }
 }
