@@ -42,6 +42,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>(options_.gameVersion);
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
+    RegisterModelNatives(*this);
+    RegisterVehicleNatives(*this);
+    RegisterAppearanceNatives(*this);
 }
 
 Session::~Session() {
