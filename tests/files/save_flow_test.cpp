@@ -14,6 +14,7 @@
 #include "handling/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/current_handling.h"
+#include "sim/files_written.h"
 #include "sim/session.h"
 #include "tests/support/test_game.h"
 
@@ -285,16 +286,25 @@ TEST_F(SaveFlow, TypedFileNamesEndAsASafeFileInsideTheLibraryFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         fs::remove_all(Library());
-        const std::set<std::string> outside = GameFiles();
+        const std::set<std::string> before = GameFiles();
+        const Sim::FolderWatch watch(game_.GameFolder());
         player_.notifications.clear();
 
         Save("Sport", c.typed);
 
         EXPECT_EQ(Entries(Library()), std::set<std::string>{c.written});
-        std::set<std::string> expected = outside;
+        // Nothing else appeared anywhere in the game's folder, and the one file written is new.
+        std::set<std::string> expected = before;
         expected.insert("Varnwright/HandlingFiles");
         expected.insert(std::string("Varnwright/HandlingFiles/") + c.written);
         EXPECT_EQ(GameFiles(), expected);
+        std::vector<std::string> written;
+        for (const auto& w : watch.Changes()) {
+            if (!w.path.ends_with(".log")) {
+                written.push_back(w.path + (w.created ? " new" : " changed"));
+            }
+        }
+        EXPECT_EQ(written, std::vector<std::string>{std::string("Varnwright/HandlingFiles/") + c.written + " new"});
         ASSERT_FALSE(player_.notifications.empty());
         EXPECT_EQ(player_.notifications.back(), "Saved as " + fs::path(c.written).stem().string());
     }
