@@ -70,6 +70,7 @@ World::World(int gameVersion) : gameVersion_(gameVersion), layout_(DefaultVehicl
     archive_.Define(GameHash("player_one"));
     archive_.Define(GameHash("prop_bench_01a"));
     PutPlayerIn(VehicleOfModel(Fleet().front().name));
+    scripts_ = std::make_unique<ScriptPrograms>(heap_);
     RebuildImage();
 }
 
@@ -245,10 +246,18 @@ const char* World::DisplayNameLabel(std::uint32_t modelHash) const {
 }
 
 const char* World::LabelText(const char* label) const {
+    // The interface's own labels: the button legend and the on-screen keyboard's title.
+    static constexpr std::pair<const char*, const char*> kInterface[] = {
+        {"HUD_INPUT2", "Select"}, {"HUD_INPUT3", "Back"}, {"FMMC_KEY_TIP8", "Enter text"}};
     if (label != nullptr) {
         for (const FleetModel& m : Fleet()) {
             if (m.label == label) {
                 return m.displayName.c_str();
+            }
+        }
+        for (const auto& [name, text] : kInterface) {
+            if (std::strcmp(name, label) == 0) {
+                return text;
             }
         }
     }
@@ -307,6 +316,7 @@ void World::SetImageOptions(const CodeImageOptions& options) {
 void World::RebuildImage() {
     image_.reset();
     image_ = std::make_unique<CodeImage>(gameVersion_, layout_, pool_, imageOptions_);
+    scripts_->Attach(image_->Data());
 }
 
 Platform::ImageRange World::Image() const { return {image_->Begin(), image_->Size()}; }
