@@ -18,7 +18,7 @@ for header in tinyxml2.h SimpleIni.h ConvertUTF.h nlohmann fmt curl; do
   done
 done
 
-mapfile -t sources < <(find script handling files memory info menu editor -name '*.cpp' 2>/dev/null | sort)
+mapfile -t sources < <(find script handling files memory info menu editor plugin -name '*.cpp' 2>/dev/null | sort)
 echo "windows check: compiling ${#sources[@]} plug-in sources with $cxx"
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} sh -c '
   obj="'"$out"'/$(echo "{}" | tr / _).o"

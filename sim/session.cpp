@@ -158,6 +158,8 @@ bool Session::IsModule(const void* handle) const {
 
 std::uint32_t Session::TickCount() const { return static_cast<std::uint32_t>(kTickBase + nowMs_); }
 
+std::uint64_t Session::TickCount64() const { return kTickBase + nowMs_; }
+
 void Session::Fail(const std::string& error) {
     if (error_.empty()) {
         error_ = error;

@@ -122,6 +122,7 @@ public:
     std::uint64_t Frame() const { return frame_; }
     std::uint64_t NowMs() const { return nowMs_; }
     std::uint32_t TickCount() const;
+    std::uint64_t TickCount64() const;
 
     // ---- 3. Inputs --------------------------------------------------------------------------
     // Runs `action` at the start of frame `frame` (before the scripts run).
