@@ -6,15 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "files/handling_library.h"
 #include "files/handling_writer.h"
 #include "files/onscreen_keyboard.h"
 #include "files/safe_file_name.h"
 #include "handling/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/vehicle_natives.h"
-#include "script/data_folder.h"
 #include "script/log.h"
-#include "script/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -66,10 +65,10 @@ std::optional<std::string> Prompt(const PlayerUi& ui, const std::string& default
     if (ui.showKeyboard) {
         ui.showKeyboard(keyboardType, defaultText);
     }
-    while (Natives::OnscreenKeyboardStatus() == 0) {
+    while (Natives::OnScreenKeyboardStatus() == 0) {
         scriptWait(0);
     }
-    const char* text = Natives::OnscreenKeyboardResult();
+    const char* text = Natives::OnScreenKeyboardText();
     if (text == nullptr) {
         return std::nullopt;
     }
@@ -77,8 +76,6 @@ std::optional<std::string> Prompt(const PlayerUi& ui, const std::string& default
 }
 
 }  // namespace
-
-std::string HandlingLibraryFolder() { return JoinPath(GetDataFolder(), "HandlingFiles"); }
 
 std::string UniqueFileStem(const std::string& folder, const std::string& base) {
     std::string candidate = base;

@@ -7,9 +7,6 @@
 
 #include "script/player_ui.h"
 
-// The folder the library is read from and saved into: "HandlingFiles" in the data folder.
-std::string HandlingLibraryFolder();
-
 // Asks for a handling name (proposing one from the hash cache) and a file name, takes a snapshot
 // of the vehicle's handling and writes it into the library folder under a file name that is safe
 // and new. Every outcome is told to the player with a notification; it returns when done, the

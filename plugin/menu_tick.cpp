@@ -1,5 +1,6 @@
 #include "plugin/menu_tick.h"
 
+#include "editor/load_menu.h"
 #include "editor/main_menu.h"
 #include "editor/menu_instance.h"
 
@@ -15,7 +16,7 @@ constexpr MenuFunction kMenus[] = {
     {"mainmenu", UpdateMainMenu},
     {kEditMenuName, UpdateEmptyMenu},
     // The sub-handling menus follow the edit menu.
-    {kLoadMenuName, UpdateEmptyMenu},
+    {kLoadMenuName, UpdateLoadMenu},
 };
 
 }  // namespace

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "files/handling_fields.h"
 #include "files/handling_reader.h"
 #include "handling/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/current_handling.h"
 #include "sim/files_written.h"
 #include "sim/session.h"
+#include "tests/support/handling_values.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -210,39 +210,6 @@ TEST_F(SaveFlow, ANameAlreadyTakenInAnyCaseOrKindGetsTheNextFreeNumber) {
     }
 }
 
-// Every file value of a definition, by field name, in visiting order.
-struct Values {
-    std::vector<std::pair<std::string, double>> list;
-    void Float(const char* n, float& v, bool) { list.emplace_back(n, v); }
-    void Vector(const char* n, VARN::CVector3& v, bool) {
-        list.emplace_back(std::string(n) + ".x", v.x);
-        list.emplace_back(std::string(n) + ".y", v.y);
-        list.emplace_back(std::string(n) + ".z", v.z);
-    }
-    void Int(const char* n, std::int32_t& v, bool) { list.emplace_back(n, v); }
-    void Gears(const char* n, std::uint8_t& v, bool) { list.emplace_back(n, v); }
-    void Flags(const char* n, std::uint32_t& v, bool) { list.emplace_back(n, v); }
-    void ClassName(const char* n, std::uint32_t& v, bool) { list.emplace_back(n, v); }
-    void TypeName(const char* n, std::int32_t& v) { list.emplace_back(n, v); }
-};
-
-Values AllValues(VARN::CHandlingDataItem item) {
-    Values v;
-    HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), v);
-    HandlingFields::ForEachSubKind(item, [&](std::string_view kind, auto& items) {
-        for (auto& sub : items) {
-            v.list.emplace_back(std::string(kind), 0.0);
-            HandlingFields::VisitSub(sub, v);
-        }
-    });
-    for (const auto& car : item.CarItems) {
-        for (const auto& a : car.AdvancedDataItems) {
-            v.list.emplace_back("AdvancedData", a.Slot * 1000.0 + a.Index + a.Value);
-        }
-    }
-    return v;
-}
-
 TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {
     Save("MY_TUNE", "tune");
 
@@ -250,8 +217,8 @@ TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {
     ASSERT_TRUE(fs::exists(path));
     const VARN::CHandlingDataItem read = ReadHandlingFile(path.string());
     EXPECT_EQ(read.Name, "MY_TUNE");
-    const Values got = AllValues(read);
-    const Values want = AllValues(GetHandling(car_));
+    const ::Test::HandlingValues got = ::Test::AllValues(read);
+    const ::Test::HandlingValues want = ::Test::AllValues(GetHandling(car_));
     ASSERT_EQ(got.list.size(), want.list.size());
     for (std::size_t i = 0; i < got.list.size(); ++i) {
         EXPECT_EQ(got.list[i].first, want.list[i].first);

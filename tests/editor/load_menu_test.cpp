@@ -1,4 +1,4 @@
-#include "editor/load_overview.h"
+#include "editor/load_menu.h"
 
 #include <gtest/gtest.h>
 
