@@ -7,6 +7,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,8 +27,12 @@ float ReadFloat(const CSimpleIniA& ini, const char* section, const char* key, do
     return static_cast<float>(value);
 }
 
+// Saturated to 32 bits, as the reader already does on Windows where long has 32 bits; cutting the
+// high bits off would turn a huge colour into an arbitrary one.
 std::int32_t ReadInt(const CSimpleIniA& ini, const char* section, const char* key, long fallback) {
-    return static_cast<std::int32_t>(ini.GetLongValue(section, key, fallback));
+    const long value = ini.GetLongValue(section, key, fallback);
+    return static_cast<std::int32_t>(std::clamp<long>(value, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
 }
 
 Color ReadColor(const CSimpleIniA& ini, const char* section, Color fallback) {
