@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/files_written.h"
 #include "sim/http_server.h"
 #include "sim/input_script.h"
 #include "sim/install.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
             return 1;
         }
+        const Sim::FolderWatch gameFiles(options.gameFolder);
+        const std::int32_t vehicleAtStart = session.GameWorld().PlayerVehicle();
         const bool ran = session.RunFrames(args.FramesToRun());
         session.Detach(plugin);
 
@@ -161,10 +164,17 @@ int main(int argc, char** argv) {
         const Sim::World& world = session.GameWorld();
         std::printf("Vehicle:       %s\n",
                     world.LabelText(world.DisplayNameLabel(world.ModelHash(world.PlayerVehicle()))));
+        std::printf("Handle:        %d at the start, %d at the end%s\n", vehicleAtStart, world.PlayerVehicle(),
+                    vehicleAtStart != world.PlayerVehicle() ? " (respawned)" : "");
         std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
+        const std::vector<Sim::FolderWatch::Written> written = gameFiles.Changes();
+        std::printf("Files written: %zu in the game folder\n", written.size());
+        for (const Sim::FolderWatch::Written& file : written) {
+            std::printf("  %s (%s, %ju bytes)\n", file.path.c_str(), file.created ? "new" : "changed", file.size);
+        }
         std::printf("Log:\n");
         std::ifstream log(logFile);
         for (std::string line; std::getline(log, line);) {
