@@ -14,6 +14,8 @@
 #include "memory/current_handling.h"
 #include "sim/files_written.h"
 #include "sim/session.h"
+#include "tests/getset/record_layouts.h"
+#include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
 #include "tests/support/test_game.h"
 
@@ -142,6 +144,28 @@ TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredV
         EXPECT_NEAR(got.list[i].second, want.list[i].second, 1e-5 * (1.0 + std::abs(want.list[i].second)))
             << want.list[i].first;
     }
+}
+
+TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) {
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ASSERT_EQ(World().ModelHash(car_), Sim::GameHash(Sim::Fleet().front().name));
+    ::Test::WriteFile(Library() / "corsair_tuned.xml", GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    EXPECT_TRUE(OnScreen("Corsair GT"));  // the vehicle's name as the subtitle
+    std::uint8_t* record = World().VehicleHandling(car_);
+    const std::vector<std::uint8_t> before = ::Test::Bytes(record, GetSet::kMainLayout.size);
+    std::uint8_t* carRecord = Sim::World::SubRecords(record).at(0);
+    const GetSet::RecordLayout& carLayout = GetSet::kSubLayouts.at(Sim::SubDef::Kind::Car);
+    const std::vector<std::uint8_t> carBefore = ::Test::Bytes(carRecord, carLayout.size);
+
+    Tap(kSelect);
+
+    EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling");
+    const std::uint8_t* expected = Sim::BuildHandlingRecord(World().Heap(), tuned);
+    EXPECT_TRUE(GetSet::MatchesWorld(record, expected, before, GetSet::kMainLayout));
+    EXPECT_TRUE(GetSet::MatchesWorld(carRecord, Sim::World::SubRecords(expected).at(0), carBefore, carLayout));
 }
 
 TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
