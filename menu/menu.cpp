@@ -180,8 +180,10 @@ Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_
                        ValueCallback<std::int32_t> onAccept, const Details& details) {
     const Result option = Option(text, details);
     const std::int32_t old = value;
-    const auto shown = fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{}", value);
-    drawOptionValue(valueText_, shown.size, option.Highlighted, static_cast<std::int64_t>(max) - min > 0);
+    if (lastRow_.visible) {
+        const auto shown = fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{}", value);
+        drawOptionValue(valueText_, shown.size, option.Highlighted, static_cast<std::int64_t>(max) - min > 0);
+    }
     if (option.Highlighted) {
         if (leftPressed) {
             value = value > min ? value - 1 : max;
@@ -211,9 +213,13 @@ Result Menu::FloatOption(const std::string& text, float& value, float min, float
                          ValueCallback<float> onAccept, const Details& details) {
     const Result option = Option(text, details);
     const float old = value;
-    const auto shown = fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{:.{}f}", value, DecimalsForStep(step));
-    drawOptionValue(valueText_, std::min<std::size_t>(shown.size, sizeof valueText_ - 1), option.Highlighted,
-                    min != max);
+    // Hidden rows are only counted: formatting sixty values a frame would cost more than the rest.
+    if (lastRow_.visible) {
+        const auto shown =
+            fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{:.{}f}", value, DecimalsForStep(step));
+        drawOptionValue(valueText_, std::min<std::size_t>(shown.size, sizeof valueText_ - 1), option.Highlighted,
+                        min != max);
+    }
     if (option.Highlighted) {
         if (leftPressed) {
             value = value > min ? value - step : max;

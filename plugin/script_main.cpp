@@ -45,6 +45,9 @@ void Startup() {
     if (menu.phoneBlockGlobal == 0) {
         menu.phoneBlockGlobal = Tessel::FindPhoneBlockGlobal();
     }
+    // Closed, also when the host restarted the scripts while the menu was open: an open level
+    // without its menu would block the game's controls with nothing to close it but the key.
+    menu.menuLevel = 0;
     menu.currentMenu = Tessel::kClosedMenuName;
     menu.menuHistory[0] = Tessel::kClosedMenuName;
     LoadMenuSettings();
