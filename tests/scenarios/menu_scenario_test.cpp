@@ -146,15 +146,17 @@ TEST_F(MenuScenario, EditAndLoadLeadToEmptyMenusThatBackspaceLeaves) {
     struct Case {
         int option;
         const char* menu;
+        const char* title;
     };
-    for (const Case c : {Case{1, "EditMenu"}, Case{3, "LoadMenu"}}) {
+    // The load menu lists the library, which is empty here.
+    for (const Case c : {Case{1, "EditMenu", "Varnwright"}, Case{3, "LoadMenu", "Load Handling"}}) {
         SCOPED_TRACE(c.menu);
         GetMenu().currentOption = c.option;
         Tap(kSelect);
         EXPECT_EQ(GetMenu().currentMenu, c.menu);
         EXPECT_EQ(GetMenu().menuLevel, 2);
         const Sim::FrameRecord& empty = Frames(1);
-        EXPECT_NE(empty.FindText("Varnwright"), nullptr);
+        EXPECT_NE(empty.FindText(c.title), nullptr);
         EXPECT_TRUE(OptionTexts(empty).empty());
         Tap(kCancel);
         EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
