@@ -175,6 +175,13 @@ int main(int argc, char** argv) {
         for (const Sim::FolderWatch::Written& file : written) {
             std::printf("  %s (%s, %ju bytes)\n", file.path.c_str(), file.created ? "new" : "changed", file.size);
         }
+        const std::vector<Sim::Notification>& posted = session.Ui().feed.Posted();
+        std::printf("Notifications: %zu\n", posted.size());
+        for (const Sim::Notification& note : posted) {
+            std::string text = note.text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::printf("  frame %llu: %s\n", static_cast<unsigned long long>(note.postedFrame), text.c_str());
+        }
         std::printf("Log:\n");
         std::ifstream log(logFile);
         for (std::string line; std::getline(log, line);) {

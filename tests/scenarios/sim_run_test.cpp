@@ -84,6 +84,7 @@ TEST_F(SimRun, TheSummaryShowsTheFileSavedAndTheVehicleRespawned) {
     EXPECT_NE(before, 0);
     EXPECT_NE(after, 0);
     EXPECT_TRUE(fs::is_regular_file(root / "Game" / "Varnwright" / "HandlingFiles" / "my_tune.xml"));
+    EXPECT_NE(run.output.find(": ~b~Varnwright~w~ Saved as my_tune\n"), std::string::npos) << run.output;
 }
 
 TEST_F(SimRun, HelpAndBadOptions) {
