@@ -12,4 +12,5 @@ void UpdateEmptyMenu();
 
 // Shown in the about entry and its Info panel.
 inline constexpr const char* kAuthorCredit = "by the Varnwright team";
-inline constexpr const char* kInfoRepositoryAddress = "https://github.com/varnwright/varnwright-info";
+// Short enough for one line of the Info panel.
+inline constexpr const char* kInfoRepositoryAddress = "github.com/varnwright/varnwright-info";

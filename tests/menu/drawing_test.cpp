@@ -273,6 +273,17 @@ TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGr
     const float height = kRow - 0.025f + static_cast<float>(lines.size()) * 0.025f;
     EXPECT_NEAR(backgrounds[1]->height, height, kTolerance);
     EXPECT_NEAR(backgrounds[1]->y, top + height * 0.5f, kTolerance);
+
+    // Many lines: one text each, on a panel that keeps growing (off the screen if it must).
+    const Tessel::Details many(60, "line");
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option("Many", many);
+    };
+    menu->currentOption = 1;
+    const Sim::FrameRecord& tall = Frame();
+    EXPECT_EQ(TextsStartingWith(tall, "line").size(), 60u);
+    EXPECT_NEAR(tall.SpritesNamed("gradient_bgd")[1]->height, kRow - 0.025f + 60 * 0.025f, 1e-4f);
 }
 
 TEST_F(MenuInGame, TheExtrasPanelStandsRightOfTheMenuWithTextsImagesSpritesAndFormatErrors) {
