@@ -8,6 +8,9 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +19,19 @@
 namespace Tessel {
 
 namespace {
+
+// The file's bytes, or nothing when it is missing, unreadable or not a file. Read here rather
+// than by the INI reader, which sizes its buffer from a seek that a folder answers with nonsense.
+std::string ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? std::move(bytes).str() : std::string();
+}
 
 // A value the float field cannot hold, or one that is not a number at all ("nan", "inf"),
 // is as malformed as text: the setting keeps its default.
@@ -46,8 +62,9 @@ void SettingsFile::LoadSettings(NavigationInput& input, Menu& menu) const {
     // Section and key names are compared without regard to case; a byte order mark is skipped.
     // A missing or empty file leaves the document empty, so every setting takes its default.
     CSimpleIniA ini;
-    if (!path.empty()) {
-        ini.LoadFile(path.c_str());
+    const std::string bytes = ReadWholeFile(path);
+    if (!bytes.empty()) {
+        ini.LoadData(bytes.data(), bytes.size());
     }
 
     input.Key(NavKey::Menu) = KeyFromName(ini.GetValue("MENU", "MenuKey", "VK_OEM_4"));

@@ -46,7 +46,6 @@ struct Library {
         options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        fallback = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     }
     // Lives for the process: the faces are handed out as plain pointers.
 };
@@ -70,10 +69,17 @@ cairo_font_face_t* FaceLocked(Library& lib, int font) {
     if (const auto it = lib.faces.find(file); it != lib.faces.end()) {
         return it->second;
     }
-    cairo_font_face_t* face = lib.fallback;
+    cairo_font_face_t* face = nullptr;
     FT_Face ftFace = nullptr;
     if (lib.ft != nullptr && FT_New_Face(lib.ft, (std::string(kFontFolder) + file).c_str(), 0, &ftFace) == 0) {
         face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    } else {
+        // Only made when a face is missing: the system's sans goes through fontconfig, whose
+        // caches live for the process.
+        if (lib.fallback == nullptr) {
+            lib.fallback = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        }
+        face = lib.fallback;
     }
     lib.faces[file] = face;
     return face;

@@ -96,7 +96,7 @@ std::vector<Statement> Split(std::string_view text) {
                 endStatement();
                 ++line;
             }
-            continue;
+            continue;  // a ";" in a comment is part of the comment
         }
         if (quoted) {
             if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
@@ -121,7 +121,7 @@ std::vector<Statement> Split(std::string_view text) {
             endWord();
             continue;
         }
-        if (c == '#' && !inWord && current.words.empty()) {
+        if (c == '#' && !inWord) {
             comment = true;
             continue;
         }
@@ -301,7 +301,14 @@ std::vector<std::uint64_t> InputScript::ShotFrames() const {
     return frames;
 }
 
-std::uint64_t InputScript::LastFrame() const { return actions.empty() ? 0 : actions.back().frame; }
+std::uint64_t InputScript::LastFrame() const {
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+        if (it->kind != InputAction::Kind::Shot) {
+            return it->frame;
+        }
+    }
+    return 0;
+}
 
 int ScriptKeyCode(std::string_view name) {
     if (name.size() == 1) {

@@ -2,7 +2,8 @@
 // Scripted input: what the player does, frame by frame, written as a small text. Used by
 // `varnwright-sim --input` and by tests.
 //
-// A script is a list of statements, one per line or separated by ";". "#" starts a comment line.
+// A script is a list of statements, one per line or separated by ";". A "#" at the start of a
+// word begins a comment that runs to the end of the line.
 // A cursor says on which frame the next actions happen (frames count from 1):
 //
 //   at FRAME              move the cursor to FRAME
@@ -22,6 +23,9 @@
 //   cancel                cancel the on-screen keyboard
 //   focus on|off          the game window gains or loses the keyboard focus
 //   shot                  take a picture of this frame
+//
+// Actions take effect at the start of their frame, before the scripts run; a picture shows the
+// frame as it ended.
 //
 // KEY is a key name, in any case (A..Z, 0..9, F1..F24, UP, DOWN, LEFT, RIGHT, RETURN or ENTER,
 // BACKSPACE, ESCAPE or ESC, SPACE, TAB, VK_OEM_1..VK_OEM_8, VK_OEM_PLUS/COMMA/MINUS/PERIOD,
@@ -64,7 +68,7 @@ struct InputScript {
     std::vector<InputAction> actions;
     // The frames to take pictures of.
     std::vector<std::uint64_t> ShotFrames() const;
-    // The last frame any action happens on (0 for none).
+    // The last frame any action other than a picture happens on (0 for none).
     std::uint64_t LastFrame() const;
 };
 

@@ -109,7 +109,7 @@ std::string ProgramHelp() {
          "  --out DIR           where pictures go, as frame-N.png (default: a new temporary folder)\n"
          "  --help              this text\n"
          "\n"
-         "Input scripts: one statement per line or between \";\", \"#\" starts a comment line.\n"
+         "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
          "A cursor says on which frame (counted from 1) the next action happens:\n"
          "  at FRAME [ACTION]      move to FRAME, then do the action if one follows\n"
          "  wait N [ACTION]        move N frames on (also: after N)\n"
@@ -126,7 +126,9 @@ std::string ProgramHelp() {
          "  shot                   take a picture of this frame\n"
          "Keys: A..Z, 0..9, F1..F24, UP, DOWN, LEFT, RIGHT, RETURN, BACKSPACE, ESCAPE, SPACE,\n"
          "VK_OEM_1..VK_OEM_8 (the menu key is VK_OEM_4), NUM0..NUM9, ... or a key code (e.g. 0x7B).\n"
-         "Example: --input 'at 30 tap VK_OEM_4; wait 5 shot; tap DOWN; wait 3 shot'\n"
+         "Actions happen at the start of their frame, before the plug-in runs; a picture shows the\n"
+         "frame as it ended. The menu acts on a key's release only 240 ms after its last action.\n"
+         "Example: --input 'at 30 tap VK_OEM_4; at 40 shot; at 50 tap DOWN; at 60 shot'\n"
          "\n"
          "Vehicles:\n";
     for (const FleetModel& model : Fleet()) {

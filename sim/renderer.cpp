@@ -211,7 +211,7 @@ void PaintBlankDark(cairo_t* cr, double w, double h, const Colour& t) { PaintBox
 
 // An arrow head pointing right (or left), filling most of its box.
 void PaintArrow(cairo_t* cr, double w, double h, const Colour& tint, bool right) {
-    const double dx = w * 0.32 * (right ? 1 : -1), dy = h * 0.36;
+    const double dx = w * 0.22 * (right ? 1 : -1), dy = h * 0.3;
     SetColour(cr, tint);
     cairo_move_to(cr, dx, 0);
     cairo_line_to(cr, -dx, -dy);
@@ -615,12 +615,18 @@ Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
             PaintSprite(cr, *s, width, height);
         } else if (const auto* t = std::get_if<TextDraw>(&call)) {
             PaintText(cr, *t, width, height);
-        } else if (const auto* x = std::get_if<TextureDraw>(&call)) {
-            PaintHostTexture(cr, *x, width, height);
         } else if (const auto* m = std::get_if<MovieDraw>(&call)) {
             PaintMovie(cr, *m, width, height);
         }
         cairo_restore(cr);
+    }
+    // The host draws its textures over the game's own drawing, after every native of the frame.
+    for (const DrawCall& call : frame.draws) {
+        if (const auto* x = std::get_if<TextureDraw>(&call)) {
+            cairo_save(cr);
+            PaintHostTexture(cr, *x, width, height);
+            cairo_restore(cr);
+        }
     }
     cairo_save(cr);
     PaintFeed(cr, frame, width, height);

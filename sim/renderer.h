@@ -7,9 +7,10 @@
 //   1. Picture: the pixels of one frame
 //   2. Rendering and writing
 //
-// What is painted, bottom to top: a plain backdrop, the world's lines (world_view.h), every draw
-// call in call order (rectangles, sprites of our own making for the menu's textures, texts, host
-// textures, the button legend), then the notification feed and the on-screen keyboard.
+// What is painted, bottom to top: a plain backdrop, the world's lines (world_view.h), the game's
+// draw calls in call order (rectangles, sprites of our own making for the menu's textures, texts,
+// the button legend), the host's textures (the script hook draws them over the game's picture;
+// here a grey box with the texture's id), then the notification feed and the on-screen keyboard.
 // A sprite whose dictionary was not loaded shows nothing, as in the game; a texture we do not
 // know shows as a magenta and black chequer, so that a wrong name stands out.
 

@@ -405,6 +405,30 @@ TEST_F(MenuInGame, OnAWiderScreenTheMenuKeepsItsPhysicalWidth) {
     }
 }
 
+TEST_F(MenuInGame, WithSmoothScrollingTheBarSlidesTowardsTheHighlightedRow) {
+    menu->smoothScrolling = true;
+    menu->smoothFactor = 0.00001f;
+    DeclareList(5);
+    Open();
+    Frames(60);
+    const float first = kHeader + 0.0175f;
+    ASSERT_NEAR(HighlightBar(Frame())->y, first, 1e-4f);
+    Step(kDown);
+    Step(kDown);
+    Frames(1);
+    // Each 16 ms frame leaves 0.00001^0.016 (about 83 %) of the distance.
+    const float target = first + 2 * kRow;
+    float last = HighlightBar(Frame())->y;
+    EXPECT_GT(last, first);
+    EXPECT_LT(last, target - 0.01f);
+    for (int i = 0; i < 5; ++i) {
+        const float y = HighlightBar(Frame())->y;
+        EXPECT_NEAR(target - y, (target - last) * std::pow(0.00001f, 0.016f), 1e-4f);
+        last = y;
+    }
+    EXPECT_NEAR(HighlightBar(Frames(120))->y, target, 1e-4f);
+}
+
 TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracketed) {
     DeclareList(3);
     const Sim::FrameRecord& record = Open();

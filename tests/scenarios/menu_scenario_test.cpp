@@ -202,6 +202,31 @@ TEST_F(MenuScenario, WhenTheSelectorScriptNeverLoadsStartUpWaitsTenSecondsAndGoe
     EXPECT_EQ(Session().Globals().count(Sim::kPhoneBlockGlobal), 0u);
 }
 
+// The search for the phone-block global comes after the offset scan and before the info updates:
+// while it waits for the "selector" script, neither update has run.
+TEST_F(MenuScenario, StartUpSearchesForTheGlobalBetweenTheOffsetsAndTheInfo) {
+    Session().GameWorld().Scripts().SetTiming({.threadsUpAtMs = 0, .selectorLoadedAtMs = 1500});
+    Start();
+    Frames(150);
+    EXPECT_EQ(GetMenu().phoneBlockGlobal, Sim::kPhoneBlockGlobal);
+    // Log lines start with the local time of day; the game starts at noon.
+    auto millisecondsOf = [&](const std::string& marker) -> long {
+        for (const std::string& line : ::Test::ReadLines(game.ModuleDataFolder() / "Varnwright.log")) {
+            if (line.find(marker) != std::string::npos) {
+                return std::stol(line.substr(7, 2)) * 1000 + std::stol(line.substr(10, 3));
+            }
+        }
+        return -1;
+    };
+    const long offsets = millisecondsOf("Handling Offset: ");
+    const long notes = millisecondsOf("[Notes] Remote '");
+    const long flags = millisecondsOf("[Flags] Remote '");
+    ASSERT_GE(offsets, 0);
+    EXPECT_LT(offsets, 1500);
+    EXPECT_GE(notes, 1500);
+    EXPECT_GE(flags, notes);
+}
+
 TEST_F(MenuScenario, TheSettingsFileIsReadAgainOnEveryOpening) {
     Start();
     ASSERT_EQ(SettingsFile().filename(), "settings_menu.ini");
