@@ -3,6 +3,7 @@
 // put them. One game for all of it: the plug-in's menu lives as long as the process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -31,10 +32,13 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 6u) << "the tour below names six moments";
+    ASSERT_EQ(shots.size(), 9u) << "the tour below names nine moments";
     ::Test::TestGame game;
     Sim::ApplyInputScript(game.Session(), tour);
-    game.Start(static_cast<int>(shots.back()));
+    game.Start(1);
+    const std::int32_t vehicleAtStart = game.Session().GameWorld().PlayerVehicle();
+    ASSERT_NE(vehicleAtStart, 0);
+    game.Session().RunFrames(static_cast<int>(shots.back()) - 1);
     ASSERT_FALSE(game.Session().Failed()) << game.Session().Error();
 
     auto record = [&](std::size_t i) -> const Sim::FrameRecord& {
@@ -58,6 +62,25 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_EQ(record(3).FindText("Edit current handling"), nullptr);
     EXPECT_EQ(highlighted(4), "Load handling");
     EXPECT_FALSE(record(5).DrewAnything());
+
+    // Saved under the typed names; the load menu of the next opening lists the file (the only
+    // one here) with its overview; the respawn leaves the player in a new vehicle.
+    auto feedShows = [&](std::size_t i, const std::string& message) {
+        for (const Sim::Notification& n : record(i).notifications) {
+            if (n.text == "~b~Varnwright~w~\n" + message) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(feedShows(6, "Saved as my tune"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(game.ModuleDataFolder() / "HandlingFiles" / "my tune.xml"));
+    EXPECT_NE(record(7).FindText("Load Handling"), nullptr);
+    EXPECT_EQ(highlighted(7), "MY_TUNE");
+    EXPECT_NE(record(7).FindText("File: my tune.xml "), nullptr);
+    EXPECT_TRUE(feedShows(8, "Applied MY_TUNE handling"));
+    EXPECT_EQ(highlighted(8), "Respawn vehicle");
+    const std::int32_t vehicleAtEnd = game.Session().GameWorld().PlayerVehicle();
+    EXPECT_NE(vehicleAtEnd, 0);
+    EXPECT_NE(vehicleAtEnd, vehicleAtStart);
 
     // The picture of About has the highlight bar and the row's text where the record put them.
     const std::uint64_t about = shots[2];

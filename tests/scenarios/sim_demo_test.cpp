@@ -108,11 +108,16 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const DemoRun run = Demo("--input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      7 in " + out.string() + "\n")) << run.output;
-    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png"}) {
+    EXPECT_TRUE(run.Has("Pictures:      10 in " + out.string() + "\n")) << run.output;
+    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-520.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
+    // The summary shows the file the tour saved and the vehicle it respawned.
+    EXPECT_TRUE(run.Has("  Varnwright/HandlingFiles/my tune.xml (new, ")) << run.output;
+    EXPECT_TRUE(run.Has("Saved as my tune\n")) << run.output;
+    EXPECT_TRUE(run.Has("Applied MY_TUNE handling\n")) << run.output;
+    EXPECT_TRUE(run.Has(" at the end (respawned)\n")) << run.output;
     fs::remove_all(out);
 }
 
