@@ -23,7 +23,7 @@ bool KnownVehicle(const std::string& name) {
     return std::any_of(Fleet().begin(), Fleet().end(), [&](const FleetModel& m) { return m.name == name; });
 }
 
-// "12,40,41": ascending frame numbers from 1.
+// "12,40,41": frame numbers from 1, no further than an input script reaches.
 bool ParseFrameList(const std::string& text, std::vector<std::uint64_t>& out) {
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -32,7 +32,7 @@ bool ParseFrameList(const std::string& text, std::vector<std::uint64_t>& out) {
             end = text.size();
         }
         int frame = 0;
-        if (!ParseInt(text.substr(start, end - start), frame) || frame < 1) {
+        if (!ParseInt(text.substr(start, end - start), frame) || frame < 1 || frame > 100'000'000) {
             return false;
         }
         out.push_back(static_cast<std::uint64_t>(frame));
@@ -197,7 +197,7 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
             }
         } else if (option == "--screenshot") {
             if (!ParseFrameList(value, shots)) {
-                return {Kind::UsageError, "--screenshot takes frame numbers from 1, as FRAME[,FRAME...]"};
+                return {Kind::UsageError, "--screenshot takes frame numbers from 1 to 100000000, as FRAME[,FRAME...]"};
             }
         }
     }

@@ -202,6 +202,7 @@ TEST(ProgramOptions, UsageErrorsSayWhatIsWrong) {
         {{"--aspect", "5:4"}, "--aspect is 16:9, 21:9 or 4:3"},
         {{"--screenshot", "3,,4"}, "--screenshot takes frame numbers"},
         {{"--screenshot", "0"}, "--screenshot takes frame numbers"},
+        {{"--screenshot", "5,100000001"}, "--screenshot takes frame numbers"},
         {{"--input", "no-such-tour.txt"}, "no input script file no-such-tour.txt"},
         {{"--input", "at 5 fly"}, "input script line 1: unknown action"},
         {{"--frames", "20", "--screenshot", "21"}, "a picture of frame 21 is asked for, but only 20 frames run"},
