@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
             fs::create_directories(args.outFolder);
         }
         const fs::path installed = Sim::InstallPlugin(args.gameFolder, args.plugin, here / "data");
+        if (args.carvault) {
+            Sim::InstallCarvaultCache(args.gameFolder);
+        }
 
         Sim::SessionOptions options;
         options.gameFolder = fs::absolute(args.gameFolder);
@@ -167,6 +170,7 @@ int main(int argc, char** argv) {
         std::printf("Handle:        %d at the start, %d at the end%s\n", vehicleAtStart, world.PlayerVehicle(),
                     vehicleAtStart != world.PlayerVehicle() ? " (respawned)" : "");
         std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
+        std::printf("Carvault:      %s\n", args.carvault ? "hash cache beside the plug-in" : "not installed");
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "handling/handling_names.h"
 #include "sim/input_script.h"
+#include "sim/install.h"
 #include "sim/renderer.h"
 #include "tests/support/test_game.h"
 
@@ -32,8 +34,11 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 9u) << "the tour below names nine moments";
+    ASSERT_EQ(shots.size(), 12u) << "the tour below names twelve moments";
     ::Test::TestGame game;
+    // With Carvault's cache beside the plug-in, as the demo has it, saving proposes a name.
+    Sim::InstallCarvaultCache(game.GameFolder());
+    GetHandlingNameMap().clear();
     Sim::ApplyInputScript(game.Session(), tour);
     game.Start(1);
     const std::int32_t vehicleAtStart = game.Session().GameWorld().PlayerVehicle();
@@ -63,21 +68,32 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_EQ(highlighted(4), "Load handling");
     EXPECT_FALSE(record(5).DrewAnything());
 
-    // Saved under the typed names; the load menu of the next opening lists the file (the only
-    // one here) with its overview; the respawn leaves the player in a new vehicle.
+    // Saved under the typed names: each keyboard is on screen, proposing the record's own name,
+    // with its prompt in the feed, while the menu waits. The load menu of the next opening lists
+    // the file (the only one here) with its overview; the respawn leaves the player in a new
+    // vehicle.
     auto feedShows = [&](std::size_t i, const std::string& message) {
         for (const Sim::Notification& n : record(i).notifications) {
             if (n.text == "~b~Varnwright~w~\n" + message) return true;
         }
         return false;
     };
-    EXPECT_TRUE(feedShows(6, "Saved as my tune"));
+    for (const auto& [shot, prompt] : {std::pair<std::size_t, const char*>{6, "Enter handling name."},
+                                       std::pair<std::size_t, const char*>{7, "Enter file name"}}) {
+        SCOPED_TRACE(prompt);
+        ASSERT_TRUE(record(shot).keyboard.has_value());
+        EXPECT_EQ(record(shot).keyboard->defaultText, "CORSAIR");
+        EXPECT_TRUE(feedShows(shot, prompt));
+        EXPECT_FALSE(record(shot).DrewAnything()) << "the menu waits while the keyboard is open";
+    }
+    EXPECT_FALSE(record(8).keyboard.has_value());
+    EXPECT_TRUE(feedShows(8, "Saved as my tune"));
     EXPECT_TRUE(std::filesystem::is_regular_file(game.ModuleDataFolder() / "HandlingFiles" / "my tune.xml"));
-    EXPECT_NE(record(7).FindText("Load Handling"), nullptr);
-    EXPECT_EQ(highlighted(7), "MY_TUNE");
-    EXPECT_NE(record(7).FindText("File: my tune.xml "), nullptr);
-    EXPECT_TRUE(feedShows(8, "Applied MY_TUNE handling"));
-    EXPECT_EQ(highlighted(8), "Respawn vehicle");
+    EXPECT_NE(record(9).FindText("Load Handling"), nullptr);
+    EXPECT_EQ(highlighted(9), "MY_TUNE");
+    EXPECT_NE(record(9).FindText("File: my tune.xml "), nullptr);
+    EXPECT_TRUE(feedShows(10, "Applied MY_TUNE handling"));
+    EXPECT_EQ(highlighted(11), "Respawn vehicle");
     const std::int32_t vehicleAtEnd = game.Session().GameWorld().PlayerVehicle();
     EXPECT_NE(vehicleAtEnd, 0);
     EXPECT_NE(vehicleAtEnd, vehicleAtStart);

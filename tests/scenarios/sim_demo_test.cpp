@@ -105,16 +105,18 @@ namespace {
 
 TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const fs::path out = Sim::MakeTempFolder("varnwright-tour");
-    const DemoRun run = Demo("--input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
+    // As scripts/run.sh plays it.
+    const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      10 in " + out.string() + "\n")) << run.output;
-    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-520.png"}) {
+    EXPECT_TRUE(run.Has("Pictures:      13 in " + out.string() + "\n")) << run.output;
+    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-290.png", "frame-550.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
     // The summary shows the file the tour saved and the vehicle it respawned.
     EXPECT_TRUE(run.Has("  Varnwright/HandlingFiles/my tune.xml (new, ")) << run.output;
+    EXPECT_TRUE(run.Has("Carvault:      hash cache beside the plug-in\n")) << run.output;
     EXPECT_TRUE(run.Has("Saved as my tune\n")) << run.output;
     EXPECT_TRUE(run.Has("Applied MY_TUNE handling\n")) << run.output;
     EXPECT_TRUE(run.Has(" at the end (respawned)\n")) << run.output;
