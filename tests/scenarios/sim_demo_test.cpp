@@ -110,7 +110,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("Pictures:      13 in " + out.string() + "\n")) << run.output;
-    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-290.png", "frame-550.png"}) {
+    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-290.png", "frame-570.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
