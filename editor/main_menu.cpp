@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "editor/menu_instance.h"
+#include "editor/player_ui.h"
+#include "files/save_flow.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "memory/respawn.h"
 #include "memory/vehicle_natives.h"
+#include "memory/vehicle_offsets.h"
 #include "script/version.h"
 
 namespace {
@@ -28,14 +32,18 @@ void UpdateMainMenu() {
     menu.MenuOption("Edit current handling", kEditMenuName);
 
     const std::int32_t ped = Natives::PlayerCharacter();
-    const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
+    std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
     if (Natives::EntityExists(vehicle)) {
         if (menu.Option("Respawn vehicle").Accepted) {
-            // Respawn hook: RespawnVehicle(vehicle, ped), then the new vehicle's record's centre of mass.
+            // The old handle is gone after a respawn; the rest of the frame works on the new one.
+            vehicle = RespawnPlayerVehicle(vehicle, ped, EditorPlayerUi());
         }
         menu.MenuOption("Load handling", kLoadMenuName);
         if (menu.Option("Save", kSaveDetails).Accepted) {
-            // Save hook: SaveHandlingToFile(vehicle, handlingName of GetHandlingPtr(vehicle)) when not null.
+            // The record the vehicle points to, whichever one the edit menu edits.
+            if (const VARN::CHandlingData* record = GetHandlingPtr(vehicle)) {
+                SaveHandlingToFile(vehicle, record->handlingName, EditorPlayerUi());
+            }
         }
     } else {
         menu.Option("Unavailable", kUnavailableDetails);

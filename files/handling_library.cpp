@@ -30,6 +30,8 @@ std::string LowerExtension(const std::string& fileName) {
 
 }  // namespace
 
+std::string HandlingLibraryFolder() { return JoinPath(GetDataFolder(), "HandlingFiles"); }
+
 std::vector<VARN::CHandlingDataItem>& HandlingLibrary() {
     static std::vector<VARN::CHandlingDataItem> library;
     return library;
@@ -40,7 +42,7 @@ void ScanHandlingFiles() {
     std::vector<VARN::CHandlingDataItem>& library = HandlingLibrary();
     library.clear();
 
-    const std::string folder = JoinPath(GetDataFolder(), "HandlingFiles");
+    const std::string folder = HandlingLibraryFolder();
     std::error_code error;
     if (!fs::is_directory(fs::path(folder), error)) {
         Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());

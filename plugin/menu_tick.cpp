@@ -1,6 +1,7 @@
 #include "plugin/menu_tick.h"
 
 #include "editor/edit_menu.h"
+#include "editor/load_menu.h"
 #include "editor/main_menu.h"
 #include "editor/menu_instance.h"
 #include "editor/sub_menus.h"
@@ -25,7 +26,7 @@ constexpr MenuFunction kMenus[] = {
     {"EditCSubmarineHandlingDataMenu", UpdateEditSubmarineMenu},
     {"EditCTrailerHandlingDataMenu", UpdateEditTrailerMenu},
     {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
-    {kLoadMenuName, UpdateEmptyMenu},
+    {kLoadMenuName, UpdateLoadMenu},
 };
 
 }  // namespace

@@ -11,6 +11,6 @@ cmake --build --preset default >&2
 if [ "$#" -eq 0 ]; then
     mkdir -p build/default/tour
     rm -f build/default/tour/frame-*.png
-    set -- --input scripts/tour.txt --out build/default/tour
+    set -- --carvault --input scripts/tour.txt --out build/default/tour
 fi
 exec build/default/bin/varnwright-sim "$@"

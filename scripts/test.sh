@@ -5,14 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# VARN_JOBS caps the parallel jobs of every step (the Windows build reads it too).
+jobs=(${VARN_JOBS:+-j "$VARN_JOBS"})
+
 bash scripts/setup.sh
 
 cmake --preset default
-cmake --build --preset default
-ctest --preset default
+cmake --build --preset default "${jobs[@]}"
+ctest --preset default "${jobs[@]}"
 
 cmake --preset sanitize
-cmake --build --preset sanitize
-ctest --preset sanitize
+cmake --build --preset sanitize "${jobs[@]}"
+ctest --preset sanitize "${jobs[@]}"
 
 bash scripts/package.sh

@@ -2,7 +2,11 @@
 
 #include <stdlib.h>
 
+#include <fstream>
 #include <stdexcept>
+
+#include "sim/session.h"
+#include "sim/world.h"
 
 namespace Sim {
 
@@ -21,6 +25,20 @@ fs::path InstallPlugin(const fs::path& gameFolder, const fs::path& pluginFile, c
         fs::copy(shippedData, dataFolder, fs::copy_options::recursive | fs::copy_options::skip_existing);
     }
     return installed;
+}
+
+fs::path InstallCarvaultCache(const fs::path& gameFolder) {
+    const fs::path cache = gameFolder / "Carvault" / "hashes.cache";
+    fs::create_directories(cache.parent_path());
+    std::ofstream out(cache, std::ios::binary | std::ios::trunc);
+    for (const FleetModel& model : Fleet()) {
+        out << GameHash(model.handling.name) << ' ' << model.handling.name << '\n';
+        out << GameHash(model.name) << ' ' << model.name << '\n';
+    }
+    if (!out.flush()) {
+        throw std::runtime_error("cannot write " + cache.string());
+    }
+    return cache;
 }
 
 fs::path MakeTempFolder(const std::string& prefix) {

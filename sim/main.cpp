@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "sim/files_written.h"
 #include "sim/handling_watch.h"
 #include "sim/http_server.h"
 #include "sim/input_script.h"
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
             fs::create_directories(args.outFolder);
         }
         const fs::path installed = Sim::InstallPlugin(args.gameFolder, args.plugin, here / "data");
+        if (args.carvault) {
+            Sim::InstallCarvaultCache(args.gameFolder);
+        }
 
         Sim::SessionOptions options;
         options.gameFolder = fs::absolute(args.gameFolder);
@@ -149,6 +153,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const Sim::HandlingWatch watch(session.GameWorld());
+        const Sim::FolderWatch gameFiles(options.gameFolder);
+        const std::int32_t vehicleAtStart = session.GameWorld().PlayerVehicle();
         const bool ran = session.RunFrames(args.FramesToRun());
         session.Detach(plugin);
 
@@ -163,7 +169,10 @@ int main(int argc, char** argv) {
         const Sim::World& world = session.GameWorld();
         std::printf("Vehicle:       %s\n",
                     world.LabelText(world.DisplayNameLabel(world.ModelHash(world.PlayerVehicle()))));
+        std::printf("Handle:        %d at the start, %d at the end%s\n", vehicleAtStart, world.PlayerVehicle(),
+                    vehicleAtStart != world.PlayerVehicle() ? " (respawned)" : "");
         std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
+        std::printf("Carvault:      %s\n", args.carvault ? "hash cache beside the plug-in" : "not installed");
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
@@ -171,6 +180,18 @@ int main(int argc, char** argv) {
         std::printf("Handling memory changed by the run:%s\n", changes.empty() ? " nothing" : "");
         for (const std::string& change : changes) {
             std::printf("  %s\n", change.c_str());
+        }
+        const std::vector<Sim::FolderWatch::Written> written = gameFiles.Changes();
+        std::printf("Files written: %zu in the game folder\n", written.size());
+        for (const Sim::FolderWatch::Written& file : written) {
+            std::printf("  %s (%s, %ju bytes)\n", file.path.c_str(), file.created ? "new" : "changed", file.size);
+        }
+        const std::vector<Sim::Notification>& posted = session.Ui().feed.Posted();
+        std::printf("Notifications: %zu\n", posted.size());
+        for (const Sim::Notification& note : posted) {
+            std::string text = note.text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::printf("  frame %llu: %s\n", static_cast<unsigned long long>(note.postedFrame), text.c_str());
         }
         std::printf("Log:\n");
         std::ifstream log(logFile);

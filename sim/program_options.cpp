@@ -103,6 +103,8 @@ std::string ProgramHelp() {
       << ")\n"
          "  --rebinder          load Rebinder.asi beside the plug-in and let it give the\n"
          "                      player's vehicle a replacement handling record\n"
+         "  --carvault          put Carvault's hash cache beside the plug-in, naming the fleet's\n"
+         "                      handling records and models, so that saving proposes a name\n"
          "  --aspect RATIO      the screen: 16:9 (1920x1080, default), 21:9 (2520x1080) or 4:3 (1440x1080)\n"
          "  --input SCRIPT      what the player does, frame by frame: a file, or the script itself\n"
          "  --screenshot LIST   frames to take pictures of, as FRAME[,FRAME...]\n"
@@ -150,6 +152,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         }
         if (option == "--rebinder") {
             out.rebinder = true;
+            continue;
+        }
+        if (option == "--carvault") {
+            out.carvault = true;
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",

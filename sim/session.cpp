@@ -45,6 +45,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
     RegisterGeometryNatives(*this);
+    RegisterModelNatives(*this);
+    RegisterVehicleNatives(*this);
+    RegisterAppearanceNatives(*this);
     RegisterDrawingNatives(*this);
     RegisterInputNatives(*this);
     RegisterKeyboardFeedNatives(*this);

@@ -60,7 +60,16 @@ World::World(int gameVersion) : gameVersion_(gameVersion), layout_(DefaultVehicl
     for (std::size_t i = 0; i < Fleet().size(); ++i) {
         const std::int32_t parked = AddEntity(static_cast<int>(i));
         SetPlacement(parked, {100.0f + 8.0f * static_cast<float>(i), -250.0f, 30.0f, 90.0f});
+        // Parked on a slight slope, dusty and tuned, so that a respawn that drops any of it shows.
+        VehicleState& state = states_[parked];
+        state.rotation = {1.5f, -0.75f, 90.0f};
+        state.dirtLevel = 6.5f;
+        state.look = TunedLook(Fleet()[i], parked, gameVersion_);
+        archive_.Define(GameHash(Fleet()[i].name)).isVehicle = true;
     }
+    // Models that are in the archives but are not vehicles.
+    archive_.Define(GameHash("player_one"));
+    archive_.Define(GameHash("prop_bench_01a"));
     PutPlayerIn(VehicleOfModel(Fleet().front().name));
     scripts_ = std::make_unique<ScriptPrograms>(heap_);
     RebuildImage();
@@ -88,6 +97,7 @@ std::int32_t World::AddEntity(int model) {
         if (model >= 0) {
             vehicleHandling_[e.handle] = modelHandling_[model];
             LayOut(e, modelHandling_[model]);
+            states_[e.handle].look = FactoryLook(Fleet()[static_cast<std::size_t>(model)], e.handle);
         }
         return e.handle;
     }
@@ -165,6 +175,37 @@ std::int32_t World::Spawn(const std::string& model) {
     return 0;
 }
 
+const FleetModel* World::FleetModelOf(std::uint32_t modelHash) const {
+    for (const FleetModel& m : Fleet()) {
+        if (GameHash(m.name) == modelHash) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+VehicleState* World::StateOf(std::int32_t vehicle) {
+    const auto it = states_.find(vehicle);
+    return it == states_.end() || !Exists(vehicle) ? nullptr : &it->second;
+}
+
+const VehicleState* World::StateOf(std::int32_t vehicle) const { return const_cast<World*>(this)->StateOf(vehicle); }
+
+std::int32_t World::CreateVehicle(std::uint32_t modelHash, const Placement& placement) {
+    const FleetModel* model = FleetModelOf(modelHash);
+    const ModelArchive::Model* archived = archive_.Find(modelHash);
+    if (refuseCreation_ || model == nullptr || archived == nullptr || !archived->loaded) {
+        return 0;
+    }
+    const std::int32_t vehicle = Spawn(model->name);
+    SetPlacement(vehicle, placement);
+    VehicleState& state = states_[vehicle];
+    state.rotation = {0.0f, 0.0f, placement.heading > 180.0f ? placement.heading - 360.0f : placement.heading};
+    state.missionEntity = true;
+    createdVehicles_.push_back(vehicle);
+    return vehicle;
+}
+
 void World::Delete(std::int32_t entity) {
     Entity* e = Find(entity);
     if (e == nullptr || entity == ped_) {
@@ -175,6 +216,7 @@ void World::Delete(std::int32_t entity) {
     *e = Entity{};
     vehicleHandling_.erase(entity);
     replacements_.erase(entity);
+    states_.erase(entity);
     if (playerVehicle_ == entity) {
         playerVehicle_ = 0;
     }

@@ -20,6 +20,7 @@
 #include "sim/handling_records.h"
 #include "sim/script_programs.h"
 #include "sim/vehicle_layout.h"
+#include "sim/vehicle_state.h"
 
 namespace Sim {
 
@@ -57,6 +58,8 @@ public:
     std::int32_t VehicleOfModel(const std::string& model) const;
     // A new vehicle of the model, with the model's shared record; 0 for an unknown model.
     std::int32_t Spawn(const std::string& model);
+    // The fleet model with this hash, or null.
+    const FleetModel* FleetModelOf(std::uint32_t modelHash) const;
     void Delete(std::int32_t entity);
     bool Exists(std::int32_t entity) const;
     std::uint8_t* EntityObject(std::int32_t entity) const;
@@ -121,6 +124,29 @@ public:
     void RecordWorldLine(const WorldLine& line);
     std::vector<WorldLine> WorldLinesOf(std::uint64_t frame) const;
 
+    // Motion, ownership and look of a vehicle; null for no such vehicle.
+    VehicleState* StateOf(std::int32_t vehicle);
+    const VehicleState* StateOf(std::int32_t vehicle) const;
+    // The models the game's archives hold, and their streaming.
+    ModelArchive& Archive() { return archive_; }
+    // Creates a vehicle as the game's script function does: only for a loaded vehicle model, and
+    // not while the game refuses new vehicles (a full pool). The new vehicle belongs to the
+    // creating script (a mission entity) and has the model's factory look. 0 when refused.
+    std::int32_t CreateVehicle(std::uint32_t modelHash, const Placement& placement);
+    void RefuseVehicleCreation(bool refuse) { refuseCreation_ = refuse; }
+    // The seat the player sits in: -1 the driver's; meaningless on foot.
+    int PlayerSeat() const { return playerSeat_; }
+    void SetPlayerSeat(int seat) { playerSeat_ = seat; }
+    // Vehicles created and deleted through the natives, in order.
+    std::vector<std::int32_t>& CreatedVehicles() { return createdVehicles_; }
+    std::vector<std::int32_t>& DeletedVehicles() { return deletedVehicles_; }
+    // Every call of the vehicle, model and appearance natives, with its argument slots.
+    struct RecordedCall {
+        std::uint64_t hash;
+        std::vector<std::uint64_t> args;
+    };
+    std::vector<RecordedCall>& VehicleCalls() { return vehicleCalls_; }
+
 private:
     struct Entity {
         std::int32_t handle = 0;
@@ -153,10 +179,26 @@ private:
     std::int32_t lastVehicle_ = 0;
     std::vector<CentreOfMassCall> centreOfMassCalls_;
     std::vector<WorldLine> worldLines_;
+    std::map<std::int32_t, VehicleState> states_;
+    ModelArchive archive_;
+    bool refuseCreation_ = false;
+    int playerSeat_ = -1;
+    std::vector<std::int32_t> createdVehicles_;
+    std::vector<std::int32_t> deletedVehicles_;
+    std::vector<RecordedCall> vehicleCalls_;
 };
 
 class Session;
 // The natives of the player, their vehicle and its model.
 void RegisterWorldNatives(Session& session);
+// Model archive and streaming; creating, moving and deleting vehicles; a vehicle's look.
+void RegisterModelNatives(Session& session);
+void RegisterVehicleNatives(Session& session);
+void RegisterAppearanceNatives(Session& session);
+
+// The look a new vehicle of the model comes with, and the tuned look the fleet's parked
+// vehicles have, for this game version (what an older game cannot set stays at the default).
+Appearance FactoryLook(const FleetModel& model, std::int32_t handle);
+Appearance TunedLook(const FleetModel& model, std::int32_t handle, int gameVersion);
 
 }  // namespace Sim

@@ -149,7 +149,8 @@ TEST_F(MenuScenario, EditAndLoadLeadToTheirMenusThatBackspaceLeaves) {
         const char* title;
         bool empty;
     };
-    for (const Case c : {Case{1, "EditMenu", "Edit Handling", false}, Case{3, "LoadMenu", "Varnwright", true}}) {
+    // The load menu lists the library, which is empty here.
+    for (const Case c : {Case{1, "EditMenu", "Edit Handling", false}, Case{3, "LoadMenu", "Load Handling", true}}) {
         SCOPED_TRACE(c.menu);
         GetMenu().currentOption = c.option;
         Tap(kSelect);

@@ -9,7 +9,10 @@
 #include <map>
 #include <string>
 
+#include "handling/handling_names.h"
+#include "sim/game_memory.h"
 #include "sim/input_script.h"
+#include "sim/install.h"
 #include "sim/renderer.h"
 #include "tests/support/test_game.h"
 
@@ -34,7 +37,7 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 11u) << "the tour below names eleven moments";
+    ASSERT_EQ(shots.size(), 17u) << "the tour below names seventeen moments";
     ::Test::TestGame game;
     // The shipped notes and flag names beside the plug-in, as the demo installs them.
     for (const char* file : {"flags.json", "notes.json"}) {
@@ -49,8 +52,14 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
             pictured[r.frame] = r;
         }
     });
+    // With Carvault's cache beside the plug-in, as the demo has it, saving proposes a name.
+    Sim::InstallCarvaultCache(game.GameFolder());
+    GetHandlingNameMap().clear();
     Sim::ApplyInputScript(game.Session(), tour);
-    game.Start(static_cast<int>(shots.back()));
+    game.Start(1);
+    const std::int32_t vehicleAtStart = game.Session().GameWorld().PlayerVehicle();
+    ASSERT_NE(vehicleAtStart, 0);
+    game.Session().RunFrames(static_cast<int>(shots.back()) - 1);
     ASSERT_FALSE(game.Session().Failed()) << game.Session().Error();
 
     auto record = [&](std::size_t i) -> const Sim::FrameRecord& {
@@ -92,6 +101,42 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_EQ(highlighted(9).substr(0, 16), "fBackEndPopUpCar") << "shortened to leave room for its value";
     EXPECT_TRUE(record(9).worldLines.empty()) << "the overlay belongs to the edit menu alone";
     EXPECT_NE(record(10).FindText("0.11"), nullptr);
+
+    // The edited handling saved under the typed names: each keyboard is on screen, proposing the record's own name,
+    // with its prompt in the feed, while the menu waits. The load menu of the next opening lists
+    // the file (the only one here) with its overview; the respawn leaves the player in a new
+    // vehicle.
+    auto feedShows = [&](std::size_t i, const std::string& message) {
+        for (const Sim::Notification& n : record(i).notifications) {
+            if (n.text == "~b~Varnwright~w~\n" + message) return true;
+        }
+        return false;
+    };
+    for (const auto& [shot, prompt] : {std::pair<std::size_t, const char*>{11, "Enter handling name."},
+                                       std::pair<std::size_t, const char*>{12, "Enter file name"}}) {
+        SCOPED_TRACE(prompt);
+        ASSERT_TRUE(record(shot).keyboard.has_value());
+        EXPECT_EQ(record(shot).keyboard->defaultText, "CORSAIR");
+        EXPECT_TRUE(feedShows(shot, prompt));
+        EXPECT_FALSE(record(shot).DrewAnything()) << "the menu waits while the keyboard is open";
+    }
+    EXPECT_FALSE(record(13).keyboard.has_value());
+    EXPECT_TRUE(feedShows(13, "Saved as my tune"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(game.ModuleDataFolder() / "HandlingFiles" / "my tune.xml"));
+    EXPECT_NE(record(14).FindText("Load Handling"), nullptr);
+    EXPECT_EQ(highlighted(14), "MY_TUNE");
+    EXPECT_NE(record(14).FindText("File: my tune.xml "), nullptr);
+    EXPECT_TRUE(feedShows(15, "Applied MY_TUNE handling"));
+    EXPECT_EQ(highlighted(16), "Respawn vehicle");
+    const std::int32_t vehicleAtEnd = game.Session().GameWorld().PlayerVehicle();
+    EXPECT_NE(vehicleAtEnd, 0);
+    EXPECT_NE(vehicleAtEnd, vehicleAtStart);
+    // The file carried the edits: applied and respawned, the car keeps them.
+    const std::uint8_t* handling = game.Session().GameWorld().VehicleHandling(vehicleAtEnd);
+    ASSERT_NE(handling, nullptr);
+    EXPECT_EQ(Sim::Get<float>(handling, 0x0C), 1455.0f) << "fMass, one step up";
+    EXPECT_EQ(Sim::Get<float>(handling, 0x28), 0.5f) << "vecCentreOfMassOffset.z as typed";
+    EXPECT_EQ(Sim::Get<std::uint32_t>(handling, 0x12C), 1u) << "strDamageFlags with bit 0";
 
     // The picture of About has the highlight bar and the row's text where the record put them.
     const Sim::FrameRecord* frame = &record(2);

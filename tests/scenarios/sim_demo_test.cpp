@@ -105,22 +105,35 @@ namespace {
 
 TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const fs::path out = Sim::MakeTempFolder("varnwright-tour");
-    const DemoRun run = Demo("--input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
+    // As scripts/run.sh plays it.
+    const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      12 in " + out.string() + "\n")) << run.output;
-    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png"}) {
+    EXPECT_TRUE(run.Has("Pictures:      18 in " + out.string() + "\n")) << run.output;
+    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
+                             "frame-1090.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
-    // What the tour's editing changed, read from the game's memory: exactly these words.
-    EXPECT_TRUE(run.Has("Handling memory changed by the run:\n"
-                        "  handling record +0xC (fMass): 1450 -> 1455 (0x44B54000 -> 0x44B5E000)\n"
-                        "  handling record +0x28 (vecCentreOfMassOffset.z): -0.100000001 -> 0.5 (0xBDCCCCCD -> 0x3F000000)\n"
-                        "  handling record +0x12C (strDamageFlags): 0 -> 1 (0x00000000 -> 0x00000001)\n"
-                        "  handling record, sub-handling record 0 (CCarHandlingData) +0x8: 0.100000001 -> 0.109999999 (0x3DCCCCCD -> 0x3DE147AE)\n"
-                        "Log:\n"))
-        << run.output;
+    // What the tour's editing changed, read from the game's memory; the save, the load of the
+    // saved file and the respawn keep it (the file's round trip may move a derived word by its
+    // last bit, so only the edited words are checked).
+    EXPECT_TRUE(run.Has("Handling memory changed by the run:\n")) << run.output;
+    for (const char* line : {
+             "  handling record +0xC (fMass): 1450 -> 1455 (0x44B54000 -> 0x44B5E000)\n",
+             "  handling record +0x28 (vecCentreOfMassOffset.z): -0.100000001 -> 0.5 (0xBDCCCCCD -> 0x3F000000)\n",
+             "  handling record +0x12C (strDamageFlags): 0 -> 1 (0x00000000 -> 0x00000001)\n",
+             "  handling record, sub-handling record 0 (CCarHandlingData) +0x8: 0.100000001 -> 0.109999999 "
+             "(0x3DCCCCCD -> 0x3DE147AE)\n",
+         }) {
+        EXPECT_TRUE(run.Has(line)) << line << run.output;
+    }
+    // The summary shows the file the tour saved and the vehicle it respawned.
+    EXPECT_TRUE(run.Has("  Varnwright/HandlingFiles/my tune.xml (new, ")) << run.output;
+    EXPECT_TRUE(run.Has("Carvault:      hash cache beside the plug-in\n")) << run.output;
+    EXPECT_TRUE(run.Has("Saved as my tune\n")) << run.output;
+    EXPECT_TRUE(run.Has("Applied MY_TUNE handling\n")) << run.output;
+    EXPECT_TRUE(run.Has(" at the end (respawned)\n")) << run.output;
     fs::remove_all(out);
 }
 

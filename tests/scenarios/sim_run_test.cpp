@@ -65,6 +65,28 @@ TEST_F(SimRun, OldGameVersionWarns) {
     EXPECT_NE(run.output.find("[WARNING] Unsupported game version! Update your game."), std::string::npos);
 }
 
+TEST_F(SimRun, TheSummaryShowsTheFileSavedAndTheVehicleRespawned) {
+    // Open the menu, save under typed names, then respawn from the same menu.
+    const std::string input =
+        "at 30 tap VK_OEM_4; at 50 tap DOWN; at 70 tap DOWN; at 90 tap DOWN; at 100 type MY_TUNE; "
+        "at 100 type \"my/tune\"; at 110 tap RETURN; at 170 tap UP; at 190 tap UP; at 210 tap RETURN";
+    const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
+                                 (root / "AppData").string() + " --vehicle corsair --frames 260 --input '" + input + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Files written: 2 in the game folder\n  Varnwright/HandlingFiles/my_tune.xml (new, "),
+              std::string::npos)
+        << run.output;
+    const auto handles = run.output.find("Handle:        ");
+    ASSERT_NE(handles, std::string::npos) << run.output;
+    int before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + handles, "Handle: %d at the start, %d at the end", &before, &after), 2);
+    EXPECT_NE(before, after);
+    EXPECT_NE(before, 0);
+    EXPECT_NE(after, 0);
+    EXPECT_TRUE(fs::is_regular_file(root / "Game" / "Varnwright" / "HandlingFiles" / "my_tune.xml"));
+    EXPECT_NE(run.output.find(": ~b~Varnwright~w~ Saved as my_tune\n"), std::string::npos) << run.output;
+}
+
 TEST_F(SimRun, HelpAndBadOptions) {
     const RunResult help = RunSim("--help");
     EXPECT_EQ(help.exitCode, 0);

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "files/safe_file_name.h"
+
 namespace HandlingTool {
 
-// A file name stem for a handling name that is safe on any file system: printable ASCII
-// without separators or characters Windows refuses, no leading or trailing dots or spaces, not
-// a reserved device name, at most 100 characters; "unnamed" when nothing is left.
-std::string SafeFileStem(std::string_view handlingName);
+// The file name rule the split output shares with the plug-in's own saving.
+using ::SafeFileStem;
 
 struct SplitFile {
     std::string handlingName;

@@ -1,0 +1,296 @@
+#include "files/save_flow.h"
+
+#include <cmath>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/handling_reader.h"
+#include "handling/handling_access.h"
+#include "handling/handling_names.h"
+#include "memory/current_handling.h"
+#include "sim/files_written.h"
+#include "sim/session.h"
+#include "tests/support/handling_values.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player at the on-screen keyboard: each opening takes the next answer (text, or nothing for
+// a cancel), which arrives a few frames after the keyboard opened.
+class Player {
+public:
+    explicit Player(Sim::Session& session) {
+        auto& natives = session.Natives();
+        natives.Register(0x2BDD44CC428A7EAE, [this](Sim::NativeCall& call) { call.ReturnInt(inputMethod); });
+        natives.Register(0x0CF2B696BBF945AE, [this, &session](Sim::NativeCall& call) {
+            call.ReturnInt(open_ && session.Frame() >= doneOnFrame_ ? (current_ ? 1 : 2) : 0);
+        });
+        natives.Register(0x8362B09B91893647, [this](Sim::NativeCall& call) {
+            call.ReturnText(current_ ? current_->c_str() : nullptr);
+            open_ = false;
+        });
+        session_ = &session;
+    }
+
+    void Types(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+    // Forgets answers a flow that stopped early did not ask for.
+    void Forget() { answers_.clear(); }
+
+    PlayerUi Ui() {
+        PlayerUi ui;
+        ui.notify = [this](const std::string& m) { notifications.push_back(m); };
+        ui.showKeyboard = [this](int type, const std::string& text) {
+            keyboards.push_back({type, text});
+            current_ = answers_.empty() ? std::optional<std::string>() : answers_.front();
+            if (!answers_.empty()) answers_.pop_front();
+            open_ = true;
+            doneOnFrame_ = session_->Frame() + 3;
+        };
+        return ui;
+    }
+
+    struct Opening {
+        int type;
+        std::string defaultText;
+    };
+    int inputMethod = 0;
+    std::vector<std::string> notifications;
+    std::vector<Opening> keyboards;
+
+private:
+    Sim::Session* session_ = nullptr;
+    std::deque<std::optional<std::string>> answers_;
+    std::optional<std::string> current_;
+    bool open_ = false;
+    std::uint64_t doneOnFrame_ = 0;
+};
+
+class SaveFlow : public ::testing::Test {
+protected:
+    SaveFlow() : player_(game_.Session()) {}
+
+    void SetUp() override {
+        ResetRebinder();
+        GetHandlingNameMap().clear();
+        game_.Start(1);
+        car_ = World().VehicleOfModel("corsair");
+        World().PutPlayerIn(car_);
+    }
+    void TearDown() override { GetHandlingNameMap().clear(); }
+
+    Sim::World& World() { return game_.Session().GameWorld(); }
+    fs::path Library() { return game_.ModuleDataFolder() / "HandlingFiles"; }
+    std::uint32_t NameHash() { return Sim::Get<std::uint32_t>(World().VehicleHandling(car_), 0x08); }
+
+    void Save(std::optional<std::string> handlingName, std::optional<std::string> fileName) {
+        player_.Forget();
+        player_.Types(std::move(handlingName));
+        player_.Types(std::move(fileName));
+        SaveHandlingToFile(car_, nameHash_ != 0 ? nameHash_ : NameHash(), player_.Ui());
+    }
+    // The handling name hash the main menu passes; 0 for the car's own.
+    std::uint32_t nameHash_ = 0;
+
+    // The entries of a folder, by file name.
+    static std::set<std::string> Entries(const fs::path& folder) {
+        std::set<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            names.insert(it->path().filename().string());
+        }
+        return names;
+    }
+    // Every file below the game folder but the log, by path relative to it.
+    std::set<std::string> GameFiles() {
+        std::set<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(game_.GameFolder())) {
+            if (entry.path().extension() != ".log") {
+                files.insert(fs::relative(entry.path(), game_.GameFolder()).generic_string());
+            }
+        }
+        return files;
+    }
+
+    ::Test::TestGame game_;
+    Player player_;
+    std::int32_t car_ = 0;
+};
+
+TEST_F(SaveFlow, ProposesTheHandlingNameTheModelNameAsAGuessOrNothing) {
+    struct Case {
+        const char* name;
+        bool handlingKnown, modelKnown;
+        const char* prompt;
+        const char* proposal;
+    };
+    const Case cases[] = {
+        {"handling name hash in the cache", true, true, "Enter handling name.", "CORSAIR_H"},
+        {"only the model hash", false, true, "Enter handling name. This is a guess. Check and fix if needed.",
+         "corsair_m"},
+        {"neither", false, false, "Enter handling name.", ""},
+    };
+    // The simulated car's handling is named like its model, so it hashes alike: a record of
+    // another name tells the two lookups apart.
+    nameHash_ = 0x5EED0001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetHandlingNameMap().clear();
+        if (c.handlingKnown) GetHandlingNameMap()[nameHash_] = "CORSAIR_H";
+        if (c.modelKnown) GetHandlingNameMap()[Sim::GameHash("corsair")] = "corsair_m";
+        if (!c.handlingKnown && !c.modelKnown) GetHandlingNameMap()[12345] = "unrelated";
+        player_.notifications.clear();
+        player_.keyboards.clear();
+        player_.inputMethod = c.handlingKnown ? 0 : 3;
+
+        Save("Typed", std::nullopt);
+
+        ASSERT_GE(player_.notifications.size(), 1u);
+        EXPECT_EQ(player_.notifications[0], c.prompt);
+        ASSERT_EQ(player_.keyboards.size(), 2u);
+        // Both keyboards open with the proposal, not with the handling name just typed.
+        EXPECT_EQ(player_.keyboards[0].defaultText, c.proposal);
+        EXPECT_EQ(player_.keyboards[1].defaultText, c.proposal);
+        EXPECT_EQ(player_.keyboards[0].type, c.handlingKnown ? 1 : 0);
+    }
+}
+
+TEST_F(SaveFlow, CancelOrNothingTypedAtEitherPromptWritesNothing) {
+    struct Case {
+        std::optional<std::string> handlingName, fileName;
+        std::vector<std::string> notifications;
+    };
+    const Case cases[] = {
+        {std::nullopt, "unused", {"Enter handling name.", "Cancelled save"}},
+        {"", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
+        {"Sport", std::nullopt, {"Enter handling name.", "Enter file name", "Cancelled save"}},
+        {"Sport", "", {"Enter handling name.", "Enter file name", "Cancelled save - No file name entered"}},
+    };
+    for (const Case& c : cases) {
+        player_.notifications.clear();
+        Save(c.handlingName, c.fileName);
+        EXPECT_EQ(player_.notifications, c.notifications);
+    }
+    EXPECT_TRUE(Entries(Library()).empty());
+}
+
+TEST_F(SaveFlow, ANameAlreadyTakenInAnyCaseOrKindGetsTheNextFreeNumber) {
+    struct Case {
+        std::vector<std::string> files, folders;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, "sport.xml"},
+        {{"Sport.xml"}, {}, "sport_00.xml"},
+        {{"Sport.xml", "sport_00.meta"}, {}, "sport_01.xml"},
+        {{"sport.txt"}, {"SPORT_00"}, "sport_01.xml"},
+        {{".sport", "sportx.xml", "sport.xml.bak"}, {}, "sport.xml"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(Library());
+        fs::create_directories(Library());
+        for (const std::string& f : c.files) ::Test::WriteFile(Library() / f, "x");
+        for (const std::string& d : c.folders) fs::create_directories(Library() / d);
+        const std::set<std::string> before = Entries(Library());
+        player_.notifications.clear();
+
+        Save("Sport", "sport");
+
+        std::set<std::string> expected = before;
+        expected.insert(c.written);
+        EXPECT_EQ(Entries(Library()), expected);
+        ASSERT_FALSE(player_.notifications.empty());
+        EXPECT_EQ(player_.notifications.back(), "Saved as " + fs::path(c.written).stem().string());
+    }
+}
+
+TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {
+    Save("MY_TUNE", "tune");
+
+    const fs::path path = Library() / "tune.xml";
+    ASSERT_TRUE(fs::exists(path));
+    const VARN::CHandlingDataItem read = ReadHandlingFile(path.string());
+    EXPECT_EQ(read.Name, "MY_TUNE");
+    const ::Test::HandlingValues got = ::Test::AllValues(read);
+    const ::Test::HandlingValues want = ::Test::AllValues(GetHandling(car_));
+    ASSERT_EQ(got.list.size(), want.list.size());
+    for (std::size_t i = 0; i < got.list.size(); ++i) {
+        EXPECT_EQ(got.list[i].first, want.list[i].first);
+        // Six decimals in the file.
+        EXPECT_NEAR(got.list[i].second, want.list[i].second, 1e-6) << want.list[i].first;
+    }
+    EXPECT_FALSE(read.CarItems.empty());
+}
+
+TEST_F(SaveFlow, TypedFileNamesEndAsASafeFileInsideTheLibraryFolder) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"../../outside", "_.._outside.xml"},
+        {"..\\..\\outside", "_.._outside.xml"},
+        {"/etc/passwd", "_etc_passwd.xml"},
+        {"C:\\Windows\\win", "C__Windows_win.xml"},
+        {"C:drive", "C_drive.xml"},
+        {"name:stream", "name_stream.xml"},
+        {"trailing. . .", "trailing.xml"},
+        {"CON", "_CON.xml"},
+        {"nul.txt", "_nul.txt.xml"},
+        {"com1", "_com1.xml"},
+        {"LPT9 ", "_LPT9.xml"},
+        {"..", "unnamed.xml"},
+        {"a<b>c|d?e*f\"g", "a_b_c_d_e_f_g.xml"},
+        {"tab\there\x7f", "tab_here_.xml"},
+        {"caf\xc3\xa9", "caf__.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fs::remove_all(Library());
+        const std::set<std::string> before = GameFiles();
+        const Sim::FolderWatch watch(game_.GameFolder());
+        player_.notifications.clear();
+
+        Save("Sport", c.typed);
+
+        EXPECT_EQ(Entries(Library()), std::set<std::string>{c.written});
+        // Nothing else appeared anywhere in the game's folder, and the one file written is new.
+        std::set<std::string> expected = before;
+        expected.insert("Varnwright/HandlingFiles");
+        expected.insert(std::string("Varnwright/HandlingFiles/") + c.written);
+        EXPECT_EQ(GameFiles(), expected);
+        std::vector<std::string> written;
+        for (const auto& w : watch.Changes()) {
+            if (!w.path.ends_with(".log")) {
+                written.push_back(w.path + (w.created ? " new" : " changed"));
+            }
+        }
+        EXPECT_EQ(written, std::vector<std::string>{std::string("Varnwright/HandlingFiles/") + c.written + " new"});
+        ASSERT_FALSE(player_.notifications.empty());
+        EXPECT_EQ(player_.notifications.back(), "Saved as " + fs::path(c.written).stem().string());
+    }
+}
+
+TEST_F(SaveFlow, AMissingLibraryFolderIsCreatedAndTheSaveGoesOn) {
+    ASSERT_FALSE(fs::exists(Library()));
+    Save("Sport", "sport");
+    EXPECT_EQ(Entries(Library()), std::set<std::string>{"sport.xml"});
+    EXPECT_EQ(player_.notifications.back(), "Saved as sport");
+}
+
+TEST_F(SaveFlow, AFailedWriteIsReportedAsAFailure) {
+    // A file where the folder should be: neither the folder nor the file can be made.
+    ::Test::WriteFile(Library(), "not a folder");
+    Save("Sport", "sport");
+    ASSERT_FALSE(player_.notifications.empty());
+    EXPECT_EQ(player_.notifications.back(), "Save failed - couldn't write sport.xml");
+    EXPECT_EQ(::Test::ReadFile(Library()), "not a folder");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The main menu's save, the load menu and the respawn, as the player reaches them: keys pressed
+// in the simulated game, answers typed on its on-screen keyboard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/menu_instance.h"
+#include "files/handling_library.h"
+#include "handling/handling_access.h"
+#include "handling/handling_names.h"
+#include "memory/current_handling.h"
+#include "sim/files_written.h"
+#include "sim/session.h"
+#include "tests/getset/record_layouts.h"
+#include "tests/getset/tuned_car_file.h"
+#include "tests/support/handling_values.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMenuKey = 0xDB;  // the default menu key, VK_OEM_4
+constexpr int kDown = 0x28;
+constexpr int kSelect = 0x0D;
+constexpr int kBack = 0x08;
+
+// Main menu options while the player sits in a vehicle, numbered from 1 as the menu does.
+constexpr int kRespawnOption = 2, kLoadOption = 3, kSaveOption = 4;
+
+constexpr const char* kHeader = "~b~Varnwright~w~\n";
+
+class HandlingFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRebinder();
+        GetHandlingNameMap().clear();
+        // The menu lives for the process: each test starts with it closed, as a game does.
+        GetMenu() = Tessel::Menu();
+        game_.Start(5);
+        car_ = World().VehicleOfModel("corsair");
+        World().PutPlayerIn(car_);
+        Run(20);
+    }
+    void TearDown() override { EXPECT_FALSE(Session().Failed()) << Session().Error(); }
+
+    Sim::Session& Session() { return game_.Session(); }
+    Sim::World& World() { return Session().GameWorld(); }
+    fs::path Library() { return game_.ModuleDataFolder() / "HandlingFiles"; }
+
+    void Run(int frames) { ASSERT_TRUE(Session().RunFrames(frames)) << Session().Error(); }
+    // A key pressed for one frame, then let go, and a pause as a player makes: a release acts
+    // only once the menu's repeat delay has passed since its last action.
+    void Tap(int key, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            Session().PressKey(key, true);
+            Run(1);
+            Session().PressKey(key, false);
+            Run(20);
+        }
+    }
+    // Opens the menu at the main menu's first row (or closes it).
+    void ToggleMenu() { Tap(kMenuKey); }
+    // Moves the highlight down to `option` (wrapping at the end) and selects it.
+    void Choose(int option) {
+        for (int i = 0; i < 30 && GetMenu().currentOption != option; ++i) {
+            Tap(kDown);
+        }
+        ASSERT_EQ(GetMenu().currentOption, option);
+        Tap(kSelect);
+    }
+    void Type(const std::string& text) {
+        Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, text, 0});
+    }
+    // The texts of every notification posted, without the header.
+    std::vector<std::string> Posted() {
+        std::vector<std::string> texts;
+        for (const Sim::Notification& n : Session().Ui().feed.Posted()) {
+            texts.push_back(n.text.starts_with(kHeader) ? n.text.substr(std::strlen(kHeader)) : "(no header) " + n.text);
+        }
+        return texts;
+    }
+    // Whether the last frame drew this text (panel lines carry the wrapping's trailing space).
+    bool OnScreen(const std::string& text) {
+        for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+            if (t->text == text || t->text == text + " ") return true;
+        }
+        return false;
+    }
+    float& StoredMass(std::int32_t vehicle) {
+        return *reinterpret_cast<float*>(World().VehicleHandling(vehicle) + 0x0C);
+    }
+
+    ::Test::TestGame game_;
+    std::int32_t car_ = 0;
+};
+
+TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredValues) {
+    const VARN::CHandlingDataItem saved = GetHandling(car_);
+    const Sim::FolderWatch watch(game_.GameFolder());
+    Type("MY_TUNE");
+    Type("my tune");
+    ToggleMenu();
+    Choose(kSaveOption);
+    Run(10);
+
+    std::vector<std::string> written;
+    for (const auto& w : watch.Changes()) {
+        if (!w.path.ends_with(".log")) written.push_back(w.path);
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"Varnwright/HandlingFiles/my tune.xml"});
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), "Saved as my tune");
+    // The keyboard was opened twice, both times with the (empty) proposal.
+    ASSERT_EQ(Session().Ui().keyboard.Openings().size(), 2u);
+    EXPECT_EQ(Session().Ui().keyboard.Openings()[1].defaultText, "");
+
+    // The library is read when the menu opens: the file is not listed before the next opening.
+    for (const auto& item : HandlingLibrary()) EXPECT_NE(item.Name, "MY_TUNE");
+    ToggleMenu();
+    StoredMass(car_) = 99.0f;
+    ToggleMenu();
+    std::size_t row = HandlingLibrary().size();
+    for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
+        if (HandlingLibrary()[i].Name == "MY_TUNE") row = i;
+    }
+    ASSERT_LT(row, HandlingLibrary().size());
+    Choose(kLoadOption);
+    Tap(kDown, static_cast<int>(row));
+    // The highlighted file's overview is on screen before it is chosen.
+    EXPECT_TRUE(OnScreen("Handling overview"));
+    EXPECT_TRUE(OnScreen("File: my tune.xml"));
+    Tap(kSelect);
+
+    EXPECT_EQ(Posted().back(), "Applied MY_TUNE handling");
+    EXPECT_NE(StoredMass(car_), 99.0f);
+    const ::Test::HandlingValues want = ::Test::AllValues(saved);
+    const ::Test::HandlingValues got = ::Test::AllValues(GetHandling(car_));
+    ASSERT_EQ(got.list.size(), want.list.size());
+    for (std::size_t i = 0; i < got.list.size(); ++i) {
+        EXPECT_NEAR(got.list[i].second, want.list[i].second, 1e-5 * (1.0 + std::abs(want.list[i].second)))
+            << want.list[i].first;
+    }
+}
+
+TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) {
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ASSERT_EQ(World().ModelHash(car_), Sim::GameHash(Sim::Fleet().front().name));
+    ::Test::WriteFile(Library() / "corsair_tuned.xml", GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    EXPECT_TRUE(OnScreen("Corsair GT"));  // the vehicle's name as the subtitle
+    std::uint8_t* record = World().VehicleHandling(car_);
+    const std::vector<std::uint8_t> before = ::Test::Bytes(record, GetSet::kMainLayout.size);
+    std::uint8_t* carRecord = Sim::World::SubRecords(record).at(0);
+    const GetSet::RecordLayout& carLayout = GetSet::kSubLayouts.at(Sim::SubDef::Kind::Car);
+    const std::vector<std::uint8_t> carBefore = ::Test::Bytes(carRecord, carLayout.size);
+
+    Tap(kSelect);
+
+    EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling");
+    const std::uint8_t* expected = Sim::BuildHandlingRecord(World().Heap(), tuned);
+    EXPECT_TRUE(GetSet::MatchesWorld(record, expected, before, GetSet::kMainLayout));
+    EXPECT_TRUE(GetSet::MatchesWorld(carRecord, Sim::World::SubRecords(expected).at(0), carBefore, carLayout));
+}
+
+TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
+    fs::create_directories(Library());
+    for (const auto& [file, mass] : {std::pair{"a.xml", "1111.0"}, std::pair{"b.xml", "2222.0"}}) {
+        ::Test::WriteFile(Library() / file, std::string("<?xml version=\"1.0\"?>\n<Item type=\"CHandlingData\">\n"
+                                                        "  <handlingName>TWIN</handlingName>\n  <fMass value=\"") +
+                                                mass + "\" />\n</Item>\n");
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 2u);
+    std::vector<const Sim::TextDraw*> rows;
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+        if (t->text == "TWIN") rows.push_back(t);
+    }
+    EXPECT_EQ(rows.size(), 2u);
+
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        Tap(kSelect);
+        EXPECT_FLOAT_EQ(StoredMass(car_), HandlingLibrary()[row].fMass);
+        EXPECT_EQ(Posted().back(), "Applied TWIN handling");
+        Tap(kDown);
+    }
+    EXPECT_NE(HandlingLibrary()[0].fMass, HandlingLibrary()[1].fMass);
+}
+
+TEST_F(HandlingFiles, WithoutAVehicleTheLoadMenuOffersNothingToApply) {
+    fs::create_directories(Library());
+    ::Test::WriteFile(Library() / "a.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ANY</handlingName></Item>");
+    ToggleMenu();
+    Choose(kLoadOption);
+    World().PutPlayerIn(0);
+    Run(2);
+    EXPECT_TRUE(OnScreen("Unavailable"));
+    EXPECT_FALSE(OnScreen("ANY"));
+    const std::size_t before = Posted().size();
+    Tap(kSelect);
+    EXPECT_EQ(Posted().size(), before);
+}
+
+TEST_F(HandlingFiles, RespawnFromTheMenuPutsTheCentreOfMassOnTheNewVehicle) {
+    World().CentreOfMassCalls().clear();
+    ToggleMenu();
+    Choose(kRespawnOption);
+    Run(5);
+
+    const std::int32_t fresh = World().PlayerVehicle();
+    ASSERT_NE(fresh, 0);
+    EXPECT_NE(fresh, car_);
+    EXPECT_FALSE(World().Exists(car_));
+    ASSERT_EQ(World().CentreOfMassCalls().size(), 1u);
+    EXPECT_EQ(World().CentreOfMassCalls()[0].vehicle, fresh);
+    // The menu goes on with the new vehicle: saving now saves from it.
+    Type("AFTER");
+    Type("after");
+    Choose(kSaveOption);
+    Run(10);
+    EXPECT_TRUE(fs::exists(Library() / "after.xml"));
+    EXPECT_EQ(Posted().back(), "Saved as after");
+}
+
+TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
+    World().RefuseVehicleCreation(true);
+    World().CentreOfMassCalls().clear();
+    ToggleMenu();
+    Choose(kRespawnOption);
+    Run(5);
+    EXPECT_EQ(Posted().back(), "Couldn't create vehicle");
+    EXPECT_TRUE(World().CentreOfMassCalls().empty());
+    // Without a vehicle the main menu offers only "Unavailable" in its place.
+    EXPECT_TRUE(OnScreen("Unavailable"));
+}
+
+}  // namespace
