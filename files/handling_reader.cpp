@@ -51,7 +51,9 @@ public:
         out.y = y.value_or(0.0f);
         out.z = z.value_or(0.0f);
         if (x && y && z) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z));
+            if (Logger::Enabled(LogLevel::Debug)) {
+                Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z));
+            }
         } else if (required) {
             ReportUnreadable(name);
         }
@@ -84,7 +86,9 @@ public:
         const std::string_view text = Text(name, required);
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, FieldValues::FormatFlags(*value)));
+            if (Logger::Enabled(LogLevel::Debug)) {
+                Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, FieldValues::FormatFlags(*value)));
+            }
         } else {
             Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
         }
@@ -93,7 +97,9 @@ public:
     void ClassName(const char* name, std::uint32_t& out, bool required) {
         const std::string_view text = Text(name, required);
         out = Joaat(text);
-        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, text));
+        if (Logger::Enabled(LogLevel::Debug)) {
+            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, text));
+        }
     }
 
     void TypeName(const char* name, std::int32_t& out) {
@@ -135,7 +141,9 @@ private:
 
     template <class T>
     static void LogValue(const char* name, T value) {
-        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, value));
+        if (Logger::Enabled(LogLevel::Debug)) {
+            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, value));
+        }
     }
 
     void ReportUnreadable(const char* name) const {
@@ -149,13 +157,17 @@ private:
 };
 
 void LogParse(std::string_view fileName, std::string_view what) {
-    Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {}", fileName, what));
+    if (Logger::Enabled(LogLevel::Debug)) {
+        Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {}", fileName, what));
+    }
 }
 
 template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
                   const XMLDocument& document, std::string_view fileName) {
-    LogParse(fileName, fmt::format("Parsing {}", className));
+    if (Logger::Enabled(LogLevel::Debug)) {
+        LogParse(fileName, fmt::format("Parsing {}", className));
+    }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
     HandlingFields::VisitSub(sub, reader);
@@ -190,7 +202,7 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
                 ReadSubEntry(*entry, className, items, document, fileName);
             }
         });
-        if (!known) {
+        if (!known && Logger::Enabled(LogLevel::Debug)) {
             Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
                                                        type != nullptr ? typeText : std::string_view("nullptr")));
         }
@@ -202,6 +214,9 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     const std::string fileName(FieldValues::FileNameOf(path));
     Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
+    // The first line names the file at once; the rest of its lines, often a hundred, reach the
+    // log together when the file is done, in one write instead of one each.
+    Logger::Batch batch;
 
     XMLDocument document;
     std::string loadFailure;

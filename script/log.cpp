@@ -1,10 +1,11 @@
 #include "script/log.h"
 
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "script/platform.h"
 
@@ -13,8 +14,27 @@ namespace {
 struct LoggerState {
     std::mutex mutex;
     std::string file;
-    LogLevel minLevel = LogLevel::Debug;
+    // Opened by the first line after SetFile, and again after a failed open.
+    Platform::AppendFile* handle = nullptr;
+    std::atomic<int> minLevel{static_cast<int>(LogLevel::Debug)};
     bool error = false;
+
+    ~LoggerState() { CloseLocked(); }
+
+    void CloseLocked() {
+        if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
+            error = true;
+        }
+    }
+
+    void AppendLocked(std::string_view text) {
+        if (handle == nullptr) {
+            handle = Platform::OpenAppendFile(file, false);
+        }
+        if (handle == nullptr || !Platform::AppendToFile(handle, text.data(), text.size())) {
+            error = true;
+        }
+    }
 };
 
 LoggerState& State() {
@@ -22,8 +42,47 @@ LoggerState& State() {
     return state;
 }
 
+// The lines of the batch collecting on this thread, if one is.
+thread_local std::string* t_batch = nullptr;
+
 constexpr std::array<std::string_view, 5> kLevelNames = {" DEBUG ", " INFO  ", "WARNING", " ERROR ",
                                                          " FATAL "};
+
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[3];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+// "[hh:mm:ss.mmm] [LEVEL] message\n" appended to `out`.
+void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level, std::string_view message) {
+    const bool usual = now.hour >= 0 && now.hour < 100 && now.minute >= 0 && now.minute < 100 && now.second >= 0 &&
+                       now.second < 100 && now.millisecond >= 0 && now.millisecond < 1000;
+    out.reserve(out.size() + message.size() + 26);
+    if (usual) {
+        out += '[';
+        AppendDigits(out, now.hour, 2);
+        out += ':';
+        AppendDigits(out, now.minute, 2);
+        out += ':';
+        AppendDigits(out, now.second, 2);
+        out += '.';
+        AppendDigits(out, now.millisecond, 3);
+        out += "] [";
+    } else {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] [", now.hour, now.minute, now.second,
+                      now.millisecond);
+        out += stamp;
+    }
+    out += Logger::LevelName(level);
+    out += "] ";
+    out += message;
+    out += '\n';
+}
 
 }  // namespace
 
@@ -32,35 +91,31 @@ std::string_view Logger::LevelName(LogLevel level) {
     return index < kLevelNames.size() ? kLevelNames[index] : std::string_view("  ???  ");
 }
 
+bool Logger::Enabled(LogLevel level) {
+    return static_cast<int>(level) >= State().minLevel.load(std::memory_order_relaxed);
+}
+
 void Logger::Write(LogLevel level, std::string_view message) {
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    if (static_cast<int>(level) < static_cast<int>(state.minLevel)) {
+    if (!Enabled(level)) {
         return;
     }
     const Platform::LocalTime now = Platform::CurrentLocalTime();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] [", now.hour, now.minute, now.second,
-                  now.millisecond);
-    std::string line;
-    line.reserve(message.size() + 32);
-    line += stamp;
-    line += LevelName(level);
-    line += "] ";
-    line += message;
-    line += '\n';
-
-    std::ofstream out(state.file, std::ios::binary | std::ios::app);
-    if (out) {
-        out.write(line.data(), static_cast<std::streamsize>(line.size()));
-        out.close();
+    if (t_batch != nullptr) {
+        AppendLine(*t_batch, now, level, message);
+        return;
     }
-    if (out.fail()) {
-        state.error = true;
-    }
+    thread_local std::string line;
+    line.clear();
+    AppendLine(line, now, level, message);
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.AppendLocked(line);
 }
 
 void Logger::Writef(LogLevel level, const char* format, ...) {
+    if (!Enabled(level)) {
+        return;
+    }
     char buffer[1024];
     va_list args;
     va_start(args, format);
@@ -72,14 +127,25 @@ void Logger::Writef(LogLevel level, const char* format, ...) {
     Write(level, buffer);
 }
 
+void Logger::WriteLines(std::string_view lines) {
+    if (lines.empty()) {
+        return;
+    }
+    if (t_batch != nullptr) {
+        t_batch->append(lines);
+        return;
+    }
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.AppendLocked(lines);
+}
+
 void Logger::Clear() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    std::ofstream out(state.file, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out.close();
-    }
-    if (out.fail()) {
+    state.CloseLocked();
+    state.handle = Platform::OpenAppendFile(state.file, true);
+    if (state.handle == nullptr) {
         state.error = true;
     }
 }
@@ -87,6 +153,7 @@ void Logger::Clear() {
 void Logger::SetFile(const std::string& path) {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
+    state.CloseLocked();
     state.file = path;
 }
 
@@ -96,11 +163,7 @@ std::string Logger::File() {
     return state.file;
 }
 
-void Logger::SetMinLevel(LogLevel level) {
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.minLevel = level;
-}
+void Logger::SetMinLevel(LogLevel level) { State().minLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
 
 bool Logger::HasError() {
     LoggerState& state = State();
@@ -112,4 +175,26 @@ void Logger::ClearError() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.error = false;
+}
+
+Logger::Batch::Batch() {
+    if (t_batch == nullptr) {
+        t_batch = &lines_;
+        collecting_ = true;
+    }
+}
+
+Logger::Batch::~Batch() {
+    if (collecting_) {
+        t_batch = nullptr;
+        WriteLines(lines_);
+    }
+}
+
+std::string Logger::Batch::Take() {
+    if (collecting_) {
+        t_batch = nullptr;
+        collecting_ = false;
+    }
+    return std::move(lines_);
 }
