@@ -1,5 +1,7 @@
 // Handling files: reading and writing one typical car file, and the folder scan that runs at
-// start-up and on every opening of the menu.
+// start-up and on every opening of the menu: 500 copies of the typical car, and a modder's
+// library of 700 files of every common kind (cars with car sub-handling and advanced data, bikes,
+// planes, boats), written by the plug-in's own writer from the fixtures below.
 //
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
@@ -26,6 +28,74 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kScanFiles = 500;
+constexpr int kLibraryFiles = 700;
+
+// The main record every fixture starts from, its numbers varied by the file's index.
+VARN::CHandlingDataItem MainRecord(const std::string& name, int index) {
+    VARN::CHandlingDataItem item;
+    item.Name = name;
+    item.fMass = 1000.0f + static_cast<float>(index);
+    item.fInitialDragCoeff = 8.5f;
+    item.fPercentSubmerged = 85.0f;
+    item.vecCentreOfMassOffset = {0.0f, -0.05f, 0.1f};
+    item.vecInertiaMultiplier = {1.0f, 1.2f, 1.5f};
+    item.fDriveBiasFront = 0.2f;
+    item.nInitialDriveGears = 6;
+    item.fInitialDriveForce = 0.32f;
+    item.fInitialDriveMaxFlatVel = 150.0f + static_cast<float>(index % 50);
+    item.fBrakeForce = 1.1f;
+    item.fSteeringLock = 40.0f;
+    item.fTractionCurveMax = 2.45f;
+    item.fTractionCurveMin = 2.2f;
+    item.fSuspensionForce = 2.3f;
+    item.nMonetaryValue = 25000 + index;
+    item.strModelFlags = 0x440010;
+    item.AIHandling = 0xBE32B83A;  // AVERAGE
+    return item;
+}
+
+// The four kinds of file, in the shares a modder's folder has them.
+VARN::CHandlingDataItem LibraryFixture(int index) {
+    switch (index % 10) {
+        case 7: {
+            VARN::CHandlingDataItem bike = MainRecord("BIKE" + std::to_string(index), index);
+            VARN::CBikeHandlingDataItem sub;
+            sub.fLeanFwdCOMMult = 0.1f;
+            sub.fMaxBankAngle = 0.8f;
+            bike.BikeItems.push_back(sub);
+            return bike;
+        }
+        case 8: {
+            VARN::CHandlingDataItem plane = MainRecord("PLANE" + std::to_string(index), index);
+            VARN::CFlyingHandlingDataItem sub;
+            sub.fThrust = 0.6f;
+            sub.handlingType = VARN::HANDLING_TYPE_FLYING;
+            plane.FlyingItems.push_back(sub);
+            return plane;
+        }
+        case 9: {
+            VARN::CHandlingDataItem boat = MainRecord("BOAT" + std::to_string(index), index);
+            VARN::CBoatHandlingDataItem sub;
+            sub.fBoxFrontMult = 0.35f;
+            boat.BoatItems.push_back(sub);
+            return boat;
+        }
+        default: {
+            VARN::CHandlingDataItem car = MainRecord("CAR" + std::to_string(index), index);
+            VARN::CCarHandlingDataItem sub;
+            sub.fToeFront = 0.05f;
+            for (int slot = 0; slot < 4; ++slot) {
+                VARN::CAdvancedData advanced;
+                advanced.Slot = slot;
+                advanced.Index = index % 3;
+                advanced.Value = 1.0f + 0.25f * static_cast<float>(slot);
+                sub.AdvancedDataItems.push_back(advanced);
+            }
+            car.CarItems.push_back(sub);
+            return car;
+        }
+    }
+}
 
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -51,6 +121,13 @@ public:
             WriteText(library / ("car" + std::to_string(i) + ".xml"), typical_);
         }
         logFile_ = Logger::File();
+        Logger::SetMinLevel(LogLevel::Fatal);
+        const fs::path modded = root_ / "modded";
+        fs::create_directories(modded);
+        for (int i = 0; i < kLibraryFiles; ++i) {
+            WriteHandlingFile(LibraryFixture(i), (modded / ("handling" + std::to_string(i) + ".meta")).string());
+        }
+        Logger::SetMinLevel(LogLevel::Debug);
     }
     ~Environment() {
         session_.reset();
@@ -58,6 +135,16 @@ public:
         fs::remove_all(root_, error);
     }
 
+    // Puts the chosen set of files in the library folder: the copies of the typical car, or the
+    // modder's library.
+    void UseLibrary(bool modded) {
+        const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+        if (modded != moddedInPlace_) {
+            fs::rename(library, root_ / (moddedInPlace_ ? "modded" : "cars"));
+            fs::rename(root_ / (modded ? "modded" : "cars"), library);
+            moddedInPlace_ = modded;
+        }
+    }
     std::string TypicalPath() const { return (root_ / "work" / "typical_car.xml").string(); }
     std::string OutputPath() const { return (root_ / "work" / "written.xml").string(); }
     std::size_t TypicalSize() const { return typical_.size(); }
@@ -79,6 +166,7 @@ private:
     std::unique_ptr<Sim::Session> session_;
     std::string typical_;
     std::string logFile_;
+    bool moddedInPlace_ = false;
 };
 
 Environment* environment = nullptr;
@@ -119,6 +207,7 @@ void BM_WriteTypicalCar(benchmark::State& state) {
 BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ScanFolderOf500Cars(benchmark::State& state) {
+    environment->UseLibrary(false);
     environment->SetLog(state.range(0) != 0);
     std::int64_t count = 0;
     for (auto _ : state) {
@@ -128,7 +217,21 @@ void BM_ScanFolderOf500Cars(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(HandlingLibrary().size());
 }
-BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole scan over the modder's library of 700 files, as the menu's opening runs it.
+void BM_ScanLibraryOf700(benchmark::State& state) {
+    environment->UseLibrary(true);
+    environment->SetLog(state.range(0) != 0);
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        ScanHandlingFiles();
+        benchmark::DoNotOptimize(HandlingLibrary().data());
+        TrimLog(state, count, 4);
+    }
+    state.counters["files"] = static_cast<double>(HandlingLibrary().size());
+}
+BENCHMARK(BM_ScanLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "files/handling_reader.h"
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +21,18 @@ using tinyxml2::XMLElement;
 
 namespace {
 
+// Formats with the fmt library into a reused buffer, and only when the line will be written.
+template <class... Args>
+void LogFormatted(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+    if (!Logger::Enabled(level)) {
+        return;
+    }
+    thread_local fmt::memory_buffer buffer;
+    buffer.clear();
+    fmt::format_to(std::back_inserter(buffer), format, std::forward<Args>(args)...);
+    Logger::Write(level, std::string_view(buffer.data(), buffer.size()));
+}
+
 // The text form: the first child when it is text, the empty text otherwise.
 std::string_view TextOf(const XMLElement& element) {
     const tinyxml2::XMLNode* first = element.FirstChild();
@@ -26,11 +41,65 @@ std::string_view TextOf(const XMLElement& element) {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+// The first child element of each name, found without walking the record's children once per
+// field: a main record has some sixty children and reading it asks for each of them by name.
+class ChildIndex {
+public:
+    explicit ChildIndex(const XMLElement* record) : record_(record) {
+        std::size_t count = 0;
+        for (const XMLElement* e = record != nullptr ? record->FirstChildElement() : nullptr; e != nullptr;
+             e = e->NextSiblingElement()) {
+            if (++count > kMaxIndexed) {
+                return;  // an unusual record: searched child by child
+            }
+            const char* name = e->Name();
+            for (std::size_t slot = Hash(name) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+                if (slots_[slot] == nullptr) {
+                    slots_[slot] = e;
+                    break;
+                }
+                if (std::strcmp(slots_[slot]->Name(), name) == 0) {
+                    break;  // a later element of a name already indexed
+                }
+            }
+        }
+        indexed_ = true;
+    }
+
+    const XMLElement* Find(const char* name) const {
+        if (!indexed_) {
+            return record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+        }
+        for (std::size_t slot = Hash(name) & (kSlots - 1); slots_[slot] != nullptr; slot = (slot + 1) & (kSlots - 1)) {
+            if (std::strcmp(slots_[slot]->Name(), name) == 0) {
+                return slots_[slot];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kMaxIndexed = kSlots / 2;
+
+    static std::size_t Hash(const char* name) {
+        std::uint32_t h = 2166136261u;
+        for (; *name != '\0'; ++name) {
+            h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+        }
+        return h;
+    }
+
+    const XMLElement* record_;
+    std::array<const XMLElement*, kSlots> slots_{};
+    bool indexed_ = false;
+};
+
 // Reads the fields of one record element; every field form of the field lists.
 class FieldReader {
 public:
     FieldReader(const XMLElement* record, const XMLDocument& document, std::string_view fileName)
-        : record_(record), document_(document), fileName_(fileName) {}
+        : children_(record), document_(document), fileName_(fileName) {}
 
     void Float(const char* name, float& out, bool required) {
         out = 0.0f;
@@ -52,7 +121,7 @@ public:
         out.z = z.value_or(0.0f);
         if (x && y && z) {
             if (Logger::Enabled(LogLevel::Debug)) {
-                Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z));
+                LogFormatted(LogLevel::Debug, "[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z);
             }
         } else if (required) {
             ReportUnreadable(name);
@@ -87,7 +156,7 @@ public:
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
             if (Logger::Enabled(LogLevel::Debug)) {
-                Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, FieldValues::FormatFlags(*value)));
+                LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, FieldValues::FormatFlags(*value));
             }
         } else {
             Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
@@ -98,7 +167,7 @@ public:
         const std::string_view text = Text(name, required);
         out = Joaat(text);
         if (Logger::Enabled(LogLevel::Debug)) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, text));
+            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, text);
         }
     }
 
@@ -109,7 +178,7 @@ public:
             LogValue(name, *type);
         } else {
             out = 0;
-            Logger::Write(LogLevel::Error, fmt::format("[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text));
+            LogFormatted(LogLevel::Error, "[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text);
         }
     }
 
@@ -127,7 +196,7 @@ public:
 
 private:
     const XMLElement* Element(const char* name) const {
-        return record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+        return children_.Find(name);
     }
 
     static const char* Attribute(const XMLElement* element, const char* attribute) {
@@ -142,7 +211,7 @@ private:
     template <class T>
     static void LogValue(const char* name, T value) {
         if (Logger::Enabled(LogLevel::Debug)) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, value));
+            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, value);
         }
     }
 
@@ -151,14 +220,14 @@ private:
         Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document_).c_str());
     }
 
-    const XMLElement* record_;
+    ChildIndex children_;
     const XMLDocument& document_;
     std::string_view fileName_;
 };
 
 void LogParse(std::string_view fileName, std::string_view what) {
     if (Logger::Enabled(LogLevel::Debug)) {
-        Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {}", fileName, what));
+        LogFormatted(LogLevel::Debug, "[Parse] [{}] {}", fileName, what);
     }
 }
 
@@ -166,7 +235,7 @@ template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
                   const XMLDocument& document, std::string_view fileName) {
     if (Logger::Enabled(LogLevel::Debug)) {
-        LogParse(fileName, fmt::format("Parsing {}", className));
+        LogFormatted(LogLevel::Debug, "[Parse] [{}] Parsing {}", fileName, className);
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
@@ -203,8 +272,8 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
             }
         });
         if (!known && Logger::Enabled(LogLevel::Debug)) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
-                                                       type != nullptr ? typeText : std::string_view("nullptr")));
+            LogFormatted(LogLevel::Debug, "[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
+                                                       type != nullptr ? typeText : std::string_view("nullptr"));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "script/log.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdarg>
@@ -48,37 +49,43 @@ thread_local std::string* t_batch = nullptr;
 constexpr std::array<std::string_view, 5> kLevelNames = {" DEBUG ", " INFO  ", "WARNING", " ERROR ",
                                                          " FATAL "};
 
-void AppendDigits(std::string& out, int value, int width) {
-    char digits[3];
+// Writes `width` decimal digits of a value known to fit them.
+char* PutDigits(char* at, int value, int width) {
     for (int i = width - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
+        at[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    out.append(digits, static_cast<std::size_t>(width));
+    return at + width;
 }
 
 // "[hh:mm:ss.mmm] [LEVEL] message\n" appended to `out`.
 void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level, std::string_view message) {
-    const bool usual = now.hour >= 0 && now.hour < 100 && now.minute >= 0 && now.minute < 100 && now.second >= 0 &&
-                       now.second < 100 && now.millisecond >= 0 && now.millisecond < 1000;
-    out.reserve(out.size() + message.size() + 26);
-    if (usual) {
-        out += '[';
-        AppendDigits(out, now.hour, 2);
-        out += ':';
-        AppendDigits(out, now.minute, 2);
-        out += ':';
-        AppendDigits(out, now.second, 2);
-        out += '.';
-        AppendDigits(out, now.millisecond, 3);
-        out += "] [";
+    char stamp[64];
+    std::size_t size = 0;
+    if (now.hour >= 0 && now.hour < 100 && now.minute >= 0 && now.minute < 100 && now.second >= 0 &&
+        now.second < 100 && now.millisecond >= 0 && now.millisecond < 1000) {
+        char* at = stamp;
+        *at++ = '[';
+        at = PutDigits(at, now.hour, 2);
+        *at++ = ':';
+        at = PutDigits(at, now.minute, 2);
+        *at++ = ':';
+        at = PutDigits(at, now.second, 2);
+        *at++ = '.';
+        at = PutDigits(at, now.millisecond, 3);
+        *at++ = ']';
+        *at++ = ' ';
+        *at++ = '[';
+        size = static_cast<std::size_t>(at - stamp);
     } else {
-        char stamp[64];
-        std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] [", now.hour, now.minute, now.second,
-                      now.millisecond);
-        out += stamp;
+        const int written = std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] [", now.hour, now.minute,
+                                          now.second, now.millisecond);
+        size = written > 0 ? std::min(static_cast<std::size_t>(written), sizeof stamp - 1) : 0;
     }
-    out += Logger::LevelName(level);
+    const std::string_view name = Logger::LevelName(level);
+    out.reserve(out.size() + size + name.size() + message.size() + 3);
+    out.append(stamp, size);
+    out += name;
     out += "] ";
     out += message;
     out += '\n';
