@@ -146,12 +146,16 @@ void Log(Row row) {
 }  // namespace
 
 void ScanVehicleOffsets() {
-    FindGameFunctions();
+    const int version = CachedGameVersion();
+    // Every pattern at once, in one pass over the image; the rows then take their matches in
+    // order, so the table and the log are those of scanning pattern after pattern.
+    const ScanPatternSet found(StartupScanPatterns(version));
+    FindGameFunctions(found);
 
-    for (const Step& step : Steps(CachedGameVersion())) {
+    for (const Step& step : Steps(version)) {
         std::optional<std::int32_t> operand;
         if (step.pattern != nullptr) {
-            if (const std::uint8_t* match = FindScanPattern(*step.pattern)) {
+            if (const std::uint8_t* match = found.Find(*step.pattern)) {
                 operand = ReadOperand(match, step.operandAt);
             }
         } else if (g_offsets[step.baseRow] != 0) {
