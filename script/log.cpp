@@ -29,6 +29,11 @@ struct LoggerState {
     }
 
     void AppendLocked(std::string_view text) {
+        // Deleted by someone else: the lines go to a new file of the same name, as they would if
+        // the file were opened for every line.
+        if (handle != nullptr && Platform::AppendFileDeleted(handle)) {
+            CloseLocked();
+        }
         if (handle == nullptr) {
             handle = Platform::OpenAppendFile(file, false);
         }

@@ -59,6 +59,9 @@ struct AppendFile;
 AppendFile* OpenAppendFile(const std::string& path, bool truncate);
 // Hands the bytes to the system at the end of the file; false when not all of them were taken.
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
+// Whether another program has deleted the file since it was opened: lines written to it from
+// then on would reach no file that anyone can open.
+bool AppendFileDeleted(AppendFile* file);
 // Closes the file; false when the system reports a failure.
 bool CloseAppendFile(AppendFile* file);
 

@@ -131,6 +131,13 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
     return true;
 }
 
+bool AppendFileDeleted(AppendFile* file) {
+    // Deleted under the older rules the name lingers, pending, until every handle is closed.
+    FILE_STANDARD_INFO info{};
+    return GetFileInformationByHandleEx(file->handle, FileStandardInfo, &info, sizeof info) &&
+           (info.DeletePending || info.NumberOfLinks == 0);
+}
+
 bool CloseAppendFile(AppendFile* file) {
     const bool closed = CloseHandle(file->handle) != 0;
     delete file;

@@ -2,6 +2,7 @@
 // the keyboard and the window focus all come from the current session.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,6 +123,11 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+bool AppendFileDeleted(AppendFile* file) {
+    struct stat status {};
+    return fstat(file->fd, &status) == 0 && status.st_nlink == 0;
 }
 
 bool CloseAppendFile(AppendFile* file) {

@@ -173,11 +173,14 @@ TEST_F(LogTest, FileChangesTakeEffectAtOnce) {
     EXPECT_EQ(lines[1], "another program's line");
     EXPECT_EQ(lines[2].substr(15), "[ INFO  ] five");
 
-    // A file deleted by someone else is made afresh by the next Clear.
+    // A file deleted by someone else is made afresh by the next line, and by the next Clear.
     std::filesystem::remove(first);
-    Logger::Clear();
     Logger::Write(LogLevel::Info, "six");
     EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] six"});
+    std::filesystem::remove(first);
+    Logger::Clear();
+    Logger::Write(LogLevel::Info, "seven");
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] seven"});
     EXPECT_FALSE(Logger::HasError());
 }
 

@@ -75,6 +75,9 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
     return std::fwrite(data, 1, size, file->stream) == size && std::fflush(file->stream) == 0;
 }
 
+// A run of the tool is over in moments; a log deleted meanwhile is not looked after.
+bool AppendFileDeleted(AppendFile*) { return false; }
+
 bool CloseAppendFile(AppendFile* file) {
     const bool closed = std::fclose(file->stream) == 0;
     delete file;
