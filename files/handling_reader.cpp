@@ -29,7 +29,7 @@ void LogFormatted(LogLevel level, fmt::format_string<Args...> format, Args&&... 
     }
     thread_local fmt::memory_buffer buffer;
     buffer.clear();
-    fmt::format_to(std::back_inserter(buffer), format, std::forward<Args>(args)...);
+    fmt::format_to(fmt::appender(buffer), format, std::forward<Args>(args)...);
     Logger::Write(level, std::string_view(buffer.data(), buffer.size()));
 }
 
