@@ -48,9 +48,10 @@ double PassRate(const Nibbles& nibbles) {
     double rate = 1.0;
     for (std::size_t j = 0; j < kWidth; ++j) {
         double place = 0;
-        for (std::size_t v = 0; v < 256; ++v) {
-            if ((nibbles.low[j] >> (v & 15) & 1) != 0 && (nibbles.high[j] >> (v >> 4) & 1) != 0) {
-                place += shares[v];
+        for (unsigned high = nibbles.high[j]; high != 0; high &= high - 1) {
+            const unsigned top = static_cast<unsigned>(std::countr_zero(high)) << 4;
+            for (unsigned low = nibbles.low[j]; low != 0; low &= low - 1) {
+                place += shares[top | static_cast<unsigned>(std::countr_zero(low))];
             }
         }
         rate *= place;
