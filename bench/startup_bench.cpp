@@ -16,7 +16,7 @@
 #include "files/handling_library.h"
 #include "files/handling_writer.h"
 #include "info/remote.h"
-#include "script/entry.h"
+#include "plugin/entry.h"
 #include "script/log.h"
 #include "script/version.h"
 #include "sim/http_server.h"
