@@ -28,6 +28,7 @@
 #include "memory/pattern_set.h"
 #include "memory/scan_pattern.h"
 #include "memory/vehicle_offsets.h"
+#include "plugin/startup_scan.h"
 
 namespace {
 
@@ -150,11 +151,11 @@ const Image& TheImage() {
     return image;
 }
 
-// The very set the start-up scan looks for, taken from the offset scan itself.
+// The very set the start-up scan looks for, taken from start-up itself.
 const std::vector<Pattern>& StartupPatterns() {
     static const std::vector<Pattern> patterns = [] {
         std::vector<Pattern> result;
-        for (const ScanPattern& scan : StartupScanPatterns(kBenchGameVersion)) {
+        for (const ScanPattern& scan : StartupImagePatterns(kBenchGameVersion)) {
             const std::optional<Pattern> pattern = ToPattern(scan);
             if (!pattern) {
                 Fail("invalid start-up pattern \"" + std::string(scan.text) + "\"");

@@ -146,13 +146,15 @@ void Log(Row row) {
 }  // namespace
 
 void ScanVehicleOffsets() {
-    const int version = CachedGameVersion();
-    // Every pattern at once, in one pass over the image; the rows then take their matches in
-    // order, so the table and the log are those of scanning pattern after pattern.
-    const ScanPatternSet found(StartupScanPatterns(version));
+    ScanVehicleOffsets(ScanPatternSet(StartupScanPatterns(CachedGameVersion())));
+}
+
+void ScanVehicleOffsets(const ScanPatternSet& found) {
+    // The rows take their matches in order, so the table and the log are those of scanning
+    // pattern after pattern.
     FindGameFunctions(found);
 
-    for (const Step& step : Steps(version)) {
+    for (const Step& step : Steps(CachedGameVersion())) {
         std::optional<std::int32_t> operand;
         if (step.pattern != nullptr) {
             if (const std::uint8_t* match = found.Find(*step.pattern)) {

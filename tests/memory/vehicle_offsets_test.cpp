@@ -8,6 +8,7 @@
 #include "memory/pattern.h"
 #include "memory/scan_pattern.h"
 #include "memory/startup_patterns.h"
+#include "plugin/startup_scan.h"
 #include "sim/game_memory.h"
 #include "tests/memory/memory_fixture.h"
 
@@ -283,14 +284,15 @@ TEST(VehicleOffsets, StartupPatternsFollowTheVersion) {
 }
 
 // The start-up set, scanned in one pass, gives every pattern the match that scanning for it on
-// its own gives, with every version's set. A text that is no pattern is reported when its match
+// its own gives, with every version's set, the selector's code patterns included. A text that is no pattern is reported when its match
 // is asked for, not before; a pattern outside the set is scanned for on its own.
 TEST(VehicleOffsets, TheOnePassScanGivesEveryPatternItsOwnMatch) {
     for (const int version : {45, 49, 57, 58, 80}) {
         SCOPED_TRACE(version);
         ::Test::MemoryGame game(version);
         game.Start();
-        const std::vector<ScanPattern> patterns = StartupScanPatterns(version);
+        const std::vector<ScanPattern> patterns = StartupImagePatterns(version);
+        ASSERT_EQ(patterns.size(), StartupScanPatterns(version).size() + 2);
         const ScanPatternSet set(patterns);
         for (const ScanPattern& pattern : patterns) {
             const std::uint8_t* alone = FindScanPattern(pattern);
