@@ -21,14 +21,15 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-// Formats with the fmt library into a reused buffer, and only when the line will be written.
+// Formats with the fmt library into a buffer on the stack, and only when the line will be
+// written. Not a reused thread-local buffer: a thread-local with a destructor makes MinGW's
+// runtime pin the library, which then could never be unloaded.
 template <class... Args>
 void LogFormatted(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
     if (!Logger::Enabled(level)) {
         return;
     }
-    thread_local fmt::memory_buffer buffer;
-    buffer.clear();
+    fmt::memory_buffer buffer;
     fmt::format_to(fmt::appender(buffer), format, std::forward<Args>(args)...);
     Logger::Write(level, std::string_view(buffer.data(), buffer.size()));
 }

@@ -63,9 +63,8 @@ char* PutDigits(char* at, int value, int width) {
     return at + width;
 }
 
-// "[hh:mm:ss.mmm] [LEVEL] message\n" appended to `out`.
-void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level, std::string_view message) {
-    char stamp[64];
+// "[hh:mm:ss.mmm] [" into `stamp`; its length.
+std::size_t PutStamp(char (&stamp)[64], const Platform::LocalTime& now) {
     std::size_t size = 0;
     if (now.hour >= 0 && now.hour < 100 && now.minute >= 0 && now.minute < 100 && now.second >= 0 &&
         now.second < 100 && now.millisecond >= 0 && now.millisecond < 1000) {
@@ -87,6 +86,13 @@ void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level
                                           now.second, now.millisecond);
         size = written > 0 ? std::min(static_cast<std::size_t>(written), sizeof stamp - 1) : 0;
     }
+    return size;
+}
+
+// "[hh:mm:ss.mmm] [LEVEL] message\n" appended to `out`.
+void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level, std::string_view message) {
+    char stamp[64];
+    const std::size_t size = PutStamp(stamp, now);
     const std::string_view name = Logger::LevelName(level);
     out.reserve(out.size() + size + name.size() + message.size() + 3);
     out.append(stamp, size);
@@ -116,9 +122,29 @@ void Logger::Write(LogLevel level, std::string_view message) {
         AppendLine(*t_batch, now, level, message);
         return;
     }
-    thread_local std::string line;
-    line.clear();
-    AppendLine(line, now, level, message);
+    // A usual line is put together on the stack. Not in a reused thread-local string: a
+    // thread-local with a destructor makes MinGW's runtime pin the library, which then could
+    // never be unloaded.
+    char stamp[64];
+    const std::size_t stampSize = PutStamp(stamp, now);
+    const std::string_view name = LevelName(level);
+    char onStack[512];
+    const std::size_t size = stampSize + name.size() + 2 + message.size() + 1;
+    std::string onHeap;
+    std::string_view line;
+    if (size <= sizeof onStack) {
+        char* at = onStack;
+        at = std::copy_n(stamp, stampSize, at);
+        at = std::copy(name.begin(), name.end(), at);
+        *at++ = ']';
+        *at++ = ' ';
+        at = std::copy(message.begin(), message.end(), at);
+        *at = '\n';
+        line = std::string_view(onStack, size);
+    } else {
+        AppendLine(onHeap, now, level, message);
+        line = onHeap;
+    }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.AppendLocked(line);
