@@ -43,6 +43,8 @@ public:
         fs::create_directories(root_ / "Game");
         Sim::SessionOptions options;
         options.gameFolder = root_ / "Game";
+        options.appData = root_ / "AppData";
+        fs::create_directories(*options.appData);
         session_ = std::make_unique<Sim::Session>(options);
         session_->Attach(session_->LoadLinked(root_ / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
         typical_ = ReadText(fs::path(VARN_SOURCE_DIR) / "tests/files/data/typical_car.xml");
