@@ -1,5 +1,7 @@
 // Handling files: reading and writing one typical car file, and the folder scan that runs at
-// start-up and on every opening of the menu.
+// start-up and on every opening of the menu: 500 copies of the typical car, and a modder's
+// library of 700 files of every common kind (cars with car sub-handling and advanced data, bikes,
+// planes, boats), written by the plug-in's own writer from the fixtures below.
 //
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/library_fixture.h"
 #include "files/handling_library.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
@@ -40,6 +43,8 @@ public:
         fs::create_directories(root_ / "Game");
         Sim::SessionOptions options;
         options.gameFolder = root_ / "Game";
+        options.appData = root_ / "AppData";
+        fs::create_directories(*options.appData);
         session_ = std::make_unique<Sim::Session>(options);
         session_->Attach(session_->LoadLinked(root_ / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
         typical_ = ReadText(fs::path(VARN_SOURCE_DIR) / "tests/files/data/typical_car.xml");
@@ -51,6 +56,13 @@ public:
             WriteText(library / ("car" + std::to_string(i) + ".xml"), typical_);
         }
         logFile_ = Logger::File();
+        Logger::SetMinLevel(LogLevel::Fatal);
+        const fs::path modded = root_ / "modded";
+        fs::create_directories(modded);
+        for (int i = 0; i < Bench::kLibraryFiles; ++i) {
+            WriteHandlingFile(Bench::LibraryFixture(i), (modded / ("handling" + std::to_string(i) + ".meta")).string());
+        }
+        Logger::SetMinLevel(LogLevel::Debug);
     }
     ~Environment() {
         session_.reset();
@@ -58,6 +70,16 @@ public:
         fs::remove_all(root_, error);
     }
 
+    // Puts the chosen set of files in the library folder: the copies of the typical car, or the
+    // modder's library.
+    void UseLibrary(bool modded) {
+        const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+        if (modded != moddedInPlace_) {
+            fs::rename(library, root_ / (moddedInPlace_ ? "modded" : "cars"));
+            fs::rename(root_ / (modded ? "modded" : "cars"), library);
+            moddedInPlace_ = modded;
+        }
+    }
     std::string TypicalPath() const { return (root_ / "work" / "typical_car.xml").string(); }
     std::string OutputPath() const { return (root_ / "work" / "written.xml").string(); }
     std::size_t TypicalSize() const { return typical_.size(); }
@@ -79,6 +101,7 @@ private:
     std::unique_ptr<Sim::Session> session_;
     std::string typical_;
     std::string logFile_;
+    bool moddedInPlace_ = false;
 };
 
 Environment* environment = nullptr;
@@ -119,6 +142,7 @@ void BM_WriteTypicalCar(benchmark::State& state) {
 BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ScanFolderOf500Cars(benchmark::State& state) {
+    environment->UseLibrary(false);
     environment->SetLog(state.range(0) != 0);
     std::int64_t count = 0;
     for (auto _ : state) {
@@ -128,7 +152,21 @@ void BM_ScanFolderOf500Cars(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(HandlingLibrary().size());
 }
-BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole scan over the modder's library of 700 files, as the menu's opening runs it.
+void BM_ScanLibraryOf700(benchmark::State& state) {
+    environment->UseLibrary(true);
+    environment->SetLog(state.range(0) != 0);
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        ScanHandlingFiles();
+        benchmark::DoNotOptimize(HandlingLibrary().data());
+        TrimLog(state, count, 4);
+    }
+    state.counters["files"] = static_cast<double>(HandlingLibrary().size());
+}
+BENCHMARK(BM_ScanLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

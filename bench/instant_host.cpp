@@ -3,6 +3,7 @@
 // every text is 0.05 wide, no key is down, and the clock only moves when the benchmark says so.
 // A benchmark may add fixed answers of its own and give the game's image to scan.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -82,5 +83,16 @@ ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool MakeWritable(const std::string&, std::string&) { return true; }
+
+// The log's file takes every line and keeps none, so the log costs the menu nothing but its own
+// formatting.
+struct AppendFile {};
+namespace {
+AppendFile g_discardingFile;
+}  // namespace
+AppendFile* OpenAppendFile(const std::string&, bool) { return &g_discardingFile; }
+bool AppendToFile(AppendFile*, const char*, std::size_t) { return true; }
+bool AppendFileDeleted(AppendFile*) { return false; }
+bool CloseAppendFile(AppendFile*) { return true; }
 
 }  // namespace Platform

@@ -2,8 +2,9 @@
 // every script start, and random patterns cut from the image, each by the fast scan and by the
 // byte-by-byte scan. Both must find the same first matches; the run aborts when they do not.
 //
-// "Fast" scans pattern after pattern with FindPatternIn, as the start-up scan does. The printed
-// summary takes the best of the repetitions (--benchmark_repetitions=N).
+// "OnePass" hands the whole set to a PatternSet, as the start-up scan does; "Fast" scans pattern
+// after pattern with FindPatternIn; "Memchr" is one plain pass over the image, the floor. The
+// printed summary takes the best of the repetitions (--benchmark_repetitions=N).
 //
 // The image is libLLVM-14.so.1 from the system's library folders when it is installed, else a
 // generated image of the same size. VARN_BENCH_IMAGE names another file, or "generated".
@@ -21,9 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "memory/pattern.h"
+#include "memory/pattern_set.h"
 #include "memory/scan_pattern.h"
 #include "memory/vehicle_offsets.h"
+#include "plugin/startup_scan.h"
 
 namespace {
 
@@ -146,11 +151,11 @@ const Image& TheImage() {
     return image;
 }
 
-// The very set the start-up scan looks for, taken from the offset scan itself.
+// The very set the start-up scan looks for, taken from start-up itself.
 const std::vector<Pattern>& StartupPatterns() {
     static const std::vector<Pattern> patterns = [] {
         std::vector<Pattern> result;
-        for (const ScanPattern& scan : StartupScanPatterns(kBenchGameVersion)) {
+        for (const ScanPattern& scan : StartupImagePatterns(kBenchGameVersion)) {
             const std::optional<Pattern> pattern = ToPattern(scan);
             if (!pattern) {
                 Fail("invalid start-up pattern \"" + std::string(scan.text) + "\"");
@@ -249,13 +254,64 @@ void RunSet(benchmark::State& state, Scan scan, const std::vector<Pattern>& patt
     state.SetLabel(TheImage().source + ", " + std::to_string(TheImage().bytes.size() / 1000000) + " MB");
 }
 
+// The whole set in one pass, prepared once outside the timed loop as the start-up scan prepares
+// it once per start.
+void RunOnePass(benchmark::State& state, const std::vector<Pattern>& patterns) {
+    const auto& expected = Expected(patterns);
+    PatternSet set;
+    for (const Pattern& pattern : patterns) {
+        set.Add(pattern);
+    }
+    for (auto _ : state) {
+        const std::vector<const std::uint8_t*> found = set.FindIn(TheImage().Range());
+        benchmark::DoNotOptimize(found.data());
+        if (found != expected) {
+            Fail("the one-pass scan gave a different match");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * BytesScanned(patterns));
+    state.SetLabel(TheImage().source + ", " + std::to_string(TheImage().bytes.size() / 1000000) + " MB");
+}
+
+// The floor: one plain pass over the image, memchr for its rarest byte value (one that does not
+// occur when there is one), resumed after every hit until the end.
+void BM_PlainPass_Memchr(benchmark::State& state) {
+    const Image& image = TheImage();
+    std::size_t counts[256] = {};
+    for (const std::uint8_t b : image.bytes) {
+        ++counts[b];
+    }
+    const int rarest = static_cast<int>(std::min_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+    for (auto _ : state) {
+        std::size_t hits = 0;
+        const std::uint8_t* at = image.bytes.data();
+        const std::uint8_t* end = at + image.bytes.size();
+        while (at < end) {
+            const void* hit = std::memchr(at, rarest, static_cast<std::size_t>(end - at));
+            if (hit == nullptr) {
+                break;
+            }
+            ++hits;
+            at = static_cast<const std::uint8_t*>(hit) + 1;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.bytes.size()));
+    state.counters["occurrences"] = static_cast<double>(counts[rarest]);
+}
+
+void BM_StartupSet_OnePass(benchmark::State& state) { RunOnePass(state, StartupPatterns()); }
+void BM_RandomCuts_OnePass(benchmark::State& state) { RunOnePass(state, RandomPatterns()); }
 void BM_StartupSet_Fast(benchmark::State& state) { RunSet(state, FindPatternIn, StartupPatterns()); }
 void BM_StartupSet_Literal(benchmark::State& state) { RunSet(state, FindPatternLiteral, StartupPatterns()); }
 void BM_RandomCuts_Fast(benchmark::State& state) { RunSet(state, FindPatternIn, RandomPatterns()); }
 void BM_RandomCuts_Literal(benchmark::State& state) { RunSet(state, FindPatternLiteral, RandomPatterns()); }
 
+BENCHMARK(BM_PlainPass_Memchr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupSet_OnePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupSet_Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartupSet_Literal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RandomCuts_OnePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomCuts_Fast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomCuts_Literal)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -276,6 +332,9 @@ public:
         ConsoleReporter::Finalize();
         const Image& image = TheImage();
         std::printf("\nimage: %s, %zu bytes\n", image.source.c_str(), image.bytes.size());
+        if (const double plain = Best("BM_PlainPass_Memchr"); plain > 0) {
+            std::printf("one plain pass (memchr): %.1f ms\n", plain * 1e3);
+        }
         Compare("start-up set", "BM_StartupSet", StartupPatterns());
         Compare("random cuts", "BM_RandomCuts", RandomPatterns());
     }
@@ -294,7 +353,8 @@ private:
         const double bytes = static_cast<double>(BytesScanned(patterns));
         const double literal = Best(prefix + "_Literal");
         std::printf("%s, %zu patterns:\n", what, patterns.size());
-        for (const char* kind : {"Literal", "Fast"}) {
+        const double plain = Best("BM_PlainPass_Memchr");
+        for (const char* kind : {"Literal", "Fast", "OnePass"}) {
             const double seconds = Best(prefix + "_" + kind);
             if (seconds <= 0) {
                 continue;
@@ -302,6 +362,9 @@ private:
             std::printf("  %-8s %8.1f ms, %6.2f GB/s per pattern", kind, seconds * 1e3, bytes / seconds / 1e9);
             if (literal > 0 && std::string(kind) != "Literal") {
                 std::printf(", %5.1f times faster than byte by byte", literal / seconds);
+            }
+            if (plain > 0 && std::string(kind) != "Literal") {
+                std::printf(", %4.1f times one plain pass", seconds / plain);
             }
             std::printf("\n");
         }

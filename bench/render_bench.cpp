@@ -34,6 +34,8 @@ const std::optional<Sim::FrameRecord>& AboutFrame() {
         {
             Sim::SessionOptions options;
             options.gameFolder = root / "Game";
+            options.appData = root / "AppData";
+            fs::create_directories(*options.appData);
             Sim::Session session(options);
             Sim::ApplyInputScript(session, tour);
             session.Attach(session.LoadLinked(root / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));

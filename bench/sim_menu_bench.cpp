@@ -30,6 +30,8 @@ void SimFrameMainMenuOpen(benchmark::State& state) {
     {
         Sim::SessionOptions options;
         options.gameFolder = root / "Game";
+        options.appData = root / "AppData";
+        fs::create_directories(*options.appData);
         Sim::Session session(options);
         session.Attach(session.LoadLinked(root / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
         session.RunFrames(20);

@@ -1,8 +1,15 @@
 #include "files/handling_library.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "files/handling_reader.h"
 #include "script/data_folder.h"
@@ -12,6 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Below this many files the threads would cost more than they save.
+constexpr std::size_t kFilesPerThread = 16;
+constexpr unsigned kMaxThreads = 8;
 
 // The extension from the last period of the file name on, with A to Z lowered.
 std::string LowerExtension(const std::string& fileName) {
@@ -26,6 +37,111 @@ std::string LowerExtension(const std::string& fileName) {
         }
     }
     return extension;
+}
+
+// Reads one file and logs the scan's verdict on it.
+VARN::CHandlingDataItem ReadEntry(const std::string& path) {
+    VARN::CHandlingDataItem item = ReadHandlingFile(path);
+    if (!item.Name.empty()) {
+        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", item.Name.c_str());
+    } else {
+        Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...", path.c_str());
+    }
+    return item;
+}
+
+void AddToLibrary(std::vector<VARN::CHandlingDataItem>& library, VARN::CHandlingDataItem&& item) {
+    if (!item.Name.empty()) {
+        library.push_back(std::move(item));
+    }
+}
+
+// One file read on a helper thread: its item and its log lines, held until the files before it
+// are written.
+struct Reading {
+    VARN::CHandlingDataItem item;
+    std::string lines;
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+// Reads the files on several threads, this one among them. Each file's lines are collected while
+// it is read and go to the log together, file after file in the listing's order, and the library
+// keeps that order, so that the result and the log are those of reading the files one by one.
+void ReadInParallel(const std::vector<std::string>& paths, unsigned helperCount,
+                    std::vector<VARN::CHandlingDataItem>& library) {
+    std::vector<Reading> readings(paths.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::size_t awaited = paths.size();  // the reading this thread sleeps on, if any
+
+    const auto readOne = [&](std::size_t i) {
+        Reading result;
+        Logger::Batch batch;
+        try {
+            result.item = ReadEntry(paths[i]);
+        } catch (...) {
+            result.failure = std::current_exception();
+        }
+        result.lines = batch.Take();
+        std::lock_guard lock(mutex);
+        readings[i] = std::move(result);
+        readings[i].done = true;
+        if (i == awaited) {
+            ready.notify_one();
+        }
+    };
+
+    // Writes out and adds every reading finished in order so far; waits for the next one first
+    // when asked to.
+    std::size_t written = 0;
+    std::string pending;
+    const auto flush = [&](bool wait) {
+        std::unique_lock lock(mutex);
+        if (wait) {
+            awaited = written;
+            ready.wait(lock, [&] { return readings[written].done; });
+            awaited = paths.size();
+        }
+        std::size_t end = written;
+        while (end < paths.size() && readings[end].done) {
+            ++end;
+        }
+        lock.unlock();
+        pending.clear();
+        for (; written < end; ++written) {
+            Reading& reading = readings[written];
+            pending += reading.lines;
+            if (reading.failure) {
+                Logger::WriteLines(pending);
+                std::rethrow_exception(reading.failure);
+            }
+            AddToLibrary(library, std::move(reading.item));
+            std::string().swap(reading.lines);
+        }
+        Logger::WriteLines(pending);
+    };
+
+    std::vector<std::jthread> helpers;
+    try {
+        for (unsigned t = 0; t < helperCount; ++t) {
+            helpers.emplace_back([&] {
+                for (std::size_t i = next++; i < paths.size(); i = next++) {
+                    readOne(i);
+                }
+            });
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers than hoped for; this thread reads whatever they leave.
+    }
+    for (std::size_t i = next++; i < paths.size(); i = next++) {
+        readOne(i);
+        flush(false);
+    }
+    while (written < paths.size()) {
+        flush(true);
+    }
 }
 
 }  // namespace
@@ -49,6 +165,7 @@ void ScanHandlingFiles() {
         return;
     }
 
+    std::vector<std::string> paths;
     fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::path& entry = it->path();
@@ -62,15 +179,18 @@ void ScanHandlingFiles() {
             continue;
         }
         const std::string extension = LowerExtension(fileName);
-        if (extension != ".meta" && extension != ".xml") {
-            continue;
+        if (extension == ".meta" || extension == ".xml") {
+            paths.push_back(std::move(path));
         }
-        VARN::CHandlingDataItem item = ReadHandlingFile(path);
-        if (!item.Name.empty()) {
-            library.push_back(item);
-            Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", item.Name.c_str());
-        } else {
-            Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...", path.c_str());
+    }
+
+    const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                       static_cast<unsigned>(paths.size() / kFilesPerThread)});
+    if (threads > 1) {
+        ReadInParallel(paths, threads - 1, library);
+    } else {
+        for (const std::string& path : paths) {
+            AddToLibrary(library, ReadEntry(path));
         }
     }
     if (error) {

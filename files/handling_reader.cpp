@@ -1,5 +1,8 @@
 #include "files/handling_reader.h"
 
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +21,19 @@ using tinyxml2::XMLElement;
 
 namespace {
 
+// Formats with the fmt library into a buffer on the stack, and only when the line will be
+// written. Not a reused thread-local buffer: a thread-local with a destructor makes MinGW's
+// runtime pin the library, which then could never be unloaded.
+template <class... Args>
+void LogFormatted(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+    if (!Logger::Enabled(level)) {
+        return;
+    }
+    fmt::memory_buffer buffer;
+    fmt::format_to(fmt::appender(buffer), format, std::forward<Args>(args)...);
+    Logger::Write(level, std::string_view(buffer.data(), buffer.size()));
+}
+
 // The text form: the first child when it is text, the empty text otherwise.
 std::string_view TextOf(const XMLElement& element) {
     const tinyxml2::XMLNode* first = element.FirstChild();
@@ -26,11 +42,65 @@ std::string_view TextOf(const XMLElement& element) {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
+// The first child element of each name, found without walking the record's children once per
+// field: a main record has some sixty children and reading it asks for each of them by name.
+class ChildIndex {
+public:
+    explicit ChildIndex(const XMLElement* record) : record_(record) {
+        std::size_t count = 0;
+        for (const XMLElement* e = record != nullptr ? record->FirstChildElement() : nullptr; e != nullptr;
+             e = e->NextSiblingElement()) {
+            if (++count > kMaxIndexed) {
+                return;  // an unusual record: searched child by child
+            }
+            const char* name = e->Name();
+            for (std::size_t slot = Hash(name) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+                if (slots_[slot] == nullptr) {
+                    slots_[slot] = e;
+                    break;
+                }
+                if (std::strcmp(slots_[slot]->Name(), name) == 0) {
+                    break;  // a later element of a name already indexed
+                }
+            }
+        }
+        indexed_ = true;
+    }
+
+    const XMLElement* Find(const char* name) const {
+        if (!indexed_) {
+            return record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+        }
+        for (std::size_t slot = Hash(name) & (kSlots - 1); slots_[slot] != nullptr; slot = (slot + 1) & (kSlots - 1)) {
+            if (std::strcmp(slots_[slot]->Name(), name) == 0) {
+                return slots_[slot];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kMaxIndexed = kSlots / 2;
+
+    static std::size_t Hash(const char* name) {
+        std::uint32_t h = 2166136261u;
+        for (; *name != '\0'; ++name) {
+            h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+        }
+        return h;
+    }
+
+    const XMLElement* record_;
+    std::array<const XMLElement*, kSlots> slots_{};
+    bool indexed_ = false;
+};
+
 // Reads the fields of one record element; every field form of the field lists.
 class FieldReader {
 public:
     FieldReader(const XMLElement* record, const XMLDocument& document, std::string_view fileName)
-        : record_(record), document_(document), fileName_(fileName) {}
+        : children_(record), document_(document), fileName_(fileName) {}
 
     void Float(const char* name, float& out, bool required) {
         out = 0.0f;
@@ -51,7 +121,9 @@ public:
         out.y = y.value_or(0.0f);
         out.z = z.value_or(0.0f);
         if (x && y && z) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z));
+            if (Logger::Enabled(LogLevel::Debug)) {
+                LogFormatted(LogLevel::Debug, "[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z);
+            }
         } else if (required) {
             ReportUnreadable(name);
         }
@@ -84,7 +156,9 @@ public:
         const std::string_view text = Text(name, required);
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, FieldValues::FormatFlags(*value)));
+            if (Logger::Enabled(LogLevel::Debug)) {
+                LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, FieldValues::FormatFlags(*value));
+            }
         } else {
             Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
         }
@@ -93,7 +167,9 @@ public:
     void ClassName(const char* name, std::uint32_t& out, bool required) {
         const std::string_view text = Text(name, required);
         out = Joaat(text);
-        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, text));
+        if (Logger::Enabled(LogLevel::Debug)) {
+            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, text);
+        }
     }
 
     void TypeName(const char* name, std::int32_t& out) {
@@ -103,7 +179,7 @@ public:
             LogValue(name, *type);
         } else {
             out = 0;
-            Logger::Write(LogLevel::Error, fmt::format("[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text));
+            LogFormatted(LogLevel::Error, "[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text);
         }
     }
 
@@ -121,7 +197,7 @@ public:
 
 private:
     const XMLElement* Element(const char* name) const {
-        return record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+        return children_.Find(name);
     }
 
     static const char* Attribute(const XMLElement* element, const char* attribute) {
@@ -135,7 +211,9 @@ private:
 
     template <class T>
     static void LogValue(const char* name, T value) {
-        Logger::Write(LogLevel::Debug, fmt::format("[Parse] {}: {}", name, value));
+        if (Logger::Enabled(LogLevel::Debug)) {
+            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, value);
+        }
     }
 
     void ReportUnreadable(const char* name) const {
@@ -143,19 +221,23 @@ private:
         Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document_).c_str());
     }
 
-    const XMLElement* record_;
+    ChildIndex children_;
     const XMLDocument& document_;
     std::string_view fileName_;
 };
 
 void LogParse(std::string_view fileName, std::string_view what) {
-    Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {}", fileName, what));
+    if (Logger::Enabled(LogLevel::Debug)) {
+        LogFormatted(LogLevel::Debug, "[Parse] [{}] {}", fileName, what);
+    }
 }
 
 template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
                   const XMLDocument& document, std::string_view fileName) {
-    LogParse(fileName, fmt::format("Parsing {}", className));
+    if (Logger::Enabled(LogLevel::Debug)) {
+        LogFormatted(LogLevel::Debug, "[Parse] [{}] Parsing {}", fileName, className);
+    }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
     HandlingFields::VisitSub(sub, reader);
@@ -190,9 +272,9 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
                 ReadSubEntry(*entry, className, items, document, fileName);
             }
         });
-        if (!known) {
-            Logger::Write(LogLevel::Debug, fmt::format("[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
-                                                       type != nullptr ? typeText : std::string_view("nullptr")));
+        if (!known && Logger::Enabled(LogLevel::Debug)) {
+            LogFormatted(LogLevel::Debug, "[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
+                                                       type != nullptr ? typeText : std::string_view("nullptr"));
         }
     }
 }
@@ -202,6 +284,9 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     const std::string fileName(FieldValues::FileNameOf(path));
     Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
+    // The first line names the file at once; the rest of its lines, often a hundred, reach the
+    // log together when the file is done, in one write instead of one each.
+    Logger::Batch batch;
 
     XMLDocument document;
     std::string loadFailure;

@@ -11,8 +11,8 @@ const ScanPattern& GetModelInfoPattern(int gameVersion) {
                                                           : StartupPattern::kGetModelInfo;
 }
 
-void FindGameFunctions() {
-    const std::uint8_t* entity = FindScanPattern(StartupPattern::kGetAddressOfEntity);
+void FindGameFunctions(const ScanPatternSet& found) {
+    const std::uint8_t* entity = found.Find(StartupPattern::kGetAddressOfEntity);
     GetAddressOfEntity = reinterpret_cast<GetAddressOfEntityFunction>(const_cast<std::uint8_t*>(entity));
     if (entity == nullptr) {
         Logger::Write(LogLevel::Error, "Couldn't find GetAddressOfEntity");
@@ -20,7 +20,7 @@ void FindGameFunctions() {
 
     // Only a check that the code looks as expected: nothing keeps or calls this function.
     const int version = CachedGameVersion();
-    if (FindScanPattern(GetModelInfoPattern(version)) == nullptr) {
+    if (found.Find(GetModelInfoPattern(version)) == nullptr) {
         Logger::Write(LogLevel::Error, version >= GameVersion::VER_1_0_1868_4_EGS ? "Couldn't find GetModelInfo (v58+)"
                                                                                   : "Couldn't find GetModelInfo");
     }

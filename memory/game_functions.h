@@ -17,9 +17,9 @@ extern GetAddressOfEntityFunction GetAddressOfEntity;
 // The model-information pattern for this game version.
 const ScanPattern& GetModelInfoPattern(int gameVersion);
 
-// Finds the entity-address function and checks the model-information lookup; logs what it
-// cannot find.
-void FindGameFunctions();
+// Finds the entity-address function and checks the model-information lookup among the start-up
+// scan's matches; logs what it cannot find.
+void FindGameFunctions(const ScanPatternSet& found);
 
 // The entity's address through the located function, or null (no function, unknown handle).
 std::uint8_t* EntityAddress(std::int32_t handle);

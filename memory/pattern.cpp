@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "memory/byte_commonness.h"
 #include "script/log.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -100,28 +101,6 @@ const std::uint8_t* FindPatternLiteral(Platform::ImageRange range, const Pattern
 
 namespace {
 
-// How common each byte value is in x86-64 machine code, on a log scale (255 would be every byte,
-// each 16 less half as common), measured over large compiled images. Only the order matters: it
-// picks the bytes of a pattern that the scan compares first. 0xCC is raised for the padding
-// between functions that the game's compiler emits.
-constexpr std::uint8_t kByteCommonness[256] = {
-    209, 163, 137, 135, 146, 133, 113, 120, 152, 115, 102,  98, 116, 107,  98, 171,
-    150, 124,  99,  91, 111,  97,  90,  89, 135,  86,  86,  87, 103,  88,  85, 134,
-    139, 102,  82,  83, 179, 114,  80,  80, 135, 115,  79,  93, 101,  83, 113,  83,
-    126, 138,  82,  90, 100, 106,  82,  82, 120, 140,  86, 116, 109, 104,  86,  90,
-    135, 157,  95, 118, 156, 131, 104, 111, 197, 155,  92,  97, 164, 129,  91,  91,
-    125,  84,  79, 113, 123, 113, 106, 111, 110,  76,  73, 112, 116, 112, 107, 105,
-    114,  77,  75,  92, 117,  83, 142,  77, 108,  80,  75,  83, 110,  85,  86,  95,
-    119,  77,  99, 102, 151, 132,  94, 101, 111,  81,  75,  96, 126,  95,  95, 105,
-    129, 116,  86, 157, 158, 150,  86,  95, 111, 183,  92, 176, 106, 160,  79,  78,
-    118,  73,  77,  75, 111,  85,  72,  73,  98,  70,  68,  70,  94,  75,  70,  72,
-    105,  68,  68,  79,  85,  73,  70,  70, 101,  75,  87,  75,  97,  72,  69,  80,
-    106,  74,  73,  76, 106,  81, 105, 100, 117, 108, 113,  88, 119,  97, 111,  96,
-    146, 141, 115, 130, 114, 116, 125, 144, 116, 114,  95,  84, 170,  88,  95,  91,
-    112, 105, 113,  93,  81,  89,  94,  92, 111,  92,  96, 105,  80,  91, 104, 121,
-    121, 105, 101,  91,  93,  93, 106, 110, 162, 137, 104, 131, 105, 109, 112, 120,
-    121,  99, 103, 105,  86,  95, 126, 120, 126, 111, 112, 111, 105, 129, 141, 177,
-};
 
 #if defined(VARN_PATTERN_SIMD)
 bool CpuHasAvx2() {
@@ -227,7 +206,7 @@ PatternScanner::PatternScanner(const Pattern& pattern) : size_(pattern.size()) {
     // Rarest first, so that the full check of a candidate fails as early as it can; the order
     // cannot change whether a position matches.
     std::stable_sort(checks_.begin(), checks_.end(), [](const Check& a, const Check& b) {
-        return kByteCommonness[a.value] < kByteCommonness[b.value];
+        return PatternStats::kByteCommonness[a.value] < PatternStats::kByteCommonness[b.value];
     });
     if (checks_.empty()) {
         return;
@@ -276,13 +255,16 @@ const std::uint8_t* FindPatternIn(Platform::ImageRange range, const Pattern& pat
     return PatternScanner(pattern).FindIn(range);
 }
 
+void LogInvalidPattern(std::string_view text, std::string_view badToken) {
+    Logger::Write(LogLevel::Error, "[Pattern] Invalid pattern \"" + std::string(text) + "\": \"" +
+                                       std::string(badToken) + "\" is neither a hexadecimal byte nor a wildcard");
+}
+
 const std::uint8_t* FindPattern(std::string_view text) {
     std::string badToken;
     const std::optional<Pattern> pattern = ParsePattern(text, &badToken);
     if (!pattern) {
-        Logger::Write(LogLevel::Error,
-                      "[Pattern] Invalid pattern \"" + std::string(text) + "\": \"" + badToken +
-                          "\" is neither a hexadecimal byte nor a wildcard");
+        LogInvalidPattern(text, badToken);
         return nullptr;
     }
     return FindPatternIn(Platform::MainModuleImage(), *pattern);

@@ -61,6 +61,9 @@ const std::uint8_t* FindPatternIn(Platform::ImageRange range, const Pattern& pat
 // fast scan is measured and checked against.
 const std::uint8_t* FindPatternLiteral(Platform::ImageRange range, const Pattern& pattern);
 
+// The error line of a pattern text that ParsePattern rejected.
+void LogInvalidPattern(std::string_view text, std::string_view badToken);
+
 // First match in the main module's image, fetched again for every scan.
 const std::uint8_t* FindPattern(std::string_view text);
 const std::uint8_t* FindPattern(const std::uint8_t* bytes, std::string_view mask);

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "memory/pattern.h"
+#include "memory/pattern_set.h"
 
 struct ScanPattern {
     std::string_view text;               // the text notation, or empty for a byte array
@@ -30,3 +33,26 @@ constexpr ScanPattern MaskPattern(const std::uint8_t (&bytes)[N], const char (&m
 const std::uint8_t* FindScanPattern(const ScanPattern& pattern);
 // Both notations in one form, for a scan over any range; nothing for a text that is not a pattern.
 std::optional<Pattern> ToPattern(const ScanPattern& pattern);
+
+// A set of patterns found in one pass over the main module's image, prepared and scanned once,
+// then asked for pattern after pattern. Start-up looks for some thirty patterns; one pass costs
+// about what reading the image once does, instead of one pass per pattern.
+class ScanPatternSet {
+public:
+    // Prepares the patterns and scans the image once.
+    explicit ScanPatternSet(const std::vector<ScanPattern>& patterns);
+
+    // The pattern's first match, exactly as FindScanPattern would find it. A text that is not a
+    // pattern gets FindPattern's error line, at the moment it is asked for; a pattern that is not
+    // in the set is scanned for on its own.
+    const std::uint8_t* Find(const ScanPattern& pattern) const;
+
+private:
+    struct Held {
+        ScanPattern pattern;
+        const std::uint8_t* match = nullptr;
+        std::string badToken;  // the token that made the text no pattern, if one did
+        bool valid = true;
+    };
+    std::vector<Held> held_;
+};

@@ -146,12 +146,18 @@ void Log(Row row) {
 }  // namespace
 
 void ScanVehicleOffsets() {
-    FindGameFunctions();
+    ScanVehicleOffsets(ScanPatternSet(StartupScanPatterns(CachedGameVersion())));
+}
+
+void ScanVehicleOffsets(const ScanPatternSet& found) {
+    // The rows take their matches in order, so the table and the log are those of scanning
+    // pattern after pattern.
+    FindGameFunctions(found);
 
     for (const Step& step : Steps(CachedGameVersion())) {
         std::optional<std::int32_t> operand;
         if (step.pattern != nullptr) {
-            if (const std::uint8_t* match = FindScanPattern(*step.pattern)) {
+            if (const std::uint8_t* match = found.Find(*step.pattern)) {
                 operand = ReadOperand(match, step.operandAt);
             }
         } else if (g_offsets[step.baseRow] != 0) {

@@ -59,8 +59,12 @@ enum Row : int {
 
 using VehicleOffsetTable = std::array<std::int32_t, VehicleOffset::Count>;
 
-// Finds the game's functions, then fills the offset table row by row, logging every value.
+// Finds the game's functions, then fills the offset table row by row, logging every value. The
+// patterns are all found first, in one pass over the image.
 void ScanVehicleOffsets();
+// The same from a start-up scan already made: a set holding at least StartupScanPatterns of the
+// cached game version, and maybe other start-up patterns that share its pass.
+void ScanVehicleOffsets(const ScanPatternSet& found);
 // The table of the last scan; 0 means unknown.
 const VehicleOffsetTable& VehicleOffsets();
 // One row of the table.

@@ -51,16 +51,13 @@ const std::uint8_t* WaitForPointer(const std::uint8_t* cell) {
 
 }  // namespace
 
-std::uint16_t FindPhoneBlockGlobal() {
+std::uint16_t FindPhoneBlockGlobal(const std::uint8_t* cellMatch, const std::uint8_t* tableMatch) {
     const Platform::ImageRange image = Platform::MainModuleImage();
-    const std::uint8_t* cellMatch = SelectorPattern::FindIn(image.begin, image.size, SelectorPattern::kGlobalsCell);
-    if (cellMatch == nullptr) {
+    if (cellMatch == nullptr || tableMatch == nullptr) {
         return 0;
     }
     const std::uint8_t* cell = RelativeTarget(cellMatch, image);
-    const std::uint8_t* tableMatch =
-        SelectorPattern::FindIn(image.begin, image.size, SelectorPattern::kProgramTable);
-    if (cell == nullptr || tableMatch == nullptr) {
+    if (cell == nullptr) {
         return 0;
     }
     const std::uint8_t* table = RelativeTarget(tableMatch, image);

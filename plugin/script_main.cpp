@@ -9,11 +9,13 @@
 #include "memory/vehicle_offsets.h"
 #include "menu/phone_block.h"
 #include "plugin/menu_tick.h"
+#include "plugin/startup_scan.h"
 #include "script/cheats.h"
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
 #include "script/paths.h"
+#include "script/version.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ void LoadMenuSettings() {
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
     SetupRebinder();
-    ScanVehicleOffsets();
+    const ScanPatternSet found(StartupImagePatterns(CachedGameVersion()));
+    ScanVehicleOffsets(found);
 
     Tessel::Menu& menu = GetMenu();
     // Every opening picks up new handling files and edited menu settings.
@@ -43,7 +46,8 @@ void Startup() {
     menu.onClose = [] {};
     menu.settings.path = JoinPath(GetDataFolder(), Tessel::kSettingsFileName);
     if (menu.phoneBlockGlobal == 0) {
-        menu.phoneBlockGlobal = Tessel::FindPhoneBlockGlobal();
+        menu.phoneBlockGlobal =
+            Tessel::FindPhoneBlockGlobal(found.Find(kSelectorGlobalsCell), found.Find(kSelectorProgramTable));
     }
     // Closed, also when the host restarted the scripts while the menu was open: an open level
     // without its menu would block the game's controls with nothing to close it but the key.

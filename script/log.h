@@ -1,6 +1,7 @@
 #pragma once
-// The process-wide log: one text file, opened, appended to and closed for every line, so that
-// it stays readable (and deletable) by others while the game runs.
+// The process-wide log: one text file, kept open for appending and shared with other programs, so
+// that it stays readable (and deletable) by others while the game runs. Every line reaches the
+// system before Write returns, except inside a Batch, which hands its lines over together.
 
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // Whether a line of this level would be written; lets a caller skip formatting a dropped one.
+    static bool Enabled(LogLevel level);
     // Empties the log file.
     static void Clear();
     // Sets the file every later line goes to.
@@ -32,4 +35,25 @@ public:
     static void ClearError();
     // The seven-character name a line shows for the level.
     static std::string_view LevelName(LogLevel level);
+
+    // Collects the lines this thread writes while it lives and hands them to the system in one
+    // write when it ends: a burst of lines, such as one file's parse, then costs one system call
+    // instead of one per line. Each line keeps the time it was written at. Inside another batch on
+    // the same thread it collects nothing itself: the outer one holds the lines.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch without writing and returns its complete lines, for a caller that hands
+        // them to WriteLines later (lines collected on several threads, written in a fixed order).
+        std::string Take();
+
+    private:
+        std::string lines_;
+        bool collecting_ = false;
+    };
+    // Hands complete lines, as a batch collected them, to the system in one write.
+    static void WriteLines(std::string_view lines);
 };

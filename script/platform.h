@@ -53,4 +53,18 @@ void* FindExport(void* module, const char* name);
 // Clears the read-only attribute of a file or folder; on failure fills the system's error text.
 bool MakeWritable(const std::string& path, std::string& error);
 
+// A file held open for appending the log's lines. Other programs may read, write and delete it
+// while it is open.
+struct AppendFile;
+// Opens the file for appending, creating it when missing and emptying it first when `truncate`;
+// null when it cannot be opened.
+AppendFile* OpenAppendFile(const std::string& path, bool truncate);
+// Hands the bytes to the system at the end of the file; false when not all of them were taken.
+bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
+// Whether another program has deleted the file since it was opened: lines written to it from
+// then on would reach no file that anyone can open.
+bool AppendFileDeleted(AppendFile* file);
+// Closes the file; false when the system reports a failure.
+bool CloseAppendFile(AppendFile* file);
+
 }  // namespace Platform

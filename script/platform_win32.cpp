@@ -96,6 +96,56 @@ bool MakeWritable(const std::string& path, std::string& error) {
     return false;
 }
 
+struct AppendFile {
+    HANDLE handle;
+};
+
+AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
+    // Shared for deletion too, so that the player can remove or empty the log while the game runs.
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (truncate) {
+        const HANDLE emptied =
+            CreateFileA(path.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (emptied == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        CloseHandle(emptied);
+    }
+    // Append-only access makes every write land at the end, wherever others have written.
+    const HANDLE handle =
+        CreateFileA(path.c_str(), FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return new AppendFile{handle};
+}
+
+bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file->handle, data, chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool AppendFileDeleted(AppendFile* file) {
+    // Deleted under the older rules the name lingers, pending, until every handle is closed.
+    FILE_STANDARD_INFO info{};
+    return GetFileInformationByHandleEx(file->handle, FileStandardInfo, &info, sizeof info) &&
+           (info.DeletePending || info.NumberOfLinks == 0);
+}
+
+bool CloseAppendFile(AppendFile* file) {
+    const bool closed = CloseHandle(file->handle) != 0;
+    delete file;
+    return closed;
+}
+
 }  // namespace Platform
 
 #endif

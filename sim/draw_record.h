@@ -11,6 +11,7 @@
 // Coordinates are fractions of the screen (0..1, origin top left), as the drawing natives take
 // them: rectangles and sprites by their centre, texts by the point given to the draw call.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -167,6 +168,9 @@ struct FrameRecord {
     std::vector<WorldLineDraw> worldLines;
     std::optional<CameraTarget> camera;
     std::optional<VehicleShape> vehicle;  // with the camera, when the world knows the model's shape
+    // Wall time the scripts held the turn in this frame (their own work and the natives they
+    // called), for benchmarks; tests never look at it.
+    std::chrono::nanoseconds scriptTime{0};
 
     // The draw calls of one kind, in order.
     template <typename T>

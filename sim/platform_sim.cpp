@@ -1,7 +1,11 @@
 // The operating system as the simulated game plays it: module files, folders, the virtual clock,
 // the keyboard and the window focus all come from the current session.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -100,6 +104,41 @@ bool MakeWritable(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+struct AppendFile {
+    int fd;
+};
+
+AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
+    return fd >= 0 ? new AppendFile{fd} : nullptr;
+}
+
+bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(file->fd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool AppendFileDeleted(AppendFile* file) {
+    struct stat status {};
+    return fstat(file->fd, &status) == 0 && status.st_nlink == 0;
+}
+
+bool CloseAppendFile(AppendFile* file) {
+    const bool closed = close(file->fd) == 0;
+    delete file;
+    return closed;
 }
 
 }  // namespace Platform

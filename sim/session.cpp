@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
@@ -205,11 +206,15 @@ bool Session::RunFrame() {
         if (script.finished) {
             continue;
         }
+        const auto turnStart = std::chrono::steady_clock::now();
         if (!script.started) {
             StartScript(script);
         } else if (script.wakeNextFrame || nowMs_ >= script.wakeAtMs) {
             ResumeScript(script);
+        } else {
+            continue;
         }
+        record_.scriptTime += std::chrono::steady_clock::now() - turnStart;
     }
     lastFrameTextures_ = frameTextures_;
     cheats_.erase(cheats_.begin(), cheats_.lower_bound(frame_ + 1));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "files/handling_library.h"
+#include "files/handling_reader.h"
+#include "script/log.h"
 #include "script/data_folder.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/test_game.h"
@@ -89,6 +91,121 @@ TEST_F(LibraryTest, MissingFolderLeavesTheLibraryEmpty) {
     ::Test::WriteFile(Files(), "not a folder");
     ScanHandlingFiles();
     EXPECT_EQ(LogWith("[Files] Directory [" + Files().string() + "] not found!").size(), 2u);
+}
+
+// A folder big enough to be read on several threads: a mix of cars with sub-handling, files
+// that fail and files that are not handling files at all.
+void WriteMixedFolder(const fs::path& files, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        if (i % 11 == 3) {
+            ::Test::WriteFile(files / (name + ".xml"), "<Item>");  // fails to parse
+        } else if (i % 13 == 5) {
+            ::Test::WriteFile(files / (name + ".txt"), HandlingXml(name));  // not a handling file
+        } else {
+            ::Test::WriteFile(files / (name + (i % 2 == 0 ? ".xml" : ".meta")),
+                              WithSubHandling(name, "    <Item type=\"CCarHandlingData\">\n"
+                                                    "      <fToeFront value=\"0." + std::to_string(i) +
+                                                        "\" />\n      <strAdvancedFlags>0</strAdvancedFlags>\n"
+                                                    "    </Item>\n    <Item type=\"Mystery\" />\n"));
+        }
+    }
+}
+
+// The messages of the log lines, without their time; a message's continuation lines stay whole.
+std::vector<std::string> Messages(const std::vector<std::string>& lines) {
+    std::vector<std::string> messages;
+    for (const std::string& line : lines) {
+        const bool stamped = line.size() >= 15 && line[0] == '[' && line[13] == ']';
+        messages.push_back(stamped ? line.substr(15) : line);
+    }
+    return messages;
+}
+
+// The scan over a folder read on several threads gives the library and the log that reading its
+// files one by one in the listing's order gives: every line, each file's lines together.
+TEST_F(LibraryTest, ManyFilesGiveTheLibraryAndTheLogOfReadingThemOneByOne) {
+    WriteMixedFolder(Files(), 120);
+    game_.Start(1);
+    const std::vector<std::string> scanned = Messages(::Test::ReadLines(LogFile()));
+    const auto first = std::find(scanned.begin(), scanned.end(), "[ DEBUG ] [Files] Clearing and handling items...");
+    ASSERT_NE(first, scanned.end());
+    const auto last = std::find_if(first, scanned.end(), [](const std::string& m) {
+        return m.rfind("[ INFO  ] [Files] Configs loaded: ", 0) == 0;
+    });
+    ASSERT_NE(last, scanned.end());
+
+    // The same files, read one by one in the listing's order into a log of their own.
+    const fs::path referenceLog = game_.GameFolder() / "reference.log";
+    const std::string pluginLog = Logger::File();
+    Logger::SetFile(referenceLog.string());
+    Logger::Clear();
+    std::vector<VARN::CHandlingDataItem> expected;
+    for (const auto& entry : fs::directory_iterator(Files())) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".xml" && extension != ".meta") {
+            continue;
+        }
+        VARN::CHandlingDataItem item = ReadHandlingFile(entry.path().string());
+        if (item.Name.empty()) {
+            Logger::Write(LogLevel::Warning,
+                          "[Files] Handling file [" + entry.path().string() + "] failed to parse, skipping...");
+        } else {
+            Logger::Write(LogLevel::Debug, "[Files] Added handling [" + item.Name + "]");
+            expected.push_back(item);
+        }
+    }
+    Logger::SetFile(pluginLog);
+    EXPECT_EQ(std::vector<std::string>(first + 1, last), Messages(::Test::ReadLines(referenceLog)));
+    EXPECT_EQ(*last, "[ INFO  ] [Files] Configs loaded: " + std::to_string(expected.size()));
+
+    const auto& library = HandlingLibrary();
+    ASSERT_EQ(library.size(), expected.size());
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        EXPECT_EQ(library[i].Name, expected[i].Name);
+        EXPECT_EQ(library[i].FileName, expected[i].FileName);
+        ASSERT_EQ(library[i].CarItems.size(), 1u);
+        EXPECT_FLOAT_EQ(library[i].CarItems[0].fToeFront, expected[i].CarItems[0].fToeFront);
+    }
+}
+
+// Nothing is kept between scans: an unchanged folder gives the same library again, and a file
+// added, changed or removed in between shows in the next scan, on one thread or several.
+TEST_F(LibraryTest, EachScanReadsTheFolderAfresh) {
+    game_.Start(1);
+    for (const int count : {3, 80}) {
+        SCOPED_TRACE(count);
+        std::error_code error;
+        fs::remove_all(Files(), error);
+        for (int i = 0; i < count; ++i) {
+            ::Test::WriteFile(Files() / ("f" + std::to_string(i) + ".xml"), HandlingXml("N" + std::to_string(i)));
+        }
+        ScanHandlingFiles();
+        const auto before = HandlingLibrary();
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(count));
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(HandlingLibrary()[i].Name, before[i].Name);
+            EXPECT_EQ(HandlingLibrary()[i].FileName, before[i].FileName);
+            EXPECT_FLOAT_EQ(HandlingLibrary()[i].fMass, before[i].fMass);
+        }
+
+        ::Test::WriteFile(Files() / "added.xml", HandlingXml("ADDED"));
+        ::Test::WriteFile(Files() / "f0.xml", HandlingXml("CHANGED", "", "fMass", "  <fMass value=\"999\" />"));
+        fs::remove(Files() / "f1.xml");
+        ScanHandlingFiles();
+        const auto& after = HandlingLibrary();
+        EXPECT_EQ(after.size(), before.size());
+        const auto named = [&](const std::string& name) {
+            return std::find_if(after.begin(), after.end(), [&](const auto& item) { return item.Name == name; });
+        };
+        EXPECT_NE(named("ADDED"), after.end());
+        EXPECT_EQ(named("N0"), after.end());
+        EXPECT_EQ(named("N1"), after.end());
+        ASSERT_NE(named("CHANGED"), after.end());
+        EXPECT_FLOAT_EQ(named("CHANGED")->fMass, 999.0f);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "memory/pattern.h"
+#include "memory/pattern_set.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 Platform::ImageRange RangeOf(const Bytes& memory) { return {memory.data(), memory.size()}; }
 
-// Offset of the match in the memory, or -1; both scanners must give it.
+// Offset of the match in the memory, or -1; every scanner must give it, a set of one included.
 long FindOffset(const Bytes& memory, std::size_t rangeSize, const Pattern& pattern) {
     const Platform::ImageRange range{memory.data(), rangeSize};
     const std::uint8_t* literal = FindPatternLiteral(range, pattern);
     const std::uint8_t* fast = FindPatternIn(range, pattern);
     EXPECT_EQ(fast, literal) << "the fast scan differs from the byte-by-byte scan";
+    PatternSet set;
+    set.Add(pattern);
+    EXPECT_EQ(set.FindIn(range), std::vector<const std::uint8_t*>{literal})
+        << "the one-pass scan differs from the byte-by-byte scan";
     return fast == nullptr ? -1 : static_cast<long>(fast - memory.data());
 }
 
@@ -196,6 +201,72 @@ TEST(PatternAgreement, LoneMatchAtEveryPosition) {
             ASSERT_EQ(FindOffset(memory, size, pattern), expected) << "size " << size << ", at " << at;
         }
     }
+}
+
+// Many patterns in one pass, over buffers of a small alphabet where candidates abound: every
+// pattern gets the byte-by-byte scan's first match, whether it shares its group with others, is
+// found early (the tables then change in the middle of a block), is shorter than the
+// fingerprint, is given twice, holds only wildcards, or is longer than the range. The buffer
+// sizes straddle the vector blocks and their remainders.
+TEST(PatternAgreement, OnePassScanAgreesForEveryPatternOfTheSet) {
+    std::mt19937 random(7741);
+    int found = 0, missing = 0;
+    for (const std::size_t size : {1ul, 2ul, 3ul, 4ul, 5ul, 31ul, 34ul, 35ul, 36ul, 37ul, 63ul, 67ul, 68ul, 100ul,
+                                   1000ul, 4099ul, 100000ul}) {
+        for (int round = 0; round < 6; ++round) {
+            const unsigned alphabet = 2 + static_cast<unsigned>(round % 3);
+            Bytes memory(size);
+            for (auto& b : memory) {
+                b = static_cast<std::uint8_t>(0x40 + random() % alphabet);
+            }
+            std::vector<Pattern> patterns = {*ParsePattern("? ?"), *ParsePattern("99"), *ParsePattern("40"),
+                                             *ParsePattern("41 40")};
+            for (int i = 0; i < 40; ++i) {
+                Pattern pattern;
+                const std::size_t length = 1 + random() % 14;
+                // Most are cut from the buffer, so that they are found, some early and some late.
+                const bool cut = length <= size && random() % 4 != 0;
+                const std::size_t at = cut ? random() % (size - length + 1) : 0;
+                for (std::size_t k = 0; k < length; ++k) {
+                    pattern.bytes.push_back(cut ? memory[at + k] : static_cast<std::uint8_t>(0x40 + random() % 4));
+                    pattern.wildcard.push_back(random() % 5 == 0);
+                }
+                patterns.push_back(pattern);
+            }
+            patterns.push_back(patterns[9]);
+            Pattern tooLong;
+            tooLong.bytes.assign(size + 1, 0x40);
+            tooLong.wildcard.assign(size + 1, false);
+            patterns.push_back(tooLong);
+
+            PatternSet set;
+            for (const Pattern& pattern : patterns) {
+                set.Add(pattern);
+            }
+            const Platform::ImageRange range = RangeOf(memory);
+            const std::vector<const std::uint8_t*> results = set.FindIn(range);
+            ASSERT_EQ(results.size(), patterns.size());
+            for (std::size_t i = 0; i < patterns.size(); ++i) {
+                const std::uint8_t* literal = FindPatternLiteral(range, patterns[i]);
+                ASSERT_EQ(results[i], literal) << "size " << size << ", round " << round << ", pattern " << i;
+                ++(literal != nullptr ? found : missing);
+            }
+            // Prepared once, the set scans another range as well.
+            if (size > 8) {
+                const Platform::ImageRange part{memory.data() + 3, size - 8};
+                const std::vector<const std::uint8_t*> again = set.FindIn(part);
+                for (std::size_t i = 0; i < patterns.size(); ++i) {
+                    ASSERT_EQ(again[i], FindPatternLiteral(part, patterns[i])) << "size " << size << ", part, pattern " << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 2000);
+    EXPECT_GT(missing, 500);
+    EXPECT_EQ(PatternSet().FindIn({nullptr, 0}), std::vector<const std::uint8_t*>{});
+    PatternSet one;
+    one.Add(*ParsePattern("3A"));
+    EXPECT_EQ(one.FindIn({nullptr, 0}), std::vector<const std::uint8_t*>{nullptr});
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "memory/game_functions.h"
 #include "memory/pattern.h"
+#include "memory/scan_pattern.h"
+#include "memory/startup_patterns.h"
+#include "plugin/startup_scan.h"
 #include "sim/game_memory.h"
 #include "tests/memory/memory_fixture.h"
 
@@ -278,6 +281,44 @@ TEST(VehicleOffsets, StartupPatternsFollowTheVersion) {
     EXPECT_TRUE(has(58, "44 88 A3 ? ? ? ? 45 8A F4"));
     EXPECT_FALSE(has(58, "8A C2 24 01 C0 E0 04 08 81"));
     EXPECT_TRUE(has(59, "8A C2 24 01 C0 E0 04 08 81"));
+}
+
+// The start-up set, scanned in one pass, gives every pattern the match that scanning for it on
+// its own gives, with every version's set, the selector's code patterns included. A text that is no pattern is reported when its match
+// is asked for, not before; a pattern outside the set is scanned for on its own.
+TEST(VehicleOffsets, TheOnePassScanGivesEveryPatternItsOwnMatch) {
+    for (const int version : {45, 49, 57, 58, 80}) {
+        SCOPED_TRACE(version);
+        ::Test::MemoryGame game(version);
+        game.Start();
+        const std::vector<ScanPattern> patterns = StartupImagePatterns(version);
+        ASSERT_EQ(patterns.size(), StartupScanPatterns(version).size() + 2);
+        const ScanPatternSet set(patterns);
+        for (const ScanPattern& pattern : patterns) {
+            const std::uint8_t* alone = FindScanPattern(pattern);
+            EXPECT_NE(alone, nullptr);
+            EXPECT_EQ(set.Find(pattern), alone);
+        }
+    }
+
+    ::Test::MemoryGame game;
+    game.Start();
+    const ScanPattern notAPattern = TextPattern("3A ZZ 74");
+    const ScanPatternSet set({notAPattern, StartupPattern::kFuelLevel});
+    const auto invalid = [&] {
+        std::size_t count = 0;
+        for (const std::string& line : game.Log()) {
+            count += line.find("[ ERROR ] [Pattern] Invalid pattern \"3A ZZ 74\": \"ZZ\" is neither a "
+                               "hexadecimal byte nor a wildcard") != std::string::npos;
+        }
+        return count;
+    };
+    EXPECT_EQ(invalid(), 0u);
+    EXPECT_EQ(set.Find(notAPattern), nullptr);
+    EXPECT_EQ(invalid(), 1u);
+    EXPECT_EQ(set.Find(StartupPattern::kFuelLevel), FindScanPattern(StartupPattern::kFuelLevel));
+    EXPECT_NE(set.Find(StartupPattern::kHandling), nullptr);
+    EXPECT_EQ(set.Find(StartupPattern::kHandling), FindScanPattern(StartupPattern::kHandling));
 }
 
 }  // namespace

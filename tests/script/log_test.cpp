@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "script/log.h"
 #include "tests/support/test_game.h"
@@ -86,6 +89,130 @@ TEST_F(LogTest, FailureSetsTheErrorFlagAndClearEmpties) {
     Logger::Clear();
     EXPECT_TRUE(Logger::HasError());
     Logger::ClearError();
+}
+
+// The messages of the test log's lines, without their time.
+std::vector<std::string> Messages(const std::vector<std::string>& lines) {
+    std::vector<std::string> messages;
+    for (const std::string& line : lines) {
+        messages.push_back(line.substr(15));
+    }
+    return messages;
+}
+
+// Every way the file can fail sets the flag: a device that takes no data (the open succeeds and
+// the write fails), a path whose folder does not exist and a folder where the file should be
+// (the open fails). A batch's write and Clear report the same way.
+TEST_F(LogTest, EveryFailureSetsTheErrorFlag) {
+    std::filesystem::create_directories(game.GameFolder() / "folder.log");
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    std::vector<Case> cases = {{"missing folder", (game.GameFolder() / "missing" / "deeper" / "x.log").string()},
+                               {"folder in the way", (game.GameFolder() / "folder.log").string()}};
+    if (std::filesystem::exists("/dev/full")) {
+        cases.push_back({"full device", "/dev/full"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Logger::SetFile(c.path);
+        Logger::ClearError();
+        Logger::Write(LogLevel::Info, "lost");
+        EXPECT_TRUE(Logger::HasError());
+
+        Logger::ClearError();
+        {
+            Logger::Batch batch;
+            Logger::Write(LogLevel::Info, "lost in a batch");
+        }
+        EXPECT_TRUE(Logger::HasError());
+
+        Logger::ClearError();
+        Logger::Clear();
+        Logger::Write(LogLevel::Info, "lost after clearing");
+        EXPECT_TRUE(Logger::HasError());
+    }
+    EXPECT_FALSE(std::filesystem::exists(game.GameFolder() / "missing"));
+
+    // Back on a usable file, lines are written and nothing more is reported.
+    Logger::SetFile((game.GameFolder() / "test.log").string());
+    Logger::ClearError();
+    Logger::Write(LogLevel::Info, "kept");
+    EXPECT_FALSE(Logger::HasError());
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] kept"});
+}
+
+// SetFile and Clear act at once, and each line is in the file as soon as Write returns: another
+// program reading, emptying, appending to or deleting the file sees and keeps everything.
+TEST_F(LogTest, FileChangesTakeEffectAtOnce) {
+    const auto first = game.GameFolder() / "test.log";
+    const auto second = game.GameFolder() / "second.log";
+    Logger::Write(LogLevel::Info, "one");
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] one"});
+
+    Logger::SetFile(second.string());
+    Logger::Write(LogLevel::Info, "two");
+    EXPECT_EQ(Messages(::Test::ReadLines(second)), std::vector<std::string>{"[ INFO  ] two"});
+    Logger::SetFile(first.string());
+    Logger::Write(LogLevel::Info, "three");
+    EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ INFO  ] one", "[ INFO  ] three"}));
+    EXPECT_EQ(Messages(::Test::ReadLines(second)), std::vector<std::string>{"[ INFO  ] two"});
+
+    Logger::Clear();
+    EXPECT_EQ(std::filesystem::file_size(first), 0u);
+    Logger::Write(LogLevel::Info, "four");
+    {
+        std::ofstream other(first, std::ios::binary | std::ios::app);
+        other << "another program's line\n";
+    }
+    Logger::Write(LogLevel::Info, "five");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] four");
+    EXPECT_EQ(lines[1], "another program's line");
+    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] five");
+
+    // A file deleted by someone else is made afresh by the next line, and by the next Clear.
+    std::filesystem::remove(first);
+    Logger::Write(LogLevel::Info, "six");
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] six"});
+    std::filesystem::remove(first);
+    Logger::Clear();
+    Logger::Write(LogLevel::Info, "seven");
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] seven"});
+    EXPECT_FALSE(Logger::HasError());
+}
+
+// A batch's lines reach the file together when it ends, in their place among the others; an
+// inner batch leaves them to the outer one; taken lines are written only when handed over.
+TEST_F(LogTest, BatchesWriteTheirLinesTogetherInOrder) {
+    Logger::Write(LogLevel::Info, "before");
+    {
+        Logger::Batch batch;
+        Logger::Write(LogLevel::Debug, "first");
+        {
+            Logger::Batch inner;
+            Logger::Writef(LogLevel::Warning, "second %d", 2);
+        }
+        EXPECT_EQ(Lines().size(), 1u);
+        Logger::Write(LogLevel::Error, "third");
+    }
+    Logger::Write(LogLevel::Info, "after");
+    EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ INFO  ] before", "[ DEBUG ] first", "[WARNING] second 2",
+                                                          "[ ERROR ] third", "[ INFO  ] after"}));
+
+    Logger::Clear();
+    std::string taken;
+    {
+        Logger::Batch batch;
+        Logger::Write(LogLevel::Info, "held");
+        taken = batch.Take();
+        Logger::Write(LogLevel::Info, "not held");
+    }
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] not held"});
+    Logger::WriteLines(taken);
+    EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ INFO  ] not held", "[ INFO  ] held"}));
 }
 
 }  // namespace

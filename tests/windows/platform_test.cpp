@@ -212,4 +212,69 @@ TEST(WinFileAttributes, MakeWritableOnAMissingPathGivesTheSystemsErrorText) {
     EXPECT_NE(error, "unknown error");
 }
 
+// The log's file while the game runs: others read it, write to it and delete it, and every line
+// the plug-in hands over lands at the end.
+TEST(WinAppendFile, OthersReadWriteAndDeleteTheFileWhileItIsOpen) {
+    const std::string path = WinTest::ExeFolder() + "\\append.log";
+    const auto readAll = [&] {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            return std::string("<cannot open: ") + std::to_string(GetLastError()) + ">";
+        }
+        char buffer[256];
+        DWORD read = 0;
+        ReadFile(h, buffer, sizeof buffer, &read, nullptr);
+        CloseHandle(h);
+        return std::string(buffer, read);
+    };
+    {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, "last session\n", 13, &written, nullptr);
+        CloseHandle(h);
+    }
+
+    Platform::AppendFile* file = Platform::OpenAppendFile(path, true);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(), "") << "emptied";
+    ASSERT_TRUE(Platform::AppendToFile(file, "one\n", 4));
+    EXPECT_EQ(readAll(), "one\n") << "readable while open, with nothing held back";
+
+    // Another writer at the start of the file: the next line still goes to the end.
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(other, "ONE\nextra\n", 10, &written, nullptr));
+    CloseHandle(other);
+    ASSERT_TRUE(Platform::AppendToFile(file, "two\n", 4));
+    EXPECT_EQ(readAll(), "ONE\nextra\ntwo\n");
+    EXPECT_FALSE(Platform::AppendFileDeleted(file));
+
+    // Wine carries a deletion out when the last handle closes and reports none pending before
+    // that, so whether the plug-in notices it at once is not asked here.
+    ASSERT_TRUE(DeleteFileA(path.c_str())) << GetLastError();
+    EXPECT_TRUE(Platform::CloseAppendFile(file));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << "gone once the plug-in lets go";
+
+    // Opened again without emptying: made afresh when missing, kept when there.
+    file = Platform::OpenAppendFile(path, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(Platform::AppendToFile(file, "three\n", 6));
+    EXPECT_TRUE(Platform::CloseAppendFile(file));
+    file = Platform::OpenAppendFile(path, false);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(Platform::AppendToFile(file, "four\n", 5));
+    EXPECT_TRUE(Platform::CloseAppendFile(file));
+    EXPECT_EQ(readAll(), "three\nfour\n");
+    DeleteFileA(path.c_str());
+}
+
+TEST(WinAppendFile, APathThatCannotBeCreatedGivesNoFile) {
+    EXPECT_EQ(Platform::OpenAppendFile(WinTest::ExeFolder() + "\\no such folder\\x.log", false), nullptr);
+    EXPECT_EQ(Platform::OpenAppendFile(WinTest::ExeFolder() + "\\no such folder\\x.log", true), nullptr);
+}
+
 }  // namespace

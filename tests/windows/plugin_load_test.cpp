@@ -244,6 +244,26 @@ TEST_F(PluginLoad, ScriptRunsItsStartUpAndFramesOnAFiber) {
     StandIn_StopScript();
 }
 
+// A library large enough to be read on helper threads, then the unload: the system really
+// unloads the plug-in, so the host can load it afresh. Neither the threads nor what they keep
+// for themselves may hold it in memory.
+TEST_F(PluginLoad, AfterALibraryReadOnSeveralThreadsThePluginUnloads) {
+    fs::copy(fs::path(WinTest::ExeFolder()) / "shipped", ModuleCandidate(), fs::copy_options::recursive);
+    const fs::path library = ModuleCandidate() / "HandlingFiles";
+    for (int i = 0; i < 63; ++i) {
+        fs::copy_file(library / "corsair_track.xml", library / ("copy" + std::to_string(i) + ".xml"));
+    }
+    ASSERT_NE(Load(), nullptr);
+    ASSERT_EQ(StandIn_RunFrames(2, 0, -1), 2);
+    EXPECT_EQ(CountContaining(ReadLines(ModuleCandidate() / "Varnwright.log"), "[Files] Configs loaded: 64"), 1);
+    StandIn_StopScript();
+
+    HMODULE const module = plugin;
+    Unload();
+    EXPECT_EQ(StandIn_UnregisteredModule(), module);
+    EXPECT_EQ(GetModuleHandleA(PluginPath().string().c_str()), nullptr) << "still loaded";
+}
+
 // Rebinder already loaded by the game: the plug-in finds it and its three exports through the
 // system's loader. A second start of the script, as after the host restarts its scripts, sees
 // the earlier set-up.

@@ -1,6 +1,7 @@
 // The operating system as the plug-in's code sees it inside the command-line tool: only the
 // clock matters here (log lines), the rest has no game behind it.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "script/platform.h"
@@ -52,6 +53,40 @@ void* FindExport(void*, const char*) { return nullptr; }
 bool MakeWritable(const std::string&, std::string& error) {
     error = "not available in the tool";
     return false;
+}
+
+struct AppendFile {
+    std::FILE* stream;
+};
+
+AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
+    if (truncate) {
+        std::FILE* emptied = std::fopen(path.c_str(), "wb");
+        if (emptied == nullptr) {
+            return nullptr;
+        }
+        std::fclose(emptied);
+    }
+    std::FILE* stream = std::fopen(path.c_str(), "ab");
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    // Unbuffered: every write reaches the system before it returns.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    return new AppendFile{stream};
+}
+
+bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
+    return std::fwrite(data, 1, size, file->stream) == size && std::fflush(file->stream) == 0;
+}
+
+// A run of the tool is over in moments; a log deleted meanwhile is not looked after.
+bool AppendFileDeleted(AppendFile*) { return false; }
+
+bool CloseAppendFile(AppendFile* file) {
+    const bool closed = std::fclose(file->stream) == 0;
+    delete file;
+    return closed;
 }
 
 }  // namespace Platform
