@@ -15,6 +15,8 @@ struct LoggerState {
     std::string file;
     LogLevel minLevel = LogLevel::Debug;
     bool error = false;
+    LogSink sink = nullptr;
+    void* sinkContext = nullptr;
 };
 
 LoggerState& State() {
@@ -37,6 +39,9 @@ void Logger::Write(LogLevel level, std::string_view message) {
     std::lock_guard lock(state.mutex);
     if (static_cast<int>(level) < static_cast<int>(state.minLevel)) {
         return;
+    }
+    if (state.sink != nullptr) {
+        state.sink(state.sinkContext, level, message);
     }
     const Platform::LocalTime now = Platform::CurrentLocalTime();
     char stamp[32];
@@ -112,4 +117,11 @@ void Logger::ClearError() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.error = false;
+}
+
+void Logger::SetSink(LogSink sink, void* context) {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sink = sink;
+    state.sinkContext = context;
 }

@@ -8,6 +8,10 @@
 // Severity of a log line; lines below the minimum level are dropped.
 enum class LogLevel : int { Debug = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
 
+// Receives every message written (not dropped by the minimum level) as it was given, under the
+// log's lock, so it must not log itself. The command-line tool lists a file's problems this way.
+using LogSink = void (*)(void* context, LogLevel level, std::string_view message);
+
 class Logger {
 public:
     // Writes one line "[hh:mm:ss.mmm] [LEVEL] message".
@@ -32,4 +36,6 @@ public:
     static void ClearError();
     // The seven-character name a line shows for the level.
     static std::string_view LevelName(LogLevel level);
+    // Also hands every message to `sink` (null: no longer).
+    static void SetSink(LogSink sink, void* context);
 };

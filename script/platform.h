@@ -51,4 +51,16 @@ void* FindExport(void* module, const char* name);
 // Clears the read-only attribute of a file or folder; on failure fills the system's error text.
 bool MakeWritable(const std::string& path, std::string& error);
 
+// What MoveFileIntoPlace does with a file already at the target.
+enum class ExistingFile { Replace, Keep };
+// How MoveFileIntoPlace ended.
+enum class MoveOutcome { Moved, TargetExists, BackupFailed, Failed };
+// Moves the file `from` to `to` (both in one folder) in one step, so that readers see either the
+// old file or the new one, never none or a part. Replace: a file at `to` is replaced; with a
+// non-empty `backup` it is kept under that name, which must not exist yet (BackupFailed, nothing
+// changed). Keep: TargetExists when `to` exists, nothing changed. Any failure leaves `to` and
+// `backup` as they were; `error` then holds the system's text.
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error);
+
 }  // namespace Platform

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "script/platform.h"
+#include "sim/file_moves.h"
 #include "sim/session.h"
 
 using Sim::Session;
@@ -95,6 +96,13 @@ bool MakeWritable(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error) {
+    Session* session = Session::Current();
+    const bool refuse = session != nullptr && session->FileMoveDenied(to);
+    return Sim::PortableMoveFileIntoPlace(from, to, existing, backup, error, refuse);
 }
 
 }  // namespace Platform

@@ -1,9 +1,10 @@
 // The operating system as the plug-in's code sees it inside the command-line tool: only the
-// clock matters here (log lines), the rest has no game behind it.
+// clock (log lines) and moving written files into place matter here; the rest has no game behind it.
 #include <chrono>
 #include <ctime>
 
 #include "script/platform.h"
+#include "sim/file_moves.h"
 
 namespace Platform {
 
@@ -47,6 +48,12 @@ void* FindExport(void*, const char*) { return nullptr; }
 bool MakeWritable(const std::string&, std::string& error) {
     error = "not available in the tool";
     return false;
+}
+
+// The tool writes its files with the same one-step replacement as the plug-in.
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error) {
+    return Sim::PortableMoveFileIntoPlace(from, to, existing, backup, error);
 }
 
 }  // namespace Platform
