@@ -1,5 +1,6 @@
 #include "files/handling_library.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "files/handling_reader.h"
 #include "script/data_folder.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/paths.h"
 
 namespace fs = std::filesystem;
@@ -26,6 +28,16 @@ std::string LowerExtension(const std::string& fileName) {
         }
     }
     return extension;
+}
+
+// A path for the log whatever its characters: what cannot be converted shows as "?".
+std::string DisplayName(const fs::path& path) {
+    std::string shown;
+    for (const auto c : path.native()) {
+        const auto unit = static_cast<std::uint32_t>(c);
+        shown += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return shown;
 }
 
 }  // namespace
@@ -50,25 +62,26 @@ void ScanHandlingFiles() {
     fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::path& entry = it->path();
-        // A name the narrow code page cannot hold cannot be opened by the reader either.
-        std::string fileName;
-        std::string path;
-        try {
-            fileName = entry.filename().string();
-            path = entry.string();
-        } catch (const std::exception&) {
+        if (const std::string extension = LowerExtension(DisplayName(entry.filename()));
+            extension != ".meta" && extension != ".xml") {
             continue;
         }
-        const std::string extension = LowerExtension(fileName);
-        if (extension != ".meta" && extension != ".xml") {
+        // A name the narrow code page cannot hold cannot be opened by the reader either.
+        std::string path;
+        try {
+            path = entry.string();
+        } catch (const std::exception&) {
+            Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
+                           LogSafe(DisplayName(entry)).c_str());
             continue;
         }
         VARN::CHandlingDataItem item = ReadHandlingFile(path);
         if (!item.Name.empty()) {
             library.push_back(item);
-            Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", item.Name.c_str());
+            Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(item.Name).c_str());
         } else {
-            Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...", path.c_str());
+            Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
+                           LogSafe(path).c_str());
         }
     }
     if (error) {

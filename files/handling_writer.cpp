@@ -11,6 +11,7 @@
 #include "files/field_values.h"
 #include "files/handling_fields.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/safe_file.h"
 
 using tinyxml2::XMLDocument;
@@ -103,18 +104,18 @@ bool SaveDocument(XMLDocument& document, const std::string& path, std::string& f
         // The library's own open of the same name fails the same way and names the failure.
         if (document.SaveFile(outcome.temporary.c_str()) == tinyxml2::XML_SUCCESS) {
             std::remove(outcome.temporary.c_str());
-            failure = outcome.error;
+            failure = LogSafe(outcome.error);
         }
         return false;
     }
-    failure = outcome.error;
+    failure = LogSafe(outcome.error);
     return false;
 }
 
 }  // namespace
 
 bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path) {
-    const std::string fileName(FieldValues::FileNameOf(path));
+    const std::string fileName = LogSafe(FieldValues::FileNameOf(path));
     Logger::Writef(LogLevel::Debug, "[Write] Writing handling file [%s]", fileName.c_str());
 
     XMLDocument document;
@@ -143,7 +144,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
     } else {
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
             for (const auto& subItem : items) {
-                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", item.Name, className));
+                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", LogSafe(item.Name), className));
                 WriteSubItem(*sub, subItem, className);
             }
         });
@@ -151,7 +152,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
 
     std::string failure;
     if (!SaveDocument(document, path, failure)) {
-        Logger::Writef(LogLevel::Error, "[Write] Can't load file [%s]", path.c_str());
+        Logger::Writef(LogLevel::Error, "[Write] Can't load file [%s]", LogSafe(path).c_str());
         const std::string details = failure.empty() ? FieldValues::XmlErrorDetails(document) : failure;
         Logger::Writef(LogLevel::Error, "[Write] Error details: %s", details.c_str());
         return false;
