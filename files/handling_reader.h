@@ -14,5 +14,5 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path);
 // most four attributes on one; anything beyond these is refused before it is parsed, so that no
 // file can hold the game up.
 inline constexpr std::size_t kMaxHandlingFileBytes = std::size_t{1} << 20;
-inline constexpr std::size_t kMaxHandlingFileNodes = 10000;
+inline constexpr std::size_t kMaxHandlingFileNodes = 4096;
 inline constexpr std::size_t kMaxHandlingFileAttributes = 16;
