@@ -168,12 +168,12 @@ const Hostile kHostile[] = {
          return Wrap(Repeat(element, std::min(kMaxHandlingFileBytes - 200, element.size() * (kMaxHandlingFileNodes - 10))));
      }},
     // The most children allowed, all after the fields each lookup walks past.
-    {"broadest_allowed", [] { return Wrap(std::string(4 * (kMaxHandlingFileNodes - 10), ' ') + Repeat("<x/>", 4 * (kMaxHandlingFileNodes - 10))); }},
+    {"broadest_allowed", [] { return Wrap(Repeat("<x/>", 4 * (kMaxHandlingFileNodes - 10))); }},
     // As many advanced-data entries as allowed: each read logs its values.
     {"most_logged_allowed", [] {
          const std::string entry = "<Item><Slot value=\"1\"/><Index value=\"2\"/><Value value=\"3\"/></Item>";
          return Wrap("<SubHandlingData><Item type=\"CCarHandlingData\"><AdvancedData>" +
-                     Repeat(entry, entry.size() * (kMaxHandlingFileNodes / 4 - 10)) + "</AdvancedData></Item></SubHandlingData>");
+                     Repeat(entry, entry.size() * (kMaxHandlingFileNodes / 5 - 10)) + "</AdvancedData></Item></SubHandlingData>");
      }},
     // A name of almost the whole size limit, written into several log lines.
     {"longest_name", [] {

@@ -10,7 +10,7 @@
 // a default item, recognisable by its empty Name; the log says why.
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path);
 
-// What a handling file may hold. Real ones are a few kilobytes with a few hundred elements and at
+// What a handling file may hold. Real ones are a few kilobytes with a few hundred tags and at
 // most four attributes on one; anything beyond these is refused before it is parsed, so that no
 // file can hold the game up.
 inline constexpr std::size_t kMaxHandlingFileBytes = std::size_t{1} << 20;

@@ -22,13 +22,9 @@ std::optional<std::string> Problem(std::string_view xml, const Limits& limits) {
     std::size_t nodes = 0;
     std::size_t at = 0;
     while ((at = xml.find('<', at)) != std::string_view::npos) {
-        if (StartsWith(xml, at, "</")) {
-            at = Past(xml, at, "</", ">");
-            continue;
-        }
         ++nodes;
         if (limits.maxNodes != 0 && nodes > limits.maxNodes) {
-            return fmt::format("the file holds more than {} elements", limits.maxNodes);
+            return fmt::format("the file holds more than {} tags", limits.maxNodes);
         }
         if (StartsWith(xml, at, "<!--")) {
             at = Past(xml, at, "<!--", "-->");
@@ -39,7 +35,9 @@ std::optional<std::string> Problem(std::string_view xml, const Limits& limits) {
         } else if (StartsWith(xml, at, "<!")) {
             at = Past(xml, at, "<!", ">");
         } else {
-            // A start tag: every attribute has its "=" outside the quoted values.
+            // A tag. The library parses an end tag as it parses a start tag, attributes and all,
+            // and takes "</a/>" for an empty element, so end tags count like any other. Every
+            // attribute has its "=" outside the quoted values.
             std::size_t attributes = 0;
             char quote = 0;
             ++at;

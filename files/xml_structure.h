@@ -13,7 +13,7 @@ namespace XmlStructure {
 
 // How much structure a text may have. Zero means no limit.
 struct Limits {
-    // Elements, comments, declarations and CDATA sections together.
+    // Tags (start and end tags alike), comments, declarations and CDATA sections together.
     std::size_t maxNodes = 0;
     // Attributes on any one element.
     std::size_t maxAttributes = 0;

@@ -204,11 +204,17 @@ TEST_F(ReaderTest, MissingFileIsReportedWithItsPath) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
 }
 
+// " a0="1" a1="1" ..." with `count` attributes.
+std::string AttributeList(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
 // An Item whose first child carries `count` attributes.
 std::string ManyAttributes(std::size_t count) {
-    std::string text = "<Item type=\"CHandlingData\"><handlingName>WIDE</handlingName><fMass";
-    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
-    return text + " value=\"1\"/>" + ::Test::RequiredMainFields() + "</Item>";
+    return "<Item type=\"CHandlingData\"><handlingName>WIDE</handlingName><fMass" + AttributeList(count) +
+           " value=\"1\"/>" + ::Test::RequiredMainFields() + "</Item>";
 }
 
 // An Item with `count` empty children after its fields.
@@ -231,14 +237,22 @@ TEST_F(ReaderTest, HostileStructureIsRefusedBeforeParsing) {
         {"wide.xml", ManyAttributes(5000),
          "an element holds more than " + std::to_string(kMaxHandlingFileAttributes) + " attributes"},
         {"wide_enough.xml", ManyAttributes(kMaxHandlingFileAttributes - 1), ""},
+        // The library parses the attributes of an end tag as well, and "</a/>" as an element.
+        {"wide_end_tag.xml", HandlingXml("END", "<e></e" + AttributeList(5000) + ">"),
+         "an element holds more than " + std::to_string(kMaxHandlingFileAttributes) + " attributes"},
+        {"closed_end_tags.xml", HandlingXml("ENDS", [] {
+             std::string tags;
+             for (std::size_t i = 0; i < kMaxHandlingFileNodes; ++i) tags += "</x/>";
+             return tags;
+         }()), "the file holds more than " + std::to_string(kMaxHandlingFileNodes) + " tags"},
         {"broad.xml", ManyChildren(kMaxHandlingFileNodes), "the file holds more than " +
-                                                               std::to_string(kMaxHandlingFileNodes) + " elements"},
+                                                               std::to_string(kMaxHandlingFileNodes) + " tags"},
         {"broad_enough.xml", ManyChildren(kMaxHandlingFileNodes / 2), ""},
         {"comments.xml", HandlingXml("TALK", std::string(20000, ' ') + [] {
              std::string c;
              for (int i = 0; i < 20000; ++i) c += "<!---->";
              return c;
-         }()), "the file holds more than " + std::to_string(kMaxHandlingFileNodes) + " elements"},
+         }()), "the file holds more than " + std::to_string(kMaxHandlingFileNodes) + " tags"},
         {"big.xml", HandlingXml(bigName), "the file is larger than " + std::to_string(kMaxHandlingFileBytes) + " bytes"},
         // Markup characters inside comments, values and CDATA are no structure.
         {"quoted.xml",
