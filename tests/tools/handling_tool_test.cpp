@@ -503,6 +503,14 @@ TEST_F(ToolTest, SplitFailures) {
     EXPECT_THAT(nameless.err, HasSubstr("no handlingName"));
     EXPECT_TRUE(fs::exists(outDir / "NAMED.xml"));
     EXPECT_EQ(Tool({"split", "only-one-argument"}).exitCode, 2);
+
+    // Thousands of attributes on one element would take the XML library minutes.
+    std::string wide = "<M><Item type=\"CHandlingData\" ";
+    for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
+    const ToolRun hostile = Tool({"split", Put("wide.meta", wide + "><handlingName>W</handlingName></Item></M>"), outDir.string()});
+    EXPECT_EQ(hostile.exitCode, 1);
+    EXPECT_THAT(hostile.err, HasSubstr("an element holds more than 16 attributes"));
+    EXPECT_FALSE(fs::exists(outDir / "W.xml"));
 }
 
 TEST(SafeFileStem, GivesNamesEveryFileSystemTakes) {

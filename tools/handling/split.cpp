@@ -2,12 +2,16 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <tinyxml2.h>
 
 #include "files/field_values.h"
+#include "files/handling_reader.h"
+#include "files/xml_structure.h"
 #include "script/safe_file.h"
 
 namespace fs = std::filesystem;
@@ -93,7 +97,20 @@ std::string SafeFileStem(std::string_view handlingName) {
 SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFolder) {
     SplitResult result;
     XMLDocument source;
-    if (source.LoadFile(input.c_str()) != tinyxml2::XML_SUCCESS) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        source.LoadFile(input.c_str());
+        result.error = source.Error() ? FieldValues::XmlErrorDetails(source) : fmt::format("cannot open {}", input);
+        return result;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The game's own data runs to megabytes, so only the attributes on one element are limited:
+    // the XML library's cost grows with their square.
+    if (const auto problem = XmlStructure::Problem(text, {0, kMaxHandlingFileAttributes})) {
+        result.error = *problem;
+        return result;
+    }
+    if (source.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         result.error = FieldValues::XmlErrorDetails(source);
         return result;
     }
