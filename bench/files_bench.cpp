@@ -17,7 +17,7 @@
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
 #include "script/data_folder.h"
-#include "script/entry.h"
+#include "plugin/entry.h"
 #include "script/log.h"
 #include "script/version.h"
 #include "sim/install.h"

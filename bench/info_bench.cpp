@@ -11,7 +11,7 @@
 
 #include "info/flags.h"
 #include "info/notes.h"
-#include "script/entry.h"
+#include "plugin/entry.h"
 #include "script/log.h"
 #include "script/version.h"
 #include "sim/install.h"

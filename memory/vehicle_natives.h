@@ -9,6 +9,8 @@ namespace Natives {
 
 // The local player's index.
 inline std::int32_t LocalPlayer() { return Native::Invoke<std::int32_t>(0xA5EDC40EF369B48D); }
+// The local player's character (ped), without asking for the player first.
+inline std::int32_t PlayerCharacter() { return Native::Invoke<std::int32_t>(0xD80958FC74E988A6); }
 // The player's character (ped).
 inline std::int32_t PlayerPed(std::int32_t player) { return Native::Invoke<std::int32_t>(0x43A66C31C68491C0, player); }
 // The vehicle the ped sits in now (lastVehicle false) or sat in last; 0 for none.

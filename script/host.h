@@ -12,8 +12,10 @@
 #include <cstring>
 #include <type_traits>
 
+// On Windows the hook's operations are imported under plain C link names; the import library
+// (script/host_exports.def) maps each onto the decorated name the hook exports.
 #if defined(_WIN32)
-#define VARN_HOST_IMPORT __declspec(dllimport)
+#define VARN_HOST_IMPORT extern "C" __declspec(dllimport)
 #else
 #define VARN_HOST_IMPORT
 #endif

@@ -36,6 +36,8 @@ std::string ModuleFileName(void* module);
 std::optional<std::string> LocalAppDataFolder();
 // Milliseconds since the system started; wraps around like the system's counter.
 std::uint32_t TickCount();
+// Milliseconds since the system started, without wrapping around.
+std::uint64_t TickCount64();
 // The current local time of day.
 LocalTime CurrentLocalTime();
 // Whether the foreground window belongs to this process.

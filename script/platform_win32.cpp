@@ -50,6 +50,8 @@ std::optional<std::string> LocalAppDataFolder() {
 
 std::uint32_t TickCount() { return GetTickCount(); }
 
+std::uint64_t TickCount64() { return GetTickCount64(); }
+
 LocalTime CurrentLocalTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);

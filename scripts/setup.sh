@@ -7,7 +7,8 @@ packages=(
   cmake g++ make ninja-build pkg-config
   libtinyxml2-dev nlohmann-json3-dev libfmt-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix
+  libcairo2-dev fonts-dejavu-core
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev wine wine64
   openssl python3 ca-certificates
 )
 # scripts/fuzz.sh: clang with libFuzzer and its sanitizer runtimes. The normal build and tests

@@ -123,6 +123,9 @@ std::vector<SiteCode> Sites(int version, const VehicleLayout& l) {
     sites.push_back({ImageSite::WheelSteeringAngle,
                      v50 ? "0F 2F ? ? ? 00 00 0F 97 C0 EB ? D1 ?" : "0F 2F ? ? ? 00 00 0F 97 C0 EB DA", 3,
                      l.wheelSteeringAngle});
+    // Both address cells of the data page, rip-relative: their operands are set once placed.
+    sites.push_back({ImageSite::ScriptThreads, "4C 8D 05 ? ? ? ? 4D 8B 08 4D 85 C9 74 11"});
+    sites.push_back({ImageSite::ScriptPrograms, "48 03 15 ? ? ? ? 4C 23 C2 49 8B 08"});
     return sites;
 }
 
@@ -261,6 +264,19 @@ CodeImage::CodeImage(int gameVersion, const VehicleLayout& layout, const void* e
             placed.push_back({at, tokens});
         }
 
+        // The data page lies between the entity-address site and the first other site, clear
+        // of both; the script sites' displacements reach it from wherever they landed.
+        dataAt_ = ((spacing / 2) + kEntitySiteSize + 256 + 4095) & ~std::size_t{4095};
+        std::memset(image_ + dataAt_, 0, kDataPageSize);
+        for (const auto& [site, cell] : {std::pair{ImageSite::ScriptThreads, kScriptThreadsCell},
+                                         std::pair{ImageSite::ScriptPrograms, kScriptProgramTable}}) {
+            if (const auto it = sites_.find(site); it != sites_.end()) {
+                const auto rel = static_cast<std::int32_t>(static_cast<long long>(dataAt_ + cell) -
+                                                           static_cast<long long>(it->second + 7));
+                std::memcpy(image_ + it->second + 3, &rel, 4);
+            }
+        }
+
         bool clean = true;
         for (const Placed& p : placed) {
             clean = clean && FirstMatch(image_, kCodeImageSize, p.tokens) == p.at;
@@ -269,7 +285,9 @@ CodeImage::CodeImage(int gameVersion, const VehicleLayout& layout, const void* e
             clean = clean && !FirstMatch(image_, kCodeImageSize, Tokens(code));
         }
         if (clean) {
-            if (mprotect(image_, kCodeImageSize, PROT_READ | PROT_EXEC) != 0) {
+            if (mprotect(image_, dataAt_, PROT_READ | PROT_EXEC) != 0 ||
+                mprotect(image_ + dataAt_ + kDataPageSize, kCodeImageSize - dataAt_ - kDataPageSize,
+                         PROT_READ | PROT_EXEC) != 0) {
                 munmap(image_, kCodeImageSize);
                 throw std::runtime_error("cannot make the code image executable");
             }

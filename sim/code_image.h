@@ -41,6 +41,8 @@ enum class ImageSite {
     WheelHealth,
     WheelSuspension,
     WheelSteeringAngle,
+    ScriptThreads,   // loads the cell that says whether the game's script threads are up
+    ScriptPrograms,  // indexes the table of loaded script programs
 };
 
 struct CodeImageOptions {
@@ -54,6 +56,12 @@ struct CodeImageOptions {
 
 // The image's size: tens of megabytes in the game, enough here to hold every site among filler.
 inline constexpr std::size_t kCodeImageSize = 1u << 20;
+
+// The image's one writable page, standing for the game's data section: the cells the script
+// sites address. Byte offsets within it.
+inline constexpr std::size_t kDataPageSize = 4096;
+inline constexpr std::size_t kScriptThreadsCell = 0;   // 8 bytes: non-null once scripts run
+inline constexpr std::size_t kScriptProgramTable = 64;  // entries pointer at 0, count (int32) at 24
 
 class CodeImage {
 public:
@@ -69,10 +77,13 @@ public:
     std::size_t Size() const { return kCodeImageSize; }
     // Where the site's code begins, or null when it is not in the image.
     const std::uint8_t* SiteAddress(ImageSite site) const;
+    // The writable data page inside the image.
+    std::uint8_t* Data() const { return image_ + dataAt_; }
 
 private:
     std::uint8_t* image_ = nullptr;
     std::map<ImageSite, std::size_t> sites_;
+    std::size_t dataAt_ = 0;
 };
 
 }  // namespace Sim

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,119 +12,16 @@
 #include <string>
 
 #include "sim/http_server.h"
+#include "sim/input_script.h"
 #include "sim/install.h"
+#include "sim/program_options.h"
 #include "sim/rebinder.h"
+#include "sim/renderer.h"
 #include "sim/session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Arguments {
-    fs::path gameFolder;
-    fs::path appData;
-    fs::path plugin;
-    int gameVersion = Sim::kDefaultGameVersion;
-    int frames = 300;
-    std::string infoUrl;
-    std::string vehicle;
-    bool rebinder = false;
-};
-
-void PrintHelp() {
-    std::printf(
-        "Usage: varnwright-sim [options]\n"
-        "Runs the Varnwright plug-in inside the simulated game and reports what it did.\n"
-        "\n"
-        "  --game-folder DIR   the game's folder; the plug-in is installed into it\n"
-        "                      (default: a new folder under the temporary folder)\n"
-        "  --appdata DIR       the local application-data folder the system reports\n"
-        "                      (default: a new folder under the temporary folder)\n"
-        "  --game-version N    the game version the host reports (default %d)\n"
-        "  --frames N          how many frames to run (default 300)\n"
-        "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
-        "  --info-url BASE     fetch the info updates from BASE/flags.json and BASE/notes.json\n"
-        "                      (default: the shipped files, served on a loopback port, so the\n"
-        "                      run needs no network)\n"
-        "  --vehicle NAME      the vehicle the player sits in (default %s)\n"
-        "  --rebinder          load Rebinder.asi beside the plug-in and let it give the\n"
-        "                      player's vehicle a replacement handling record\n"
-        "  --help              this text\n"
-        "\n"
-        "Vehicles:\n",
-        Sim::kDefaultGameVersion, Sim::Fleet().front().name.c_str());
-    for (const Sim::FleetModel& model : Sim::Fleet()) {
-        std::printf("  %-12s %s, %s\n", model.name.c_str(), model.displayName.c_str(), model.description.c_str());
-    }
-}
-
-bool KnownVehicle(const std::string& name) {
-    for (const Sim::FleetModel& model : Sim::Fleet()) {
-        if (model.name == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ParseInt(const char* text, int& out) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < -2147483647L - 1 || value > 2147483647L) {
-        return false;
-    }
-    out = static_cast<int>(value);
-    return true;
-}
-
-// 0 to go on, otherwise the exit code.
-int Parse(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help" || option == "-h") {
-            PrintHelp();
-            return -1;
-        }
-        if (option == "--rebinder") {
-            args.rebinder = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "varnwright-sim: %s needs a value (see --help)\n", option.c_str());
-            return 2;
-        }
-        const char* value = argv[++i];
-        if (option == "--game-folder") {
-            args.gameFolder = value;
-        } else if (option == "--appdata") {
-            args.appData = value;
-        } else if (option == "--info-url") {
-            args.infoUrl = value;
-        } else if (option == "--plugin") {
-            args.plugin = value;
-        } else if (option == "--vehicle") {
-            if (!KnownVehicle(value)) {
-                std::fprintf(stderr, "varnwright-sim: unknown vehicle %s (see --help)\n", value);
-                return 2;
-            }
-            args.vehicle = value;
-        } else if (option == "--game-version") {
-            if (!ParseInt(value, args.gameVersion)) {
-                std::fprintf(stderr, "varnwright-sim: --game-version needs a number\n");
-                return 2;
-            }
-        } else if (option == "--frames") {
-            if (!ParseInt(value, args.frames) || args.frames < 0) {
-                std::fprintf(stderr, "varnwright-sim: --frames needs a count\n");
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "varnwright-sim: unknown option %s (see --help)\n", option.c_str());
-            return 2;
-        }
-    }
-    return 0;
-}
 
 fs::path ProgramFolder(const char* argv0) {
     std::error_code ec;
@@ -161,12 +59,43 @@ bool PointInfoUpdateAt(Sim::Module* plugin, const std::string& base) {
     return true;
 }
 
+// Takes the pictures asked for as their frames end, so that no frame needs to be kept.
+class PictureTaker {
+public:
+    PictureTaker(Sim::Session& session, std::vector<std::uint64_t> frames, fs::path folder)
+        : frames_(std::move(frames)), folder_(std::move(folder)) {
+        Sim::RenderOptions options;
+        options.labelText = [&session](const std::string& label) {
+            return std::string(session.GameWorld().LabelText(label.c_str()));
+        };
+        session.OnFrameEnd([this, options](const Sim::FrameRecord& record) {
+            if (std::binary_search(frames_.begin(), frames_.end(), record.frame)) {
+                const fs::path file = folder_ / Sim::PictureFileName(record.frame);
+                Sim::WritePng(Sim::RenderFrame(record, options), file);
+                written_.push_back(file);
+            }
+        });
+    }
+    const std::vector<fs::path>& Written() const { return written_; }
+
+private:
+    std::vector<std::uint64_t> frames_;
+    fs::path folder_;
+    std::vector<fs::path> written_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Arguments args;
-    if (const int code = Parse(argc, argv, args); code != 0) {
-        return code < 0 ? 0 : code;
+    Sim::ProgramOptions args;
+    const Sim::ParseResult parsed = Sim::ParseProgramOptions(std::vector<std::string>(argv + 1, argv + argc), args);
+    if (parsed.kind == Sim::ParseResult::Kind::Help) {
+        std::fputs(Sim::ProgramHelp().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.kind == Sim::ParseResult::Kind::UsageError) {
+        std::fprintf(stderr, "varnwright-sim: %s\n", parsed.message.c_str());
+        return 2;
     }
     const fs::path here = ProgramFolder(argv[0]);
     if (args.plugin.empty()) {
@@ -179,6 +108,12 @@ int main(int argc, char** argv) {
         if (args.appData.empty()) {
             args.appData = Sim::MakeTempFolder("varnwright-appdata");
         }
+        if (!args.shots.empty()) {
+            if (args.outFolder.empty()) {
+                args.outFolder = Sim::MakeTempFolder("varnwright-frames");
+            }
+            fs::create_directories(args.outFolder);
+        }
         const fs::path installed = Sim::InstallPlugin(args.gameFolder, args.plugin, here / "data");
 
         Sim::SessionOptions options;
@@ -186,6 +121,9 @@ int main(int argc, char** argv) {
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
         Sim::Session session(options);
+        if (!args.aspect.empty()) {
+            session.Ui().screen.SetAspectByName(args.aspect);
+        }
         if (!args.vehicle.empty()) {
             session.GameWorld().PutPlayerIn(session.GameWorld().VehicleOfModel(args.vehicle));
         }
@@ -193,6 +131,8 @@ int main(int argc, char** argv) {
             Sim::AddRebinder(session);
             session.GameWorld().ReplaceHandling(session.GameWorld().PlayerVehicle());
         }
+        Sim::ApplyInputScript(session, args.input);
+        PictureTaker pictures(session, args.shots, args.outFolder.empty() ? fs::path() : fs::absolute(args.outFolder));
         Sim::Module* plugin = session.LoadLibraryFile(fs::absolute(installed));
         std::unique_ptr<Sim::LoopbackHttpServer> infoServer;
         if (plugin != nullptr && args.infoUrl.empty()) {
@@ -207,7 +147,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());
             return 1;
         }
-        const bool ran = session.RunFrames(args.frames);
+        const bool ran = session.RunFrames(args.FramesToRun());
         session.Detach(plugin);
 
         const fs::path localData = *options.appData / "Varnwright";
@@ -222,12 +162,19 @@ int main(int argc, char** argv) {
         std::printf("Vehicle:       %s\n",
                     world.LabelText(world.DisplayNameLabel(world.ModelHash(world.PlayerVehicle()))));
         std::printf("Rebinder:      %s\n", args.rebinder ? "loaded, the vehicle's handling replaced" : "not loaded");
+        std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
         std::printf("Log:\n");
         std::ifstream log(logFile);
         for (std::string line; std::getline(log, line);) {
             std::printf("  %s\n", line.c_str());
+        }
+        if (!args.shots.empty()) {
+            std::printf("Pictures:      %zu in %s\n", pictures.Written().size(), fs::absolute(args.outFolder).c_str());
+            for (const fs::path& file : pictures.Written()) {
+                std::printf("  %s\n", file.c_str());
+            }
         }
         if (!ran) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());

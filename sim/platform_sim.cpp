@@ -39,6 +39,11 @@ std::uint32_t TickCount() {
     return session != nullptr ? session->TickCount() : 0;
 }
 
+std::uint64_t TickCount64() {
+    Session* session = Session::Current();
+    return session != nullptr ? session->TickCount64() : 0;
+}
+
 // The game starts at noon; the clock then runs with the frames.
 LocalTime CurrentLocalTime() {
     Session* session = Session::Current();

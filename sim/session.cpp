@@ -42,6 +42,9 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     world_ = std::make_unique<World>(options_.gameVersion);
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
+    RegisterDrawingNatives(*this);
+    RegisterInputNatives(*this);
+    RegisterKeyboardFeedNatives(*this);
 }
 
 Session::~Session() {
@@ -152,6 +155,8 @@ bool Session::IsModule(const void* handle) const {
 
 std::uint32_t Session::TickCount() const { return static_cast<std::uint32_t>(kTickBase + nowMs_); }
 
+std::uint64_t Session::TickCount64() const { return kTickBase + nowMs_; }
+
 void Session::Fail(const std::string& error) {
     if (error_.empty()) {
         error_ = error;
@@ -172,6 +177,10 @@ bool Session::RunFrame() {
     }
     ++frame_;
     nowMs_ += options_.frameMs;
+    BeginRecord();
+    // The player answers the keyboard and the feed ages before anything looks at them.
+    ui_.keyboard.Update(frame_);
+    ui_.feed.Update(nowMs_);
 
     const auto due = actions_.equal_range(frame_);
     std::vector<std::function<void()>> actions;
@@ -198,7 +207,51 @@ bool Session::RunFrame() {
     }
     lastFrameTextures_ = frameTextures_;
     cheats_.erase(cheats_.begin(), cheats_.lower_bound(frame_ + 1));
+    FinishRecord();
     return !Failed();
+}
+
+void Session::BeginRecord() {
+    ui_.controls.BeginFrame();
+    world_->Scripts().Update(nowMs_);
+    record_ = FrameRecord{};
+    record_.frame = frame_;
+    record_.timeMs = nowMs_;
+    record_.screenWidth = ui_.screen.width;
+    record_.screenHeight = ui_.screen.height;
+    globalsAtStart_ = globals_;
+}
+
+void Session::FinishRecord() {
+    for (const auto& [index, value] : globals_) {
+        const auto before = globalsAtStart_.find(index);
+        if (before == globalsAtStart_.end() || before->second != value) {
+            record_.globalWrites.push_back({index, value});
+        }
+    }
+    record_.notifications = ui_.feed.Visible();
+    record_.keyboard = ui_.keyboard.Prompt();
+    history_.push_back(std::move(record_));
+    while (history_.size() > std::max<std::size_t>(1, options_.keptFrames)) {
+        history_.pop_front();
+    }
+    record_ = FrameRecord{};
+    for (const auto& observer : frameObservers_) {
+        observer(history_.back());
+    }
+}
+
+const FrameRecord* Session::RecordOf(std::uint64_t frame) const {
+    if (history_.empty() || frame < history_.front().frame || frame > history_.back().frame) {
+        return nullptr;
+    }
+    const FrameRecord& r = history_[static_cast<std::size_t>(frame - history_.front().frame)];
+    return r.frame == frame ? &r : nullptr;
+}
+
+const FrameRecord& Session::LastRecord() const {
+    static const FrameRecord kNone;
+    return history_.empty() ? kNone : history_.back();
 }
 
 void Session::RestartScripts() {
@@ -336,6 +389,16 @@ void Session::SetKeyDown(int virtualKey, bool down) {
 }
 
 bool Session::KeyDown(int virtualKey) const { return keysDown_.count(virtualKey) != 0; }
+
+void Session::PressKey(int virtualKey, bool down) {
+    const bool wasDown = KeyDown(virtualKey);
+    SetKeyDown(virtualKey, down);
+    KeyboardMessage message;
+    message.key = static_cast<std::uint32_t>(virtualKey);
+    message.wasDownBefore = wasDown;
+    message.isUpNow = !down;
+    SendKeyboardMessage(message);
+}
 
 bool Session::PermissionChangeDenied(const fs::path& path) const {
     return deniedPermissionPaths_.count(path.lexically_normal()) != 0;

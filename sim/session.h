@@ -4,13 +4,15 @@
 // Contents
 //   1. Options: folders, game version, frame length
 //   2. Session: loading the plug-in, attach and detach, frames, the script's own thread
-//   3. Inputs: cheats, keys, window focus, keyboard messages, actions on a given frame
-//   4. Recorded effects: natives called, textures drawn, globals
+//   3. Inputs: cheats, keys, window focus, keyboard messages, controller, on-screen keyboard,
+//      actions on a given frame
+//   4. Recorded effects: natives called, the game's interface, each frame's record, globals
 //
 // Only one session is current at a time; the host and platform operations act on it.
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "script/host.h"
+#include "sim/draw_record.h"
+#include "sim/game_ui.h"
 #include "sim/natives.h"
 #include "sim/world.h"
 
@@ -44,6 +48,8 @@ struct SessionOptions {
     int gameVersion = kDefaultGameVersion;
     // Virtual milliseconds per frame.
     std::uint32_t frameMs = 16;
+    // How many frame records the session keeps, newest last.
+    std::size_t keptFrames = 600;
 };
 
 // Thrown inside the script thread to end it; deliberately not a std::exception, so that code
@@ -59,12 +65,6 @@ struct Module {
     EntryPoint entry = nullptr;
     std::map<std::string, void*> exports;  // for modules the simulation provides itself
     bool attached = false;
-};
-
-// A texture drawn during a frame.
-struct TextureDraw {
-    int id, index, level, time;
-    float sizeX, sizeY, centerX, centerY, posX, posY, rotation, screenHeightScale, r, g, b, a;
 };
 
 // A keyboard message as the host passes it to the registered handlers.
@@ -122,6 +122,7 @@ public:
     std::uint64_t Frame() const { return frame_; }
     std::uint64_t NowMs() const { return nowMs_; }
     std::uint32_t TickCount() const;
+    std::uint64_t TickCount64() const;
 
     // ---- 3. Inputs --------------------------------------------------------------------------
     // Runs `action` at the start of frame `frame` (before the scripts run).
@@ -131,6 +132,12 @@ public:
     bool CheatJustEntered(std::uint32_t hash) const;
     void SetKeyDown(int virtualKey, bool down);
     bool KeyDown(int virtualKey) const;
+    // A key going down or up as the player presses it: the key state and a keyboard message.
+    void PressKey(int virtualKey, bool down);
+    // A game control on the controller held or let go (pad 0).
+    void SetControlHeld(int control, bool held) { ui_.controls.SetHeld(control, held); }
+    // The player's next answer to the on-screen keyboard.
+    void AnswerKeyboard(KeyboardAnswer answer) { ui_.keyboard.Answer(std::move(answer)); }
     void SetWindowFocus(bool focused) { focused_ = focused; }
     bool WindowFocused() const { return focused_; }
     // Delivers a message to every registered keyboard handler, from the host's side.
@@ -150,6 +157,16 @@ public:
     std::uint64_t* ScriptGlobal(int index);
     std::map<int, std::uint64_t>& Globals() { return globals_; }
     const std::vector<TextureDraw>& LastFrameTextures() const { return lastFrameTextures_; }
+    // The game's interface: screen, text commands, streaming, controller, keyboard, feed.
+    GameUi& Ui() { return ui_; }
+    // The record of the frame being run; natives write into it.
+    FrameRecord& Recording() { return record_; }
+    // The record of a finished frame, or null when it is not kept (or not run yet).
+    const FrameRecord* RecordOf(std::uint64_t frame) const;
+    // The last finished frame's record (empty before the first frame).
+    const FrameRecord& LastRecord() const;
+    // Called with every frame's record as the frame ends.
+    void OnFrameEnd(std::function<void(const FrameRecord&)> observer) { frameObservers_.push_back(std::move(observer)); }
 
     // Host-side bookkeeping, used by the host operations.
     void RegisterScript(void* module, ScriptFunction script);
@@ -162,7 +179,10 @@ public:
     void BeginNative(std::uint64_t hash);
     void PushNative(std::uint64_t value);
     std::uint64_t* CallNative();
-    void RecordTexture(const TextureDraw& draw) { frameTextures_.push_back(draw); }
+    void RecordTexture(const TextureDraw& draw) {
+        frameTextures_.push_back(draw);
+        record_.draws.push_back(draw);
+    }
     // How many times ScriptMain (or any registered script) has been entered.
     int ScriptStarts() const { return scriptStarts_; }
 
@@ -171,6 +191,8 @@ public:
 
 private:
 
+    void BeginRecord();
+    void FinishRecord();
     void StartScript(Script& script);
     void ResumeScript(Script& script);
     void StopScript(Script& script);
@@ -191,6 +213,11 @@ private:
     std::set<fs::path> deniedMovePaths_;
     std::vector<TextureDraw> frameTextures_;
     std::vector<TextureDraw> lastFrameTextures_;
+    GameUi ui_;
+    FrameRecord record_;
+    std::deque<FrameRecord> history_;
+    std::vector<std::function<void(const FrameRecord&)>> frameObservers_;
+    std::map<int, std::uint64_t> globalsAtStart_;
     bool focused_ = true;
     std::uint64_t frame_ = 0;
     std::uint64_t nowMs_ = 0;

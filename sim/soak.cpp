@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "script/script_main.h"
+#include "script/cheats.h"
 #include "sim/http_server.h"
 #include "sim/install.h"
 #include "sim/session.h"

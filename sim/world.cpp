@@ -61,6 +61,7 @@ World::World(int gameVersion) : gameVersion_(gameVersion), layout_(DefaultVehicl
         SetPlacement(parked, {100.0f + 8.0f * static_cast<float>(i), -250.0f, 30.0f, 90.0f});
     }
     PutPlayerIn(VehicleOfModel(Fleet().front().name));
+    scripts_ = std::make_unique<ScriptPrograms>(heap_);
     RebuildImage();
 }
 
@@ -203,10 +204,18 @@ const char* World::DisplayNameLabel(std::uint32_t modelHash) const {
 }
 
 const char* World::LabelText(const char* label) const {
+    // The interface's own labels: the button legend and the on-screen keyboard's title.
+    static constexpr std::pair<const char*, const char*> kInterface[] = {
+        {"HUD_INPUT2", "Select"}, {"HUD_INPUT3", "Back"}, {"FMMC_KEY_TIP8", "Enter text"}};
     if (label != nullptr) {
         for (const FleetModel& m : Fleet()) {
             if (m.label == label) {
                 return m.displayName.c_str();
+            }
+        }
+        for (const auto& [name, text] : kInterface) {
+            if (std::strcmp(name, label) == 0) {
+                return text;
             }
         }
     }
@@ -265,6 +274,7 @@ void World::SetImageOptions(const CodeImageOptions& options) {
 void World::RebuildImage() {
     image_.reset();
     image_ = std::make_unique<CodeImage>(gameVersion_, layout_, pool_, imageOptions_);
+    scripts_->Attach(image_->Data());
 }
 
 Platform::ImageRange World::Image() const { return {image_->Begin(), image_->Size()}; }

@@ -18,6 +18,7 @@
 #include "sim/code_image.h"
 #include "sim/game_memory.h"
 #include "sim/handling_records.h"
+#include "sim/script_programs.h"
 #include "sim/vehicle_layout.h"
 
 namespace Sim {
@@ -91,6 +92,8 @@ public:
     void SetImageOptions(const CodeImageOptions& options);
     Platform::ImageRange Image() const;
     const CodeImage& Code() const { return *image_; }
+    // The game's script programs, which the image's data page leads to.
+    ScriptPrograms& Scripts() { return *scripts_; }
 
     // Rebinder's replacement records.
     struct Replacement {
@@ -128,6 +131,7 @@ private:
     VehicleLayout layout_;
     CodeImageOptions imageOptions_;
     std::unique_ptr<CodeImage> image_;
+    std::unique_ptr<ScriptPrograms> scripts_;
     std::uint8_t* pool_ = nullptr;  // header: count, then the entries' address
     std::uint8_t* poolEntries_ = nullptr;
     std::vector<Entity> entities_;  // by pool index

@@ -14,6 +14,8 @@ void RegisterWorldNatives(Session& session) {
     natives.Register(0x43A66C31C68491C0, [&world](NativeCall& call) {
         call.ReturnInt(call.I32(0) == 0 ? world.PlayerPed() : 0);
     });
+    // The local player's ped.
+    natives.Register(0xD80958FC74E988A6, [&world](NativeCall& call) { call.ReturnInt(world.PlayerPed()); });
     // The vehicle the ped is in (argument 1 false) or was in last (true).
     natives.Register(0x9A9112A0FE9A4713, [&world](NativeCall& call) {
         if (call.I32(0) != world.PlayerPed()) {

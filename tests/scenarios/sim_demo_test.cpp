@@ -100,3 +100,34 @@ TEST(Demo, OlderGamesAreUnderstoodToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
+    const fs::path out = Sim::MakeTempFolder("varnwright-tour");
+    const DemoRun run = Demo("--input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
+                             out.string() + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("Pictures:      7 in " + out.string() + "\n")) << run.output;
+    for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png"}) {
+        EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
+        EXPECT_GT(fs::file_size(out / name), 1000u) << name;
+    }
+    fs::remove_all(out);
+}
+
+TEST(Demo, TheAspectOptionSetsTheScreen) {
+    for (const auto& [aspect, screen] : {std::pair{"21:9", "2520x1080"}, std::pair{"4:3", "1440x1080"}}) {
+        const DemoRun run = Demo(std::string("--frames 1 --aspect ") + aspect);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.Has(std::string("Screen:        ") + screen + "\n")) << run.output;
+    }
+}
+
+TEST(Demo, InputThatCannotBeReadIsAUsageError) {
+    const DemoRun run = Demo("--input 'at 5 tap NOKEY'");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.Has("input script line 1: unknown key \"NOKEY\"")) << run.output;
+}
+
+}  // namespace

@@ -8,7 +8,8 @@
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
-#include "script/script_main.h"
+#include "plugin/script_main.h"
+#include "script/cheats.h"
 #include "script/version.h"
 #include "tests/support/test_game.h"
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "info/remote.h"
-#include "script/entry.h"
+#include "plugin/entry.h"
 #include "script/version.h"
 #include "sim/install.h"
 

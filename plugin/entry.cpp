@@ -1,10 +1,10 @@
-#include "script/entry.h"
+#include "plugin/entry.h"
 
 #include "menu/keyboard.h"
+#include "plugin/script_main.h"
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/log.h"
-#include "script/script_main.h"
 #include "script/version.h"
 
 namespace {

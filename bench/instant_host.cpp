@@ -1,0 +1,78 @@
+// A host and platform whose every call returns at once, so that a benchmark measures the menu's
+// own work. Answers are fixed: texture dictionaries and movies are loaded, the screen is 16:9,
+// every text is 0.05 wide, no key is down, and the clock only moves when the benchmark says so.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "script/host.h"
+#include "script/platform.h"
+
+namespace {
+
+std::array<std::uint64_t, 32> g_result{};
+std::uint64_t g_hash = 0;
+std::uint64_t g_global = 0;
+
+template <typename T>
+void Answer(T value) {
+    g_result[0] = 0;
+    std::memcpy(&g_result[0], &value, sizeof value);
+}
+
+}  // namespace
+
+// The benchmark's clock, in milliseconds.
+std::uint64_t g_instantHostNowMs = 1000000;
+
+void scriptRegister(void*, ScriptFunction) {}
+void scriptUnregister(void*) {}
+void keyboardHandlerRegister(KeyboardHandler) {}
+void keyboardHandlerUnregister(KeyboardHandler) {}
+void scriptWait(std::uint32_t) {}
+void nativeInit(std::uint64_t hash) { g_hash = hash; }
+void nativePush64(std::uint64_t) {}
+std::uint64_t* nativeCall() {
+    switch (g_hash) {
+        case 0xF1307EF624A80D87:  // aspect ratio
+            Answer(1.7777778f);
+            break;
+        case 0x85F061DA64ED2F67:  // text width
+            Answer(0.05f);
+            break;
+        case 0x0145F696AAAAD2E4:  // texture dictionary loaded
+        case 0x85F01B8D5B90570E:  // movie loaded
+        case 0x11FE353CF9733E6F:  // movie handle
+            Answer(std::int32_t{1});
+            break;
+        case 0x15C40837039FFAF7:  // frame time
+            Answer(0.016f);
+            break;
+        default:
+            g_result[0] = 0;
+            break;
+    }
+    return g_result.data();
+}
+std::uint64_t* getGlobalPtr(int) { return &g_global; }
+int getGameVersion() { return 80; }
+void drawTexture(int, int, int, int, float, float, float, float, float, float, float, float, float, float, float,
+                 float) {}
+
+namespace Platform {
+
+std::string ModuleFileName(void*) { return "Varnwright.asi"; }
+std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
+std::uint32_t TickCount() { return static_cast<std::uint32_t>(g_instantHostNowMs); }
+std::uint64_t TickCount64() { return g_instantHostNowMs; }
+LocalTime CurrentLocalTime() { return {}; }
+bool GameWindowHasFocus() { return true; }
+bool IsKeyDown(int) { return false; }
+ImageRange MainModuleImage() { return {}; }
+void* FindLoadedModule(const char*) { return nullptr; }
+void* FindExport(void*, const char*) { return nullptr; }
+bool MakeWritable(const std::string&, std::string&) { return true; }
+
+}  // namespace Platform

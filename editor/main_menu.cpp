@@ -1,0 +1,52 @@
+#include "editor/main_menu.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/menu_instance.h"
+#include "info/flags.h"
+#include "info/notes.h"
+#include "memory/vehicle_natives.h"
+#include "script/version.h"
+
+namespace {
+
+const Tessel::Details kSaveDetails = {
+    "Save current handling to file.",
+    "Note: All known values are saved. Nonrelevant or default values are also written."};
+const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
+const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta - SubHandlingData not saved yet"};
+
+}  // namespace
+
+void UpdateMainMenu() {
+    Tessel::Menu& menu = GetMenu();
+    menu.Title("Varnwright");
+    menu.Subtitle(kProgramVersion);
+    menu.MenuOption("Edit current handling", kEditMenuName);
+
+    const std::int32_t ped = Natives::PlayerCharacter();
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
+    if (Natives::EntityExists(vehicle)) {
+        if (menu.Option("Respawn vehicle").Accepted) {
+            // Respawn hook: RespawnVehicle(vehicle, ped), then the new vehicle's record's centre of mass.
+        }
+        menu.MenuOption("Load handling", kLoadMenuName);
+        if (menu.Option("Save", kSaveDetails).Accepted) {
+            // Save hook: SaveHandlingToFile(vehicle, handlingName of GetHandlingPtr(vehicle)) when not null.
+        }
+    } else {
+        menu.Option("Unavailable", kUnavailableDetails);
+    }
+
+    if (menu.Option("About", kAboutDetails).Highlighted) {
+        menu.OptionPlusPanel({fmt::format("Parameter notes version: {}", Notes::GetVersionString()),
+                              fmt::format("Flags notes version: {}", Flags::GetVersionString()),
+                              kInfoRepositoryAddress},
+                             "Info");
+    }
+}
+
+void UpdateEmptyMenu() { GetMenu().Title("Varnwright"); }

@@ -1,0 +1,91 @@
+#include "editor/value_entry.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+#include "editor/editor_natives.h"
+#include "editor/entry_parsing.h"
+#include "menu/menu_natives.h"
+#include "script/host.h"
+
+namespace {
+
+std::int32_t g_notificationHandle = 0;
+
+// Shows the keyboard and yields until the player closes it; nothing when cancelled or empty.
+std::optional<std::string> KeyboardEntry(const std::string& defaultText) {
+    Notify("Enter value");
+    ShowKeyboard(Natives::InputMethod() == 0 ? 1 : 0, defaultText);
+    while (Natives::OnScreenKeyboardStatus() == 0) {
+        scriptWait(0);
+    }
+    const char* typed = Natives::OnScreenKeyboardText();
+    if (typed == nullptr || *typed == '\0') {
+        Notify("Cancelled value entry");
+        return std::nullopt;
+    }
+    return std::string(typed);
+}
+
+}  // namespace
+
+void ShowKeyboard(std::int32_t type, const std::string& defaultText) {
+    Natives::OpenOnScreenKeyboard(type, defaultText.c_str());
+}
+
+bool PromptFloat(float& value) {
+    const auto typed = KeyboardEntry(fmt::format("{:f}", value));
+    if (!typed) {
+        return false;
+    }
+    const FloatEntry entry = ParseFloatEntry(*typed);
+    switch (entry.status) {
+        case FloatEntry::Status::NoNumber:
+            Notify("Failed to parse entry.");
+            return false;
+        case FloatEntry::Status::OutOfRange:
+            Notify("Error: Entered value out of range.");
+            return false;
+        case FloatEntry::Status::Ok:
+            break;
+    }
+    value = entry.value;
+    return true;
+}
+
+std::string PromptText(const std::string& defaultText) { return KeyboardEntry(defaultText).value_or(""); }
+
+void ParseFlagsText(std::uint32_t& flags, const std::string& text) {
+    const FlagsEntry entry = ParseFlagsEntry(text);
+    switch (entry.status) {
+        case FlagsEntry::Status::Empty:
+            Notify("Error: No flags entered.");
+            return;
+        case FlagsEntry::Status::NoDigits:
+            Notify("Error: Couldn't convert entered value to int.");
+            return;
+        case FlagsEntry::Status::OutOfRange:
+            Notify("Error: Entered value out of range.");
+            return;
+        case FlagsEntry::Status::Ok:
+            flags = entry.value;
+            return;
+    }
+}
+
+void ShowNotification(const std::string& text, std::int32_t* handle) {
+    if (handle != nullptr && *handle != 0) {
+        Natives::RemoveNotification(*handle);
+    }
+    Natives::BeginFeedEntry();
+    Tessel::Natives::AddTextComponent(text.c_str());
+    const std::int32_t id = Natives::PostFeedEntry();
+    if (handle != nullptr) {
+        *handle = id;
+    }
+}
+
+void Notify(const std::string& message) {
+    ShowNotification(fmt::format("{}\n{}", kNotificationHeader, message), &g_notificationHandle);
+}

@@ -1,0 +1,457 @@
+// Tessel's drawing: the primitives behind the five layers, text measuring, fitting and wrapping,
+// the footer, the details and extras panels, and the button legend.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "menu/menu.h"
+#include "menu/menu_natives.h"
+#include "menu/scaleform.h"
+#include "script/host.h"
+
+namespace Tessel {
+
+namespace {
+
+constexpr Color kBlack{0, 0, 0, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+constexpr float kWideAspect = 1.7777778f;
+
+const std::string kCommonMenu = "commonmenu";
+const std::string kArrowLeft = "arrowleft";
+const std::string kArrowRight = "arrowright";
+const std::string kNoTexture;
+
+// Words are split at every space: two in a row give an empty word, a trailing one no extra
+// word. A word starts a new line when it would make the line wider than the maximum; lines keep
+// their trailing space, and a first word wider than the maximum leaves an empty first line.
+template <typename Measure, typename Emit>
+void WrapWords(const std::string& text, float maxWidth, std::string& line, Measure&& measure, Emit&& emit) {
+    line.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t space = text.find(' ', start);
+        const std::size_t wordStart = start;
+        const std::size_t wordEnd = space == std::string::npos ? text.size() : space;
+        start = space == std::string::npos ? text.size() : space + 1;
+        const bool last = start >= text.size();
+        const float wordWidth = wordEnd > wordStart ? measure(text.data() + wordStart, wordEnd - wordStart) : 0.0f;
+        const float lineWidth = line.empty() ? 0.0f : measure(line.data(), line.size());
+        if (wordWidth + lineWidth > maxWidth) {
+            emit(line);
+            line.clear();
+        }
+        line.append(text, wordStart, wordEnd - wordStart);
+        line += ' ';
+        if (last) {
+            emit(line);
+        }
+    }
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+// ---- Primitives --------------------------------------------------------------------------------
+
+std::uint32_t Menu::StoreText(const char* text, std::size_t length) {
+    const auto offset = static_cast<std::uint32_t>(frameTexts_.size());
+    frameTexts_.append(text, length);
+    frameTexts_.push_back('\0');
+    return offset;
+}
+
+void Menu::drawText(std::vector<DrawStep>& layer, const char* text, std::size_t length, std::int32_t font, float x,
+                    float y, float scale, Color color, std::int32_t alignment) {
+    DrawStep step;
+    step.kind = DrawStep::Kind::Text;
+    step.text = StoreText(text, length);
+    step.font = font;
+    step.alignment = alignment;
+    step.x = x;
+    step.y = y;
+    step.scale = scale;
+    step.color = color;
+    if (alignment == 2) {
+        // Right-aligned texts end at the wrap end; x is their inset from the menu's right edge.
+        step.wrapStart = Left();
+        step.wrapEnd = Right() - x;
+    }
+    layer.push_back(step);
+}
+
+void Menu::drawRect(float x, float y, float width, float height, Color color) {
+    DrawStep step;
+    step.kind = DrawStep::Kind::Rect;
+    step.x = x;
+    step.y = y;
+    step.width = width;
+    step.height = height;
+    step.color = color;
+    backgroundRectLayer.push_back(step);
+}
+
+void Menu::drawSprite(std::vector<DrawStep>& layer, const std::string& dict, const std::string& name, float x,
+                      float y, float width, float height, float heading, Color color) {
+    DrawStep step;
+    step.kind = DrawStep::Kind::Sprite;
+    step.text = StoreText(dict);
+    step.name = StoreText(name);
+    step.x = x;
+    step.y = y;
+    step.width = width;
+    step.height = height;
+    step.heading = heading;
+    step.color = color;
+    layer.push_back(step);
+}
+
+void Menu::RunStep(const DrawStep& step) const {
+    const Color& c = step.color;
+    switch (step.kind) {
+        case DrawStep::Kind::Text:
+            if (step.alignment == 2) {
+                Natives::SetNextTextWrap(step.wrapStart, step.wrapEnd);
+            }
+            Natives::SetNextTextAlignment(step.alignment);
+            Natives::SetNextTextFont(step.font);
+            // Font 0 draws larger than the others at the same scale.
+            Natives::SetNextTextScale(0.0f, step.font == 0 ? step.scale * 0.75f : step.scale);
+            Natives::SetNextTextColor(c.R, c.G, c.B, c.A);
+            Natives::BeginDisplayedText();
+            Natives::AddTextComponent(StoredText(step.text));
+            Natives::EndDisplayedText(step.x, step.y + (step.font == 0 ? 0.003f : 0.0f));
+            break;
+        case DrawStep::Kind::Rect:
+            Natives::DrawRectangle(step.x, step.y, step.width, step.height, c.R, c.G, c.B, c.A);
+            break;
+        case DrawStep::Kind::Sprite: {
+            const char* dict = StoredText(step.text);
+            if (Natives::TextureDictionaryLoaded(dict)) {
+                Natives::DrawSpriteNative(dict, StoredText(step.name), step.x, step.y, step.width, step.height,
+                                          step.heading, c.R, c.G, c.B, c.A);
+            } else {
+                // Shows from a later frame on, once the game has loaded it.
+                Natives::RequestTextureDictionary(dict);
+            }
+            break;
+        }
+    }
+}
+
+float Menu::getTextWidth(const char* text, std::size_t length, float scale, std::int32_t font) {
+    measured_.assign(text, length);
+    Natives::BeginTextWidthQuery();
+    Natives::AddTextComponent(measured_.c_str());
+    Natives::SetNextTextFont(font);
+    Natives::SetNextTextScale(scale, scale);
+    return Natives::EndTextWidthQuery();
+}
+
+std::vector<std::string> Menu::splitIntoLines(float maxWidth, const std::string& text, float scale,
+                                              std::int32_t font) {
+    std::vector<std::string> lines;
+    WrapWords(
+        text, maxWidth, lineText_,
+        [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, font); },
+        [&](const std::string& line) { lines.push_back(line); });
+    return lines;
+}
+
+// ---- Fitting -----------------------------------------------------------------------------------
+
+void Menu::FitOptionText(const std::string& text, std::string& out) {
+    const float limit = menuWidth - 2.0f * textMargin;
+    const float scale = MeasureScale();
+    if (getTextWidth(text, scale, optionsFont) <= limit) {
+        out = text;
+        return;
+    }
+    // Whole characters are removed, never a part of one, so the shortened text stays valid UTF-8.
+    characterStarts_.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            characterStarts_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    const std::size_t count = characterStarts_.size();
+    auto prefixLength = [&](std::size_t characters) -> std::size_t {
+        return characters < count ? characterStarts_[characters] : text.size();
+    };
+    // The longest start that fits; found by halving, so a very long text costs a few queries.
+    std::size_t fits = 0;
+    std::size_t tooWide = count;
+    while (tooWide - fits > 1) {
+        const std::size_t middle = fits + (tooWide - fits) / 2;
+        if (getTextWidth(text.data(), prefixLength(middle), scale, optionsFont) <= limit) {
+            fits = middle;
+        } else {
+            tooWide = middle;
+        }
+    }
+    const std::size_t kept = fits > 3 ? fits - 3 : 0;
+    out.assign(text, 0, prefixLength(kept));
+    out += "...";
+}
+
+void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest) {
+    const float limit = menuWidth - 2.0f * textMargin;
+    float scale = largest;
+    float width = getTextWidth(title, largest, titleFont);
+    for (int reductions = 0; width > limit && scale > titleTextSize * 0.5f && reductions < 50; ++reductions) {
+        scale -= 0.01f;
+        width = getTextWidth(title, scale, titleFont);
+    }
+    if (width > limit) {
+        std::string wrapped;
+        WrapWords(
+            title, limit, lineText_,
+            [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, titleFont); },
+            [&](const std::string& line) {
+                wrapped += line;
+                wrapped += '\n';
+            });
+        if (!wrapped.empty()) {
+            wrapped.pop_back();  // no line feed after the last line
+        }
+        title = std::move(wrapped);
+    }
+    textScale = scale;
+}
+
+// ---- Rows ----------------------------------------------------------------------------------------
+
+void Menu::drawOptionValue(const char* text, std::size_t length, bool highlighted, bool arrows) {
+    const Row& row = lastRow_;
+    if (!row.visible) {
+        return;
+    }
+    const float textWidth = getTextWidth(text, length, MeasureScale(), optionsFont);
+    float arrowWidth = 0.0f;
+    if (arrows) {
+        const float aspect = Natives::ScreenAspect();
+        arrowWidth = 0.025f / aspect;
+        const Color arrowColor = highlighted ? kBlack : kWhite;
+        drawSprite(foregroundSpriteLayer, kCommonMenu, kArrowLeft, Right() - valueMargin - textWidth - arrowWidth,
+                   row.top + 0.0175f, arrowWidth, 0.025f, 0.0f, arrowColor);
+        drawSprite(foregroundSpriteLayer, kCommonMenu, kArrowRight, Right() - valueMargin, row.top + 0.0175f,
+                   arrowWidth, 0.025f, 0.0f, arrowColor);
+    }
+    // Ends an arrow's width left of the right edge, between the two arrows.
+    drawText(textLayer, text, length, optionsFont, valueMargin * 0.5f + arrowWidth, row.top, optionTextSize,
+             highlighted ? highlightedTextColor : optionsTextColor, 2);
+}
+
+// ---- Footer and details ------------------------------------------------------------------------
+
+void Menu::drawMenuDetails() {
+    const std::int32_t visible = std::max(0, std::min(maxDisplay, optionCount));
+    const float footer = optionCount > maxDisplay
+                             ? menuY + headerHeight + static_cast<float>(maxDisplay) * optionHeight
+                             : menuY + runningHeight;
+    const float footerCenter = footer + rowCenterOffset;
+    drawRect(menuX, footerCenter, menuWidth, optionHeight, kBlack);
+
+    char position[32];
+    const auto written = fmt::format_to_n(position, sizeof position - 1, "{} / {}", currentOption, optionCount);
+    drawText(textLayer, position, written.size, optionsFont, valueMargin * 0.5f, footer, optionTextSize,
+             titleTextColor, 2);
+
+    const auto options = static_cast<std::size_t>(optionsTextureIndex);
+    const bool known = optionsTextureIndex >= 0 && options < textureDicts.size();
+    drawSprite(backgroundSpriteLayer, known ? textureDicts[options] : kNoTexture,
+               known ? textureNames[options] : kNoTexture, menuX,
+               menuY + headerHeight + static_cast<float>(visible) * optionHeight * 0.5f, menuWidth,
+               static_cast<float>(visible) * optionHeight, 0.0f, optionsRectColor);
+
+    if (!highlightedDetails.empty()) {
+        drawMenuDetails(highlightedDetails, footerCenter + optionHeight * 0.6666667f);
+    }
+
+    auto arrow = [&](float y, float heading) {
+        drawSprite(foregroundSpriteLayer, kCommonMenu, kArrowRight, menuX, y, 0.016f, 0.026f, heading, titleTextColor);
+    };
+    if (currentOption == 1) {
+        arrow(footer + 0.0175f, 90.0f);
+    } else if (currentOption != optionCount) {
+        arrow(footer + 0.0105f, 270.0f);
+        arrow(footer + 0.0245f, 90.0f);
+    } else {
+        arrow(footer + 0.0175f, 270.0f);
+    }
+}
+
+void Menu::drawMenuDetails(const std::vector<std::string>& details, float y) {
+    const float scale = MeasureScale();
+    std::size_t lines = 0;
+    for (const std::string& detail : details) {
+        WrapWords(
+            detail, menuWidth, lineText_,
+            [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, optionsFont); },
+            [&](const std::string& line) {
+                drawText(textLayer, line, optionsFont, Left() + textMargin,
+                         y + static_cast<float>(lines) * detailLineHeight, optionTextSize, optionsTextColor, 1);
+                ++lines;
+            });
+    }
+    drawRect(menuX, y, menuWidth, optionHeight * 0.0625f, kBlack);
+    const float height = optionHeight - detailLineHeight + static_cast<float>(lines) * detailLineHeight;
+    const auto options = static_cast<std::size_t>(optionsTextureIndex);
+    const bool known = optionsTextureIndex >= 0 && options < textureDicts.size();
+    drawSprite(backgroundSpriteLayer, known ? textureDicts[options] : kNoTexture,
+               known ? textureNames[options] : kNoTexture, menuX, y + height * 0.5f, menuWidth, height, 0.0f,
+               optionsRectColor);
+}
+
+// ---- Extras panel ------------------------------------------------------------------------------
+
+void Menu::drawOptionPlusExtras(const std::vector<std::string>& extras, const std::string& title) {
+    const float x = menuX + menuWidth;
+    drawOptionPlusTitle(title);
+    if (headerHeight == titleHeight + subtitleHeight) {
+        drawRect(x, menuY + subtitleCenterOffset + titleHeight, menuWidth, subtitleHeight, kBlack);
+    }
+    float height = 0.0f;
+    for (const std::string& line : extras) {
+        if (StartsWith(line, imagePrefix)) {
+            drawOptionPlusImage(line, height);
+        } else if (StartsWith(line, spritePrefix)) {
+            drawOptionPlusSprite(line, height);
+        } else {
+            drawOptionPlusText(line, height);
+        }
+    }
+    const auto options = static_cast<std::size_t>(optionsTextureIndex);
+    const bool known = optionsTextureIndex >= 0 && options < textureDicts.size();
+    drawSprite(backgroundSpriteLayer, known ? textureDicts[options] : kNoTexture,
+               known ? textureNames[options] : kNoTexture, x, menuY + headerHeight + height * 0.5f, menuWidth, height,
+               0.0f, optionsRectColor);
+}
+
+void Menu::drawOptionPlusTitle(const std::string& title) {
+    const float x = menuX + menuWidth;
+    std::string fitted = title;
+    float scale = titleTextSize;
+    ShrinkTitleToFit(fitted, scale, titleTextSize);
+    drawText(textLayer, fitted, titleFont, x, menuY + titleTextOffset, scale, titleTextColor, 0);
+    const auto index = static_cast<std::size_t>(titleTextureIndex);
+    const bool known = titleTextureIndex >= 0 && index < textureDicts.size();
+    // The header's texture turned half round.
+    drawSprite(backgroundSpriteLayer, known ? textureDicts[index] : kNoTexture,
+               known ? textureNames[index] : kNoTexture, x, menuY + titleCenterOffset, menuWidth, titleHeight, 180.0f,
+               titleRectColor);
+}
+
+void Menu::drawOptionPlusText(const std::string& text, float& height) {
+    const float scale = MeasureScale();
+    std::size_t lines = 0;
+    WrapWords(
+        text, menuWidth, lineText_,
+        [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, optionsFont); },
+        [&](const std::string& line) {
+            drawText(textLayer, line, optionsFont, Right() + textMargin,
+                     menuY + headerHeight + height + static_cast<float>(lines) * optionHeight * 0.8f, optionTextSize,
+                     optionsTextColor, 1);
+            ++lines;
+        });
+    height += static_cast<float>(lines) * optionHeight * 0.8f;
+}
+
+void Menu::drawFormatError(const std::string& line, float& height) {
+    scratchLine_ = "Format error: ";
+    scratchLine_ += line;
+    drawText(textLayer, scratchLine_, optionsFont, Right() + textMargin, menuY + headerHeight + height, optionTextSize,
+             optionsTextColor, 1);
+    height += optionHeight;
+}
+
+void Menu::drawOptionPlusImage(const std::string& line, float& height) {
+    int id = 0;
+    int width = 0;
+    int imageHeight = 0;
+    // A zero or negative size would divide by zero and lose the rest of the panel's layout.
+    if (std::sscanf(line.c_str() + imagePrefix.size(), "%dW%dH%d", &id, &width, &imageHeight) != 3 || width <= 0 ||
+        imageHeight <= 0) {
+        drawFormatError(line, height);
+        return;
+    }
+    const float drawWidth = menuWidth - 2.0f * textMargin;
+    const float drawHeight = drawWidth / static_cast<float>(width) * static_cast<float>(imageHeight);
+    const float top = menuY + headerHeight + height + textMargin;
+    const float safe = (1.0f - Natives::SafeZoneSize()) * 0.5f;
+    const float aspect = Natives::AspectRatio(false);
+    const float physical = Natives::AspectRatio(true);
+    const float left = Right() + textMargin;
+    float x = left;
+    if (aspect > kWideAspect) {
+        x += (aspect - kWideAspect) / (2.0f * aspect);
+    }
+    float posX = x + safe;
+    float sizeX = drawWidth;
+    if (physical > aspect) {
+        // A display wider than the game's picture.
+        const float k = aspect / physical;
+        posX = k * (left + safe + 1.0f);
+        sizeX = drawWidth * k;
+    }
+    drawTexture(id, 0, -9999, 60, sizeX, drawHeight, 0.0f, 0.0f, posX, top + safe, 0.0f, aspect, 1.0f, 1.0f, 1.0f,
+                1.0f);
+    height += 2.0f * textMargin + aspect * drawHeight;
+}
+
+void Menu::drawOptionPlusSprite(const std::string& line, float& height) {
+    char dict[128] = {};
+    char name[128] = {};
+    int width = 0;
+    int spriteHeight = 0;
+    if (std::sscanf(line.c_str() + spritePrefix.size(), "%127s %127s W%dH%d", dict, name, &width, &spriteHeight) != 4 ||
+        width <= 0 || spriteHeight <= 0) {
+        drawFormatError(line, height);
+        return;
+    }
+    const float aspect = Natives::AspectRatio(false);
+    const float drawWidth = menuWidth - 2.0f * textMargin;
+    const float drawHeight = drawWidth / static_cast<float>(width) * static_cast<float>(spriteHeight) * aspect;
+    scratchDict_ = dict;
+    scratchLine_ = name;
+    drawSprite(foregroundSpriteLayer, scratchDict_, scratchLine_, Right() + textMargin + drawWidth / 2.0f,
+               menuY + headerHeight + height + textMargin + drawHeight / 2.0f, drawWidth, drawHeight, 0.0f,
+               titleTextColor);
+    height += 2.0f * textMargin + drawHeight;
+}
+
+// ---- Button legend -------------------------------------------------------------------------------
+
+void Menu::drawInstructionalButtons() {
+    // Texts from the game are valid only until its next call: copy each at once.
+    auto copy = [](std::string& into, const char* text) { into.assign(text != nullptr ? text : ""); };
+    copy(buttonTexts_[0], Natives::ControlButtonToken(176));
+    copy(buttonTexts_[1], Natives::LocalisedLabel("HUD_INPUT2"));
+    copy(buttonTexts_[2], Natives::ControlButtonToken(177));
+    copy(buttonTexts_[3], Natives::LocalisedLabel("HUD_INPUT3"));
+    copy(buttonTexts_[4], Natives::ControlButtonToken(172));
+    copy(buttonTexts_[5], Natives::ControlButtonToken(173));
+
+    using Arg = ScaleformMovie;
+    ScaleformMovie movie;
+    movie.Request("instructional_buttons");
+    movie.CallMethod("CLEAR_ALL");
+    movie.CallMethod("TOGGLE_MOUSE_BUTTONS", {Arg::Int(0)});
+    movie.CallMethod("CREATE_CONTAINER");
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(0), Arg::Text(buttonTexts_[0].c_str()), Arg::Text(buttonTexts_[1].c_str())});
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(1), Arg::Text(buttonTexts_[2].c_str()), Arg::Text(buttonTexts_[3].c_str())});
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(2), Arg::Text(buttonTexts_[4].c_str()), Arg::Text("Next option")});
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(3), Arg::Text(buttonTexts_[5].c_str()), Arg::Text("Previous option")});
+    movie.CallMethod("DRAW_INSTRUCTIONAL_BUTTONS", {Arg::Int(-1)});
+    movie.DrawFullscreen();
+    if (movie.Loaded()) {
+        movie.Release();
+    }
+}
+
+}  // namespace Tessel

@@ -1,0 +1,95 @@
+#include "menu/settings.h"
+
+// The file is read as bytes: no wide-character conversion, which would pull in an operating-system
+// header on Windows and a conversion library elsewhere. The reader's template code is compiled
+// here, in its only user, rather than linked from the system's build of it.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <cmath>
+#include <limits>
+
+#include "menu/menu.h"
+
+namespace Tessel {
+
+namespace {
+
+// The file's bytes, or nothing when it is missing, unreadable or not a file. Read here rather
+// than by the INI reader, which sizes its buffer from a seek that a folder answers with nonsense.
+std::string ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? std::move(bytes).str() : std::string();
+}
+
+// A value the float field cannot hold, or one that is not a number at all ("nan", "inf"),
+// is as malformed as text: the setting keeps its default.
+float ReadFloat(const CSimpleIniA& ini, const char* section, const char* key, double fallback) {
+    const double value = ini.GetDoubleValue(section, key, fallback);
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
+        return static_cast<float>(fallback);
+    }
+    return static_cast<float>(value);
+}
+
+// Saturated to 32 bits, as the reader already does on Windows where long has 32 bits; cutting the
+// high bits off would turn a huge colour into an arbitrary one.
+std::int32_t ReadInt(const CSimpleIniA& ini, const char* section, const char* key, long fallback) {
+    const long value = ini.GetLongValue(section, key, fallback);
+    return static_cast<std::int32_t>(std::clamp<long>(value, std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
+}
+
+Color ReadColor(const CSimpleIniA& ini, const char* section, Color fallback) {
+    return {ReadInt(ini, section, "Red", fallback.R), ReadInt(ini, section, "Green", fallback.G),
+            ReadInt(ini, section, "Blue", fallback.B), ReadInt(ini, section, "Alpha", fallback.A)};
+}
+
+}  // namespace
+
+void SettingsFile::LoadSettings(NavigationInput& input, Menu& menu) const {
+    // Section and key names are compared without regard to case; a byte order mark is skipped.
+    // A missing or empty file leaves the document empty, so every setting takes its default.
+    CSimpleIniA ini;
+    const std::string bytes = ReadWholeFile(path);
+    if (!bytes.empty()) {
+        ini.LoadData(bytes.data(), bytes.size());
+    }
+
+    input.Key(NavKey::Menu) = KeyFromName(ini.GetValue("MENU", "MenuKey", "VK_OEM_4"));
+    input.Key(NavKey::Up) = KeyFromName(ini.GetValue("MENU", "MenuUp", "UP"));
+    input.Key(NavKey::Down) = KeyFromName(ini.GetValue("MENU", "MenuDown", "DOWN"));
+    input.Key(NavKey::Left) = KeyFromName(ini.GetValue("MENU", "MenuLeft", "LEFT"));
+    input.Key(NavKey::Right) = KeyFromName(ini.GetValue("MENU", "MenuRight", "RIGHT"));
+    input.Key(NavKey::Select) = KeyFromName(ini.GetValue("MENU", "MenuSelect", "RETURN"));
+    input.Key(NavKey::Cancel) = KeyFromName(ini.GetValue("MENU", "MenuCancel", "BACKSPACE"));
+    input.controllerButton1 = ReadInt(ini, "MENU", "ControllerButton1", -1);
+    input.controllerButton2 = ReadInt(ini, "MENU", "ControllerButton2", -1);
+    menu.cheatString = ini.GetValue("MENU", "CheatString", "");
+    menu.menuX = ReadFloat(ini, "MENU", "MenuX", 0.0);
+    menu.menuY = ReadFloat(ini, "MENU", "MenuY", 0.0);
+
+    menu.smoothScrolling = ini.GetBoolValue("Navigation", "Smooth Scrolling", false);
+    menu.smoothFactor = ReadFloat(ini, "Navigation", "Smooth Factor", 0.00001);
+
+    menu.titleTextColor = ReadColor(ini, "Title Text", {255, 255, 255, 255});
+    menu.titleFont = ReadInt(ini, "Title Text", "Font", 1);
+    menu.titleRectColor = ReadColor(ini, "Title Rect", {255, 255, 255, 255});
+    menu.scrollerColor = ReadColor(ini, "Scroller", {255, 255, 255, 255});
+    menu.optionsTextColor = ReadColor(ini, "Options Text", {255, 255, 255, 255});
+    menu.optionsFont = ReadInt(ini, "Options Text", "Font", 0);
+    menu.optionsRectColor = ReadColor(ini, "Options Rect", {0, 0, 0, 255});
+}
+
+}  // namespace Tessel

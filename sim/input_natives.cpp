@@ -1,0 +1,37 @@
+// The input natives: game controls on the controller (held, just pressed, just released,
+// disabled for the frame) and the game's text hash that cheat queries take. Keyboard keys reach
+// the plug-in through the platform's key state (platform_sim.cpp), not through natives.
+#include "sim/game_ui.h"
+#include "sim/session.h"
+
+namespace Sim {
+
+void RegisterInputNatives(Session& session) {
+    NativeRegistry& natives = session.Natives();
+    Controls& controls = session.Ui().controls;
+
+    // Pad 0 is the only pad; the others have nothing held.
+    natives.Register(0xE2587F8CBBD87B1D, [&controls](NativeCall& call) {
+        call.ReturnBool(call.I32(0) == 0 && controls.Held(call.I32(1)));
+    });
+    natives.Register(0x91AEF906BCA88877, [&controls](NativeCall& call) {
+        call.ReturnBool(call.I32(0) == 0 && controls.JustPressed(call.I32(1)));
+    });
+    natives.Register(0x305C8DCD79DA8B0F, [&controls](NativeCall& call) {
+        call.ReturnBool(call.I32(0) == 0 && controls.JustReleased(call.I32(1)));
+    });
+    // Disables a control for this frame; recorded in order.
+    natives.Register(0xFE99B66D079CF6BC, [&session, &controls](NativeCall& call) {
+        (void)call.Slot(2);
+        const int control = call.I32(1);
+        controls.Disable(control);
+        session.Recording().disabledControls.push_back(control);
+    });
+    // The game's hash of a text, as the cheat query expects it.
+    natives.Register(0xD24D37CC275948CC, [](NativeCall& call) {
+        const char* text = call.Text(0);
+        call.ReturnInt(static_cast<std::int32_t>(GameHash(text != nullptr ? text : "")));
+    });
+}
+
+}  // namespace Sim

@@ -1,0 +1,480 @@
+// What an open menu draws, frame by frame: rows and their window, the highlight bar, shortened
+// texts, check boxes, values with arrows, the footer, the details and extras panels, titles that
+// do not fit, and the width on screens that are not 16:9.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <set>
+
+#include "sim/fonts.h"
+#include "tests/menu/menu_fixture.h"
+
+namespace {
+
+using namespace MenuTest;
+
+constexpr float kHeader = 0.1f;  // title only, no subtitle
+constexpr float kRow = 0.035f;
+
+// The option numbers whose rows were drawn, and the top of each (texts of font 0 are drawn
+// 0.003 below the row's top).
+std::map<int, float> DrawnRows(const Sim::FrameRecord& record) {
+    std::map<int, float> rows;
+    for (const Sim::TextDraw* text : TextsStartingWith(record, "Option ")) {
+        rows[std::stoi(text->text.substr(7))] = text->y - 0.003f;
+    }
+    return rows;
+}
+
+const Sim::SpriteDraw* HighlightBar(const Sim::FrameRecord& record) {
+    const auto bars = record.SpritesNamed("gradient_nav");
+    return bars.size() == 1 ? bars[0] : nullptr;
+}
+
+TEST_F(MenuInGame, TwelveOptionsShowAWindowOfTenThatEndsAtTheHighlightPastTheFirstPage) {
+    DeclareList(12);
+    Open();
+    struct Case {
+        int highlighted;
+        int first, last;
+    };
+    for (const Case c : {Case{10, 1, 10}, Case{11, 2, 11}, Case{12, 3, 12}, Case{1, 1, 10}}) {
+        SCOPED_TRACE(c.highlighted);
+        menu->currentOption = c.highlighted;
+        const Sim::FrameRecord& record = Frame();
+        const auto rows = DrawnRows(record);
+        ASSERT_EQ(rows.size(), 10u);
+        EXPECT_EQ(rows.begin()->first, c.first);
+        EXPECT_EQ(rows.rbegin()->first, c.last);
+        for (const auto& [number, top] : rows) {
+            EXPECT_NEAR(top, kHeader + static_cast<float>(number - c.first) * kRow, kTolerance) << number;
+        }
+        const Sim::SpriteDraw* bar = HighlightBar(record);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR(bar->y, rows.at(c.highlighted) + 0.0175f, kTolerance);
+        EXPECT_NEAR(bar->width, menu->menuWidth, kTolerance);
+        EXPECT_NEAR(bar->height, kRow, kTolerance);
+        // The highlighted row's text is dark on the bar, the others light.
+        EXPECT_EQ(record.FindText(fmt::format("Option {}", c.highlighted))->color, (Sim::Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(record.FindText(fmt::format("Option {}", c.first == c.highlighted ? c.last : c.first))->color,
+                  (Sim::Rgba{255, 255, 255, 255}));
+        // Footer under the tenth row of the window, with the position text right-aligned in it.
+        const Sim::TextDraw* position = record.FindText(fmt::format("{} / 12", c.highlighted));
+        ASSERT_NE(position, nullptr);
+        EXPECT_EQ(position->align, Sim::TextAlign::Right);
+        EXPECT_NEAR(position->y, kHeader + 10 * kRow + 0.003f, kTolerance);
+        EXPECT_NEAR(position->wrapEnd, Right() - 0.0075f, kTolerance);
+    }
+}
+
+TEST_F(MenuInGame, TheFooterFollowsTheLastRowOfAShortListAndTheBackgroundIsAsHighAsTheRows) {
+    for (int count : {3, 5, 25}) {
+        SCOPED_TRACE(count);
+        DeclareList(count);
+        const Sim::FrameRecord& record = menu->menuLevel == 0 ? Open() : Frame();
+        const int shown = std::min(count, 10);
+        const float footer = kHeader + static_cast<float>(shown) * kRow;
+        EXPECT_NEAR(record.FindText(fmt::format("1 / {}", count))->y, footer + 0.003f, kTolerance);
+        const auto rects = record.Rects();
+        EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Sim::RectDraw* r) {
+            return std::fabs(r->y - (footer + 0.0175f)) < kTolerance && std::fabs(r->height - kRow) < kTolerance;
+        })) << "footer strip";
+        const auto backgrounds = record.SpritesNamed("gradient_bgd");
+        ASSERT_EQ(backgrounds.size(), 1u);
+        EXPECT_NEAR(backgrounds[0]->height, static_cast<float>(shown) * kRow, kTolerance);
+        EXPECT_NEAR(backgrounds[0]->y, kHeader + static_cast<float>(shown) * kRow * 0.5f, kTolerance);
+    }
+}
+
+TEST_F(MenuInGame, ScrollArrowsPointWhereThereIsMoreToSee) {
+    struct Case {
+        int count, highlighted;
+        std::vector<float> headings;
+    };
+    const std::vector<Case> cases = {{12, 1, {90}}, {12, 5, {270, 90}}, {12, 12, {270}}, {1, 1, {90}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} of {}", c.highlighted, c.count));
+        DeclareList(c.count);
+        if (menu->menuLevel == 0) {
+            Open();
+        }
+        menu->currentOption = c.highlighted;
+        const Sim::FrameRecord& record = Frame();
+        std::vector<float> headings;
+        for (const Sim::SpriteDraw* arrow : record.SpritesNamed("arrowright")) {
+            if (std::fabs(arrow->x - menu->menuX) < kTolerance) {
+                headings.push_back(arrow->heading);
+            }
+        }
+        EXPECT_EQ(headings, c.headings);
+    }
+}
+
+TEST_F(MenuInGame, ATooWideOptionTextIsShortenedToTheLongestStartThatFitsLessThreeAndDots) {
+    const std::string longText =
+        "A remarkably long option text that no menu row of this width could ever hold in one piece";
+    const std::string wide = "\xE2\x86\x92 \xC3\xA9\xC3\xA9 " + longText;  // multi-byte characters first
+    const std::string bytes = std::string("\xFF\xFE\x01 raw bytes ", 14) + longText;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option("Short");
+        m.Option(longText);
+        m.Option(wide);
+        m.Option(bytes);
+        m.Option(std::string(5000, 'W'));
+        m.Option("");
+    };
+    const Sim::FrameRecord& record = Open();
+    const float limit = menu->menuWidth - 2 * 0.005f;
+    auto width = [](const std::string& text) { return Sim::Fonts::TextWidth(text, 0, 0.45f * 0.75f, 1920, 1080); };
+    EXPECT_NE(record.FindText("Short"), nullptr);
+    EXPECT_NE(record.FindText(""), nullptr);
+    for (const std::string* original : {&longText, &wide}) {
+        const auto shortened = TextsStartingWith(record, original->substr(0, 5));
+        ASSERT_EQ(shortened.size(), 1u);
+        const std::string& drawn = shortened[0]->text;
+        ASSERT_GT(drawn.size(), 3u);
+        EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+        const std::string kept = drawn.substr(0, drawn.size() - 3);
+        ASSERT_EQ(original->compare(0, kept.size(), kept), 0) << drawn;
+        // The start that fitted is the kept text and three more characters; one more would not fit.
+        std::size_t end = kept.size();
+        for (int i = 0; i < 4; ++i) {
+            do {
+                ++end;
+            } while (end < original->size() && (static_cast<unsigned char>((*original)[end]) & 0xC0) == 0x80);
+            if (i == 2) {
+                EXPECT_LE(width(original->substr(0, end)), limit) << drawn;
+            }
+        }
+        EXPECT_GT(width(original->substr(0, end)), limit) << drawn;
+    }
+    const auto ws = TextsStartingWith(record, "WWW");
+    ASSERT_EQ(ws.size(), 1u);
+    EXPECT_LT(ws[0]->text.size(), 40u);
+    EXPECT_EQ(TextsStartingWith(record, "\xFF\xFE").size(), 1u);
+}
+
+TEST_F(MenuInGame, CheckBoxesShowTheValueAndTheHighlightAndAreSquareOnScreen) {
+    bool on = true;
+    bool off = false;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.BoolOption("On", on);
+        m.BoolOption("Off", off);
+    };
+    Open();
+    struct Case {
+        int highlighted;
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{1, "shop_box_tickb", "shop_box_blank"}, Case{2, "shop_box_tick", "shop_box_blankb"}}) {
+        menu->currentOption = c.highlighted;
+        const Sim::FrameRecord& record = Frame();
+        std::vector<const Sim::SpriteDraw*> boxes;
+        for (const Sim::SpriteDraw* sprite : record.Sprites()) {
+            if (sprite->name.rfind("shop_box_", 0) == 0) {
+                boxes.push_back(sprite);
+            }
+        }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0]->name, c.first);
+        EXPECT_EQ(boxes[1]->name, c.second);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(boxes[i]->dict, "commonmenu");
+            EXPECT_NEAR(boxes[i]->x, Right() - 0.015f, kTolerance);
+            EXPECT_NEAR(boxes[i]->y, kHeader + static_cast<float>(i) * kRow + 0.0175f, kTolerance);
+            EXPECT_NEAR(boxes[i]->width * 1920.0f, boxes[i]->height * 1080.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(MenuInGame, ValuesStandBetweenArrowsOnlyWhenTheyCanChange) {
+    std::int32_t level = 3;
+    std::int32_t fixed = 7;
+    float fine = 0.5f;
+    float quarter = 0.5f;
+    float tiny = 0.5f;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.IntOption("Level", level, 0, 10);
+        m.IntOption("Fixed", fixed, 7, 7);
+        m.FloatOption("Fine", fine, 0.0f, 1.0f, 0.005f);
+        m.FloatOption("Quarter", quarter, 0.0f, 1.0f, 0.25f);
+        m.FloatOption("Tiny", tiny, 0.0f, 1.0f, 0.000001f);
+    };
+    const Sim::FrameRecord& record = Open();
+    // Decimals follow the step.
+    for (const char* shown : {"3", "7", "0.500", "0.50", "0.500000"}) {
+        const Sim::TextDraw* value = record.FindText(shown);
+        ASSERT_NE(value, nullptr) << shown;
+        EXPECT_EQ(value->align, Sim::TextAlign::Right);
+    }
+    const float aspect = 1920.0f / 1080.0f;
+    const float arrow = 0.025f / aspect;
+    const auto lefts = record.SpritesNamed("arrowleft");
+    std::vector<const Sim::SpriteDraw*> rights;
+    for (const Sim::SpriteDraw* sprite : record.SpritesNamed("arrowright")) {
+        if (std::fabs(sprite->x - menu->menuX) > kTolerance) {  // not a scroll arrow
+            rights.push_back(sprite);
+        }
+    }
+    ASSERT_EQ(lefts.size(), 4u) << "no arrows for a value that cannot change";
+    ASSERT_EQ(rights.size(), 4u);
+    // The highlighted row's arrows are dark, the value text ends an arrow's width from the edge.
+    EXPECT_EQ(lefts[0]->color, (Sim::Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(lefts[1]->color, (Sim::Rgba{255, 255, 255, 255}));
+    EXPECT_NEAR(rights[0]->x, Right() - 0.015f, kTolerance);
+    EXPECT_NEAR(rights[0]->width, arrow, kTolerance);
+    const float textWidth = Sim::Fonts::TextWidth("3", 0, 0.45f * 0.75f, 1920, 1080);
+    EXPECT_NEAR(lefts[0]->x, Right() - 0.015f - textWidth - arrow, 1e-4f);
+    EXPECT_NEAR(record.FindText("3")->wrapEnd, Right() - 0.0075f - arrow, kTolerance);
+    EXPECT_NEAR(record.FindText("7")->wrapEnd, Right() - 0.0075f, kTolerance);
+}
+
+TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGrowsPerLine) {
+    const Tessel::Details details = {
+        "Save current handling to file.",
+        "Note: All known values are saved. Nonrelevant or default values are also written."};
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option("Plain");
+        m.Option("Save", details);
+    };
+    const Sim::FrameRecord& none = Open();
+    EXPECT_EQ(TextsStartingWith(none, "Save current").size(), 0u) << "details only while highlighted";
+
+    menu->currentOption = 2;
+    const Sim::FrameRecord& record = Frame();
+    const float footerCentre = kHeader + 2 * kRow + 0.0175f;
+    const float top = footerCentre + kRow * 0.6666667f;
+    // Every text drawn at the detail lines' left edge below the footer is a detail line.
+    std::vector<const Sim::TextDraw*> lines;
+    for (const Sim::TextDraw* text : record.Texts()) {
+        if (text->y > footerCentre && std::fabs(text->x - (Left() + 0.005f)) < kTolerance) {
+            lines.push_back(text);
+        }
+    }
+    ASSERT_GE(lines.size(), 3u) << "the note wraps";
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i]->y, top + static_cast<float>(i) * 0.025f + 0.003f, kTolerance);
+        EXPECT_LE(Sim::Fonts::TextWidth(lines[i]->text, 0, 0.45f * 0.75f, 1920, 1080), menu->menuWidth + 1e-4f);
+        joined += lines[i]->text;
+    }
+    EXPECT_EQ(joined, details[0] + " " + details[1] + " ");
+    const auto rects = record.Rects();
+    EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Sim::RectDraw* r) {
+        return std::fabs(r->y - top) < kTolerance && std::fabs(r->height - kRow * 0.0625f) < kTolerance;
+    })) << "separator";
+    const auto backgrounds = record.SpritesNamed("gradient_bgd");
+    ASSERT_EQ(backgrounds.size(), 2u);
+    const float height = kRow - 0.025f + static_cast<float>(lines.size()) * 0.025f;
+    EXPECT_NEAR(backgrounds[1]->height, height, kTolerance);
+    EXPECT_NEAR(backgrounds[1]->y, top + height * 0.5f, kTolerance);
+
+    // Many lines: one text each, on a panel that keeps growing (off the screen if it must).
+    const Tessel::Details many(60, "line");
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Option("Many", many);
+    };
+    menu->currentOption = 1;
+    const Sim::FrameRecord& tall = Frame();
+    EXPECT_EQ(TextsStartingWith(tall, "line").size(), 60u);
+    EXPECT_NEAR(tall.SpritesNamed("gradient_bgd")[1]->height, kRow - 0.025f + 60 * 0.025f, 1e-4f);
+}
+
+TEST_F(MenuInGame, TheExtrasPanelStandsRightOfTheMenuWithTextsImagesSpritesAndFormatErrors) {
+    const std::vector<std::string> extras = {"First line", "!IMG:1W2H1", "!SPR:commonmenu arrowright W64H32",
+                                             "!SPR:commonmenu", "!IMG:5W0H0", "!IMG:x"};
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.Subtitle("sub");
+        if (m.Option("About").Highlighted) {
+            m.OptionPlusPanel(extras, "Info");
+        }
+        m.Option("Other");
+    };
+    const Sim::FrameRecord& record = Open();
+    const float x = menu->menuX + menu->menuWidth;
+    const float header = kHeader + 0.035f;
+    const Sim::TextDraw* title = record.FindText("Info");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->x, x, kTolerance);
+    EXPECT_EQ(title->align, Sim::TextAlign::Centre);
+    const auto headers = record.SpritesNamed("interaction_bgd");
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_FLOAT_EQ(headers[1]->heading, 180.0f);
+
+    const Sim::TextDraw* first = record.FindText("First line ");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x, Right() + 0.005f, kTolerance);
+    EXPECT_NEAR(first->y, header + 0.003f, kTolerance);
+    float h = kRow * 0.8f;
+
+    // !IMG:1W2H1: half as high as wide, drawn at once with the host's texture call.
+    const auto images = record.All<Sim::TextureDraw>();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->id, 1);
+    EXPECT_NEAR(images[0]->sizeX, 0.215f, kTolerance);
+    EXPECT_NEAR(images[0]->sizeY, 0.1075f, kTolerance);
+    EXPECT_EQ(images[0]->level, -9999);
+    h += 2 * 0.005f + 1.7777778f * 0.1075f;
+
+    const auto sprites = record.SpritesNamed("arrowright");
+    const auto sprite = std::find_if(sprites.begin(), sprites.end(),
+                                     [&](const Sim::SpriteDraw* s) { return s->x > Right(); });
+    ASSERT_NE(sprite, sprites.end());
+    const float dh = 0.215f / 64 * 32 * 1.7777778f;
+    EXPECT_NEAR((*sprite)->width, 0.215f, kTolerance);
+    EXPECT_NEAR((*sprite)->height, dh, kTolerance);
+    EXPECT_NEAR((*sprite)->y, header + h + 0.005f + dh / 2, kTolerance);
+    h += 2 * 0.005f + dh;
+
+    for (const char* bad : {"!SPR:commonmenu", "!IMG:5W0H0", "!IMG:x"}) {
+        const Sim::TextDraw* error = record.FindText(std::string("Format error: ") + bad);
+        ASSERT_NE(error, nullptr) << bad;
+        EXPECT_NEAR(error->y, header + h + 0.003f, kTolerance) << bad;
+        h += kRow;
+    }
+    const auto backgrounds = record.SpritesNamed("gradient_bgd");
+    const auto panel = std::find_if(backgrounds.begin(), backgrounds.end(),
+                                    [&](const Sim::SpriteDraw* s) { return std::fabs(s->x - x) < kTolerance; });
+    ASSERT_NE(panel, backgrounds.end());
+    EXPECT_NEAR((*panel)->height, h, 1e-4f);
+    EXPECT_NEAR((*panel)->y, header + h * 0.5f, 1e-4f);
+
+    menu->currentOption = 2;
+    EXPECT_EQ(Frame().FindText("Info"), nullptr) << "only while the option is highlighted";
+}
+
+// At most 50 steps of 0.01 (and never below half the largest scale): 0.65 from 1.15.
+TEST_F(MenuInGame, ATitleThatCannotFitShrinksInFiftyStepsAtMostAndThenWraps) {
+    const float limit = 0.225f - 2 * 0.005f;
+    auto width = [](const std::string& text, float scale) { return Sim::Fonts::TextWidth(text, 1, scale, 1920, 1080); };
+    for (const std::string& title : {std::string("Menu"), std::string("Varnwright"), std::string("Varnwright Handling"),
+                                     std::string("A title of forty characters, far too wide"), std::string(200, 'M')}) {
+        SCOPED_TRACE(title);
+        declare = [&](Tessel::Menu& m) {
+            m.Title(title);
+            m.Option("Row");
+        };
+        const Sim::FrameRecord& record = menu->menuLevel == 0 ? Open() : Frame();
+        const auto texts = record.Texts();
+        const auto drawn = std::find_if(texts.begin(), texts.end(), [](const Sim::TextDraw* t) { return t->font == 1; });
+        ASSERT_NE(drawn, texts.end());
+        const float scale = (*drawn)->scale;
+        const auto lineBreaks = static_cast<float>(std::count((*drawn)->text.begin(), (*drawn)->text.end(), '\n'));
+        EXPECT_NEAR((*drawn)->y, 0.015f + 0.03f * (1.15f - scale) - lineBreaks * 0.02f, 1e-4f);
+        if (width(title, 1.15f) <= limit) {
+            EXPECT_FLOAT_EQ(scale, 1.15f);
+            EXPECT_EQ((*drawn)->text, title);
+        } else if (width(title, 0.65f) <= limit) {
+            // The largest scale in steps of 0.01 that fits, on one line.
+            EXPECT_LE(width(title, scale), limit);
+            EXPECT_GT(width(title, scale + 0.01f), limit);
+            EXPECT_EQ((*drawn)->text, title);
+        } else {
+            EXPECT_NEAR(scale, 0.65f, 1e-4f);
+            EXPECT_GT(lineBreaks, 0.0f) << (*drawn)->text;
+            std::string unwrapped = (*drawn)->text;
+            std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
+            // Every word is kept; wrapped lines keep their trailing space.
+            EXPECT_NE(unwrapped.find(title.substr(title.rfind(' ') + 1)), std::string::npos);
+        }
+    }
+}
+
+TEST_F(MenuInGame, OnAWiderScreenTheMenuKeepsItsPhysicalWidth) {
+    for (const char* aspect : {"21:9", "4:3", "16:9"}) {
+        SCOPED_TRACE(aspect);
+        ASSERT_TRUE(session.Ui().screen.SetAspectByName(aspect));
+        DeclareList(3);
+        const Sim::FrameRecord& record = Open();
+        const float expected = 0.225f * 1.7777778f / session.Ui().screen.Aspect();
+        EXPECT_NEAR(menu->menuWidth, expected, 1e-3f);
+        const auto headers = record.SpritesNamed("interaction_bgd");
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_NEAR(headers[0]->width, menu->menuWidth, kTolerance);
+        // Pixels on screen: the same whatever the aspect.
+        EXPECT_NEAR(headers[0]->width * static_cast<float>(session.Ui().screen.width), 0.225f * 1920.0f, 3.0f);
+        Tap(kMenuKey);
+        EXPECT_EQ(menu->menuLevel, 0);
+    }
+}
+
+TEST_F(MenuInGame, WithSmoothScrollingTheBarSlidesTowardsTheHighlightedRow) {
+    menu->smoothScrolling = true;
+    menu->smoothFactor = 0.00001f;
+    DeclareList(5);
+    Open();
+    Frames(60);
+    const float first = kHeader + 0.0175f;
+    ASSERT_NEAR(HighlightBar(Frame())->y, first, 1e-4f);
+    Step(kDown);
+    Step(kDown);
+    Frames(1);
+    // Each 16 ms frame leaves 0.00001^0.016 (about 83 %) of the distance.
+    const float target = first + 2 * kRow;
+    float last = HighlightBar(Frame())->y;
+    EXPECT_GT(last, first);
+    EXPECT_LT(last, target - 0.01f);
+    for (int i = 0; i < 5; ++i) {
+        const float y = HighlightBar(Frame())->y;
+        EXPECT_NEAR(target - y, (target - last) * std::pow(0.00001f, 0.016f), 1e-4f);
+        last = y;
+    }
+    EXPECT_NEAR(HighlightBar(Frames(120))->y, target, 1e-4f);
+}
+
+TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracketed) {
+    DeclareList(3);
+    const Sim::FrameRecord& record = Open();
+    // Position of the first draw call of each kind that the layers order.
+    int firstBackground = -1, firstBar = -1, firstText = -1, lastSprite = -1, alignSet = -1, alignReset = -1;
+    for (int i = 0; i < static_cast<int>(record.draws.size()); ++i) {
+        const Sim::DrawCall& call = record.draws[static_cast<std::size_t>(i)];
+        if (const auto* sprite = std::get_if<Sim::SpriteDraw>(&call)) {
+            if (sprite->name == "interaction_bgd" && firstBackground < 0) firstBackground = i;
+            if (sprite->name == "gradient_nav" && firstBar < 0) firstBar = i;
+            lastSprite = i;
+        } else if (std::holds_alternative<Sim::TextDraw>(call) && firstText < 0) {
+            firstText = i;
+        } else if (const auto* align = std::get_if<Sim::GfxAlign>(&call)) {
+            (align->reset ? alignReset : alignSet) = i;
+        }
+    }
+    EXPECT_LT(alignSet, firstBackground);
+    EXPECT_LT(firstBackground, firstBar);
+    EXPECT_LT(firstBar, firstText);
+    EXPECT_LT(lastSprite, firstText);
+    EXPECT_GT(alignReset, firstText);
+    EXPECT_TRUE(record.helpTextHidden);
+    EXPECT_EQ(record.hiddenHudComponents, (std::vector<int>{6, 7, 8, 9, 10}));
+    const auto movies = record.All<Sim::MovieDraw>();
+    ASSERT_EQ(movies.size(), 1u);
+    EXPECT_EQ(movies[0]->movie, "instructional_buttons");
+    std::vector<std::string> methods;
+    for (const Sim::MovieMethod& method : movies[0]->methods) {
+        methods.push_back(method.name);
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"CLEAR_ALL", "TOGGLE_MOUSE_BUTTONS", "CREATE_CONTAINER",
+                                                 "SET_DATA_SLOT", "SET_DATA_SLOT", "SET_DATA_SLOT", "SET_DATA_SLOT",
+                                                 "DRAW_INSTRUCTIONAL_BUTTONS"}));
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[5].args[2]), "Next option");
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[6].args[2]), "Previous option");
+}
+
+TEST_F(MenuInGame, AClosedMenuDrawsNothingAndAMissingDictionaryOnlyCostsItsSprites) {
+    DeclareList(3);
+    EXPECT_FALSE(Frames(3).DrewAnything());
+    session.Ui().textures.NeverLoad("commonmenu");
+    const Sim::FrameRecord& record = Open();
+    EXPECT_TRUE(record.Sprites().empty());
+    EXPECT_NE(record.FindText("Option 3"), nullptr);
+    EXPECT_NE(record.FindText("1 / 3"), nullptr);
+}
+
+}  // namespace

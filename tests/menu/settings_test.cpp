@@ -1,0 +1,225 @@
+// settings_menu.ini: every setting from the file or its default, whatever the file holds, and
+// the key names behind the key settings.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "menu/menu.h"
+#include "sim/install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFile : public testing::Test {
+protected:
+    ~SettingsFile() override {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    void Write(const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    Tessel::Menu& Load() {
+        menu.settings.path = path.string();
+        menu.settings.LoadSettings(menu.input, menu);
+        return menu;
+    }
+    Tessel::Menu& Load(const std::string& text) {
+        Write(text);
+        return Load();
+    }
+    std::int32_t Key(Tessel::NavKey key) { return menu.input.Key(key); }
+
+    fs::path folder = Sim::MakeTempFolder("varnwright-settings");
+    fs::path path = folder / "settings_menu.ini";
+    Tessel::Menu menu;
+};
+
+void ExpectDefaults(Tessel::Menu& menu) {
+    using Tessel::NavKey;
+    EXPECT_EQ(menu.input.Key(NavKey::Menu), 219);
+    EXPECT_EQ(menu.input.Key(NavKey::Up), 38);
+    EXPECT_EQ(menu.input.Key(NavKey::Down), 40);
+    EXPECT_EQ(menu.input.Key(NavKey::Left), 37);
+    EXPECT_EQ(menu.input.Key(NavKey::Right), 39);
+    EXPECT_EQ(menu.input.Key(NavKey::Select), 13);
+    EXPECT_EQ(menu.input.Key(NavKey::Cancel), 8);
+    EXPECT_EQ(menu.input.controllerButton1, -1);
+    EXPECT_EQ(menu.input.controllerButton2, -1);
+    EXPECT_EQ(menu.cheatString, "");
+    EXPECT_EQ(menu.menuX, 0.0f);
+    EXPECT_EQ(menu.menuY, 0.0f);
+    EXPECT_FALSE(menu.smoothScrolling);
+    EXPECT_FLOAT_EQ(menu.smoothFactor, 0.00001f);
+    const auto expect = [](Tessel::Color c, Tessel::Color e, const char* what) {
+        EXPECT_EQ(c.R, e.R) << what;
+        EXPECT_EQ(c.G, e.G) << what;
+        EXPECT_EQ(c.B, e.B) << what;
+        EXPECT_EQ(c.A, e.A) << what;
+    };
+    expect(menu.titleTextColor, {255, 255, 255, 255}, "title text");
+    expect(menu.titleRectColor, {255, 255, 255, 255}, "title rect");
+    expect(menu.scrollerColor, {255, 255, 255, 255}, "scroller");
+    expect(menu.optionsTextColor, {255, 255, 255, 255}, "options text");
+    expect(menu.optionsRectColor, {0, 0, 0, 255}, "options rect");
+    EXPECT_EQ(menu.titleFont, 1);
+    EXPECT_EQ(menu.optionsFont, 0);
+}
+
+constexpr const char* kEverything = R"([MENU]
+MenuKey = F9
+MenuUp = W
+MenuDown = S
+MenuLeft = A
+MenuRight = D
+MenuSelect = SPACE
+MenuCancel = ESCAPE
+ControllerButton1 = 0x13
+ControllerButton2 = 22
+CheatString = openmenu
+MenuX = 0.6
+MenuY = 1e-1
+[Navigation]
+Smooth Scrolling = yes
+Smooth Factor = 0.5
+[Title Text]
+Red = 1
+Green = 2
+Blue = 3
+Alpha = 4
+Font = 7
+[Title Rect]
+Red = 5
+[Scroller]
+Green = 6
+[Options Text]
+Blue = 8
+Font = 4
+[Options Rect]
+Alpha = 9
+)";
+
+TEST_F(SettingsFile, MissingEmptyOrUnreadableFilesGiveEveryDefault) {
+    ExpectDefaults(Load());
+    ExpectDefaults(Load(""));
+    ExpectDefaults(Load("\xEF\xBB\xBF"));
+    ExpectDefaults(Load("\x01\x02 not an ini file at all \xFF\n===\n[\n"));
+    fs::remove(path);
+    fs::create_directory(path);  // a folder in the file's place
+    ExpectDefaults(Load());
+}
+
+TEST_F(SettingsFile, EveryKeyIsReadAndARemovedKeyReturnsToItsDefault) {
+    Tessel::Menu& m = Load(kEverything);
+    EXPECT_EQ(Key(Tessel::NavKey::Menu), 120);
+    EXPECT_EQ(Key(Tessel::NavKey::Up), 'W');
+    EXPECT_EQ(Key(Tessel::NavKey::Down), 'S');
+    EXPECT_EQ(Key(Tessel::NavKey::Left), 'A');
+    EXPECT_EQ(Key(Tessel::NavKey::Right), 'D');
+    EXPECT_EQ(Key(Tessel::NavKey::Select), 32);
+    EXPECT_EQ(Key(Tessel::NavKey::Cancel), 27);
+    EXPECT_EQ(m.input.controllerButton1, 19);
+    EXPECT_EQ(m.input.controllerButton2, 22);
+    EXPECT_EQ(m.cheatString, "openmenu");
+    EXPECT_FLOAT_EQ(m.menuX, 0.6f);
+    EXPECT_FLOAT_EQ(m.menuY, 0.1f);
+    EXPECT_TRUE(m.smoothScrolling);
+    EXPECT_FLOAT_EQ(m.smoothFactor, 0.5f);
+    EXPECT_EQ(m.titleTextColor.R, 1);
+    EXPECT_EQ(m.titleTextColor.G, 2);
+    EXPECT_EQ(m.titleTextColor.B, 3);
+    EXPECT_EQ(m.titleTextColor.A, 4);
+    EXPECT_EQ(m.titleFont, 7);
+    EXPECT_EQ(m.titleRectColor.R, 5);
+    EXPECT_EQ(m.titleRectColor.G, 255);
+    EXPECT_EQ(m.scrollerColor.G, 6);
+    EXPECT_EQ(m.optionsTextColor.B, 8);
+    EXPECT_EQ(m.optionsFont, 4);
+    EXPECT_EQ(m.optionsRectColor.R, 0);
+    EXPECT_EQ(m.optionsRectColor.A, 9);
+
+    // The file deleted while the game runs: the next reading resets everything.
+    fs::remove(path);
+    ExpectDefaults(Load());
+}
+
+TEST_F(SettingsFile, SectionAndKeyNamesIgnoreCaseAndAByteOrderMarkIsSkipped) {
+    Tessel::Menu& m = Load("\xEF\xBB\xBF; comment\n# another\n[menu]\nmenukey = F5\n[NAVIGATION]\nsmooth scrolling = on\n");
+    EXPECT_EQ(Key(Tessel::NavKey::Menu), 116);
+    EXPECT_TRUE(m.smoothScrolling);
+}
+
+TEST_F(SettingsFile, KeyNamesAreExactAndUpperCase) {
+    struct Case {
+        const char* name;
+        std::int32_t code;
+    };
+    const Case cases[] = {{"F9", 120},        {"Z", 90},          {"z", -1},       {"a", -1},        {"A", 65},
+                          {"F5", 116},        {"VK_OEM_4", 219},  {"0", 48},       {"9", 57},        {"F24", 135},
+                          {"VK_F1", 112},     {"NUM0", 96},       {"NUM9", 105},   {"*", 106},       {",", 108},
+                          {".", 110},         {"/", 111},         {"ZOOM", 251},   {"VK_OEM_102", 226}, {"LMB", 1},
+                          {"return", -1},     {"", -1},           {"F25", -1},     {"AB", -1},       {"RETURN ", -1},
+                          {"\xC3\xA9", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tessel::KeyFromName(c.name), c.code) << '"' << c.name << '"';
+    }
+    EXPECT_EQ(Tessel::KeyNames().size(), 139u);
+}
+
+TEST_F(SettingsFile, AMalformedValueFallsBackForItsOwnKeyOnly) {
+    struct Case {
+        const char* line;
+        std::int32_t button1;
+    };
+    const std::string tooLong(64, '1');
+    const Case cases[] = {{"ControllerButton1 = 0x13", 19},
+                          {"ControllerButton1 = 0X1f", 31},
+                          {"ControllerButton1 = 19a", -1},
+                          {"ControllerButton1 = 0x", -1},
+                          {"ControllerButton1 =", -1},
+                          {"ControllerButton1 = -7", -7},
+                          {"ControllerButton1 = +7", 7},
+                          {"ControllerButton1 = 1.5", -1},
+                          {"ControllerButton1 = 99999999999999999999", 2147483647}};
+    for (const Case& c : cases) {
+        Load(std::string("[MENU]\n") + c.line + "\nControllerButton2 = 5\nMenuX = 0.25\n");
+        EXPECT_EQ(menu.input.controllerButton1, c.button1) << c.line;
+        EXPECT_EQ(menu.input.controllerButton2, 5) << c.line;
+        EXPECT_FLOAT_EQ(menu.menuX, 0.25f) << c.line;
+    }
+    Load("[MENU]\nControllerButton1 = " + tooLong + "\n");
+    EXPECT_EQ(menu.input.controllerButton1, -1) << "64 characters or more";
+
+    for (const char* bad : {"abc", "0.5cm", "", "nan", "inf", "1e999"}) {
+        Load(std::string("[MENU]\nMenuX = ") + bad + "\nMenuY = 0.5\n");
+        EXPECT_EQ(menu.menuX, 0.0f) << bad;
+        EXPECT_FLOAT_EQ(menu.menuY, 0.5f) << bad;
+    }
+    Load("[MENU]\nMenuX = -2.5e-1\n");
+    EXPECT_FLOAT_EQ(menu.menuX, -0.25f);
+}
+
+TEST_F(SettingsFile, ColoursAreNotClampedAndSmoothScrollingReadsLikeAYesOrNo) {
+    Load("[Title Text]\nRed = 300\nGreen = -5\nBlue = 0x1FF\nAlpha = 99999999999\n");
+    EXPECT_EQ(menu.titleTextColor.R, 300);
+    EXPECT_EQ(menu.titleTextColor.G, -5);
+    EXPECT_EQ(menu.titleTextColor.B, 511);
+    EXPECT_EQ(menu.titleTextColor.A, 2147483647);
+
+    struct Case {
+        const char* value;
+        bool on;
+    };
+    const Case cases[] = {{"On", true},   {"yes", true},  {"1", true},   {"True", true}, {"t", true},
+                          {"Y", true},    {"oN", true},   {"off", false}, {"no", false}, {"0", false},
+                          {"2", false},   {"", false},    {"of", false},  {"maybe", false}};
+    for (const Case& c : cases) {
+        Load(std::string("[Navigation]\nSmooth Scrolling = ") + c.value + "\n");
+        EXPECT_EQ(menu.smoothScrolling, c.on) << '"' << c.value << '"';
+    }
+}
+
+}  // namespace
