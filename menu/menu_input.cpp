@@ -50,12 +50,19 @@ std::unordered_map<std::string, std::int32_t> BuildKeyNames() {
         {"VK_OEM_PERIOD", 190}, {"VK_OEM_2", 191}, {"VK_OEM_3", 192}, {"VK_OEM_4", 219}, {"VK_OEM_5", 220},
         {"VK_OEM_6", 221}, {"VK_OEM_7", 222}, {"VK_OEM_8", 223}, {"VK_OEM_102", 226},
     };
+    // Appended rather than concatenated: MinGW's GCC 12 reports a false -Wrestrict on
+    // "literal" + std::to_string(i) at -O3.
+    const auto numbered = [](const char* prefix, int i) {
+        std::string name(prefix);
+        name.append(std::to_string(i));
+        return name;
+    };
     for (int i = 0; i <= 9; ++i) {
-        names.emplace("NUM" + std::to_string(i), 96 + i);
+        names.emplace(numbered("NUM", i), 96 + i);
     }
     for (int i = 1; i <= 24; ++i) {
-        names.emplace("F" + std::to_string(i), 111 + i);
-        names.emplace("VK_F" + std::to_string(i), 111 + i);
+        names.emplace(numbered("F", i), 111 + i);
+        names.emplace(numbered("VK_F", i), 111 + i);
     }
     return names;
 }
