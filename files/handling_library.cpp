@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "script/log.h"
 #include "script/log_safe.h"
 #include "script/paths.h"
+#include "script/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -53,13 +55,16 @@ void ScanHandlingFiles() {
     library.clear();
 
     const std::string folder = JoinPath(GetDataFolder(), "HandlingFiles");
+    // The folder's name is narrow, as the data folder is; the listing takes it through the
+    // platform, which knows that code page.
+    const fs::path listed = Platform::PathFromNarrow(folder);
     std::error_code error;
-    if (!fs::is_directory(fs::path(folder), error)) {
+    if (!fs::is_directory(listed, error)) {
         Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
         return;
     }
 
-    fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, error);
+    fs::directory_iterator it(listed, fs::directory_options::skip_permission_denied, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::path& entry = it->path();
         if (const std::string extension = LowerExtension(DisplayName(entry.filename()));
@@ -67,14 +72,13 @@ void ScanHandlingFiles() {
             continue;
         }
         // A name the narrow code page cannot hold cannot be opened by the reader either.
-        std::string path;
-        try {
-            path = entry.string();
-        } catch (const std::exception&) {
+        const std::optional<std::string> narrow = Platform::NarrowFromPath(entry);
+        if (!narrow) {
             Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
                            LogSafe(DisplayName(entry)).c_str());
             continue;
         }
+        const std::string& path = *narrow;
         VARN::CHandlingDataItem item = ReadHandlingFile(path);
         if (!item.Name.empty()) {
             library.push_back(item);

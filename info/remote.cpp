@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "script/log.h"
-#include "script/log_safe.h"
 
 namespace Info {
 
@@ -81,19 +80,18 @@ std::string DownloadText(const std::string& url, std::string_view tag) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     curl_easy_cleanup(curl);
 
+    // A transfer cut short (time-out, size cap, broken connection) may still carry a 200 header.
+    if (result != CURLE_OK) {
+        const std::string why = answer.tooLarge || result == CURLE_FILESIZE_EXCEEDED
+                                    ? fmt::format("answer larger than {} bytes", Info::kMaxAnswerBytes)
+                                    : std::string(curl_easy_strerror(result));
+        Logger::Write(LogLevel::Error, fmt::format("{} Download of '{}' failed: {}", tag, url, why));
+    }
     if (result == CURLE_OK && code == 200) {
         Logger::Write(LogLevel::Info, fmt::format("{} Successfully got json file", tag));
         return std::move(answer.body);
     }
-    // A transfer cut short (time-out, size cap, broken connection) may still carry a 200 header,
-    // so the line says why the answer was refused.
-    std::string why;
-    if (result != CURLE_OK) {
-        why = answer.tooLarge || result == CURLE_FILESIZE_EXCEEDED
-                  ? fmt::format(", refused: answer larger than {} bytes", Info::kMaxAnswerBytes)
-                  : fmt::format(", refused: {}", LogSafe(curl_easy_strerror(result)));
-    }
-    Logger::Write(LogLevel::Error, fmt::format("{} Failed to get json file, status code: {}{}", tag, code, why));
+    Logger::Write(LogLevel::Error, fmt::format("{} Failed to get json file, status code: {}", tag, code));
     return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,11 @@ struct ImageRange {
 std::string ModuleFileName(void* module);
 // The user's local application-data folder in the narrow code page, or nothing.
 std::optional<std::string> LocalAppDataFolder();
+// A narrow path (as the module path and the data folder are) as a path the standard library's
+// folder listing takes, and a listed path back in the narrow code page, which the narrow file
+// functions open; nothing when that code page cannot hold one of its characters.
+std::filesystem::path PathFromNarrow(const std::string& narrow);
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path);
 // Milliseconds since the system started; wraps around like the system's counter.
 std::uint32_t TickCount();
 // Milliseconds since the system started, without wrapping around.

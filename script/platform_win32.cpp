@@ -24,28 +24,52 @@ std::string ModuleFileName(void* module) {
     return std::string(path, std::find(path, path + length, '\0'));
 }
 
+namespace {
+
+// File names use the ANSI code page; characters it cannot represent make a name unusable. A
+// UTF-8 code page represents everything, and the conversion refuses the lossy-use check for it.
+std::optional<std::string> NarrowFromWide(const wchar_t* wide) {
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    BOOL* lossyOut = utf8 ? nullptr : &lossy;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lossyOut);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, wide, -1, narrow.data(), size, nullptr, lossyOut) != size || lossy) {
+        return std::nullopt;
+    }
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+}  // namespace
+
 std::optional<std::string> LocalAppDataFolder() {
     PWSTR wide = nullptr;
     std::optional<std::string> result;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)) && wide != nullptr) {
-        // File names use the ANSI code page; characters it cannot represent make the path unusable.
-        // A UTF-8 code page represents everything, and the conversion refuses the lossy-use checks for it.
-        const bool utf8 = GetACP() == CP_UTF8;
-        const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-        BOOL lossy = FALSE;
-        BOOL* lossyOut = utf8 ? nullptr : &lossy;
-        const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lossyOut);
-        if (size > 0) {
-            std::string narrow(static_cast<std::size_t>(size), '\0');
-            if (WideCharToMultiByte(CP_ACP, flags, wide, -1, narrow.data(), size, nullptr, lossyOut) == size &&
-                !lossy) {
-                narrow.resize(static_cast<std::size_t>(size - 1));
-                result = narrow;
-            }
-        }
+        result = NarrowFromWide(wide);
     }
     CoTaskMemFree(wide);
     return result;
+}
+
+std::filesystem::path PathFromNarrow(const std::string& narrow) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(size - 1));
+    return std::filesystem::path(wide);
+}
+
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) {
+    return NarrowFromWide(path.native().c_str());
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }

@@ -26,6 +26,10 @@ std::string ModuleFileName(void* module) {
     return path;
 }
 
+// Narrow paths are the file system's own bytes here.
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
+
 std::optional<std::string> LocalAppDataFolder() {
     Session* session = Session::Current();
     if (session == nullptr || !session->Options().appData) {

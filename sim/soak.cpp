@@ -1,18 +1,22 @@
-// varnwright-soak: the plug-in in the simulated game for a long run of random input (keys,
-// keyboard messages, window focus, cheat texts, the reload cheat, vehicle changes, spawned and
-// deleted vehicles, script restarts). It fails when the session ends with an error; along the
+// varnwright-soak: the plug-in in the simulated game for a long run of random input (keys, the
+// menu's keys pressed as a player presses them, controller controls and the controller's menu
+// combination, answers to the on-screen keyboard, keyboard messages, window focus, cheat texts,
+// the reload cheat, vehicle changes, spawned and deleted vehicles, script restarts). It fails when the session ends with an error; along the
 // way it prints the process's resident memory and the log's size, which must stay flat.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/cheats.h"
@@ -77,6 +81,16 @@ int main(int argc, char** argv) {
     const fs::path here = fs::read_symlink("/proc/self/exe", ec).parent_path();
     const fs::path gameFolder = Sim::MakeTempFolder("varnwright-soak");
     const fs::path installed = Sim::InstallPlugin(gameFolder, here / "Varnwright.asi", here / "data");
+    // The controller's menu combination is off in the shipped settings; the run turns it on.
+    {
+        const fs::path settings = gameFolder / "Varnwright" / "settings_menu.ini";
+        std::string text = ReadText(settings);
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"ControllerButton1 = -1", "ControllerButton1 = 19"},
+                                       {"ControllerButton2 = -1", "ControllerButton2 = 20"}}) {
+            if (const auto at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+        }
+        std::ofstream(settings, std::ios::binary) << text;
+    }
 
     Sim::SessionOptions options;
     options.gameFolder = gameFolder;
@@ -107,13 +121,62 @@ int main(int argc, char** argv) {
     std::vector<std::int32_t> spawned;
     std::size_t spawns = 0;
     long reloads = 0;
+    long answers = 0;
+    std::size_t openingsAnswered = 0;
+    std::uint64_t walkEnds = 0;
+    // The menu's keys (select and down weighted, so that the run gets deep into the menus) and
+    // the controls it reads; the menu key itself is pressed rarely, so the menu stays open a while.
+    static constexpr int kMenuKey = 219;
+    static constexpr int kNavigationKeys[] = {13, 13, 13, 40, 40, 40, 38, 37, 39, 8};
+    static constexpr int kMenuControls[] = {19, 20, 176, 177, 188, 187, 174, 175, 189, 190, 201, 202};
+    static const char* const kTyped[] = {"1500", "-0.25", "1e39", "abc", " 12abc", "0x1F", "ffffffff", "100000000",
+                                         "", "3.4028235e38", "-", "1e-50"};
     long first = 0;
     long most = 0;
     std::printf("%10s %12s %12s\n", "frame", "resident kB", "log bytes");
     for (long frame = 0; frame < frames; ++frame) {
+        // Any key, held for a moment; a key that stayed down would hold the menu's scrolling.
         if (chance(0.05)) {
             const int key = below(255);
-            session.SetKeyDown(key, !session.KeyDown(key));
+            session.SetKeyDown(key, true);
+            session.At(session.Frame() + 1 + static_cast<std::uint64_t>(below(20)), [&session, key] { session.SetKeyDown(key, false); });
+        }
+        if (chance(0.03) || chance(0.0005)) {
+            const int key = chance(0.02) ? kMenuKey : kNavigationKeys[below(static_cast<int>(std::size(kNavigationKeys)))];
+            session.PressKey(key, true);
+            session.At(session.Frame() + 1 + static_cast<std::uint64_t>(below(8)), [&session, key] { session.PressKey(key, false); });
+        }
+        if (chance(0.02)) {
+            const int control = chance(0.8) ? kMenuControls[below(static_cast<int>(std::size(kMenuControls)))] : below(360);
+            session.SetControlHeld(control, chance(0.5));
+        }
+        // Now and then a player who knows the way: open the menu, down some rows, accept, and back
+        // out again; a value option's accept opens the on-screen keyboard.
+        if (session.Frame() >= walkEnds && chance(0.001)) {
+            std::uint64_t at = session.Frame() + 1;
+            const auto tap = [&session](int key, std::uint64_t frame) {
+                session.At(frame, [&session, key] { session.PressKey(key, true); });
+                session.At(frame + 2, [&session, key] { session.PressKey(key, false); });
+            };
+            tap(kMenuKey, at);
+            for (int depth = 1 + below(3); depth > 0; --depth) {
+                for (int rows = below(8); rows > 0; --rows) tap(40, at += 20);
+                tap(13, at += 20);
+            }
+            tap(8, at += 40);
+            walkEnds = at + 60;
+        }
+        // Each opening of the on-screen keyboard gets one answer: a number, text, empty or cancel.
+        if (session.Ui().keyboard.Openings().size() > openingsAnswered) {
+            openingsAnswered = session.Ui().keyboard.Openings().size();
+            Sim::KeyboardAnswer answer;
+            const int kind = below(10);
+            answer.kind = kind == 0 ? Sim::KeyboardAnswer::Kind::Cancel
+                                    : kind == 1 ? Sim::KeyboardAnswer::Kind::Empty : Sim::KeyboardAnswer::Kind::Text;
+            answer.text = kTyped[below(static_cast<int>(std::size(kTyped)))];
+            answer.notBeforeFrame = session.Frame() + 1 + static_cast<std::uint64_t>(below(30));
+            session.AnswerKeyboard(answer);
+            ++answers;
         }
         if (chance(0.02)) {
             Sim::KeyboardMessage message;
@@ -126,8 +189,10 @@ int main(int argc, char** argv) {
             message.isUpNow = chance(0.5);
             session.SendKeyboardMessage(message);
         }
-        if (chance(0.01)) {
-            session.SetWindowFocus(!session.WindowFocused());
+        // The player switches away from the game for a moment and comes back.
+        if (session.WindowFocused() && chance(0.001)) {
+            session.SetWindowFocus(false);
+            session.At(session.Frame() + 1 + static_cast<std::uint64_t>(below(100)), [&session] { session.SetWindowFocus(true); });
         }
         if (chance(0.005)) {
             std::string text;
@@ -177,7 +242,7 @@ int main(int argc, char** argv) {
         }
     }
     session.Detach(plugin);
-    std::printf("frames %ld, reloads %ld, vehicles spawned %zu, resident first %ld kB, highest %ld kB\n", frames,
-                reloads, spawns, first, most);
+    std::printf("frames %ld, reloads %ld, keyboard answers %ld, vehicles spawned %zu, resident first %ld kB, highest %ld kB\n",
+                frames, reloads, answers, spawns, first, most);
     return 0;
 }

@@ -10,6 +10,10 @@ namespace Platform {
 
 std::string ModuleFileName(void*) { return ""; }
 
+// Narrow paths are the file system's own bytes here.
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
+
 std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
 
 std::uint32_t TickCount() {
