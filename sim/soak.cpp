@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     long frames = 1000000;
     long sampleEvery = 50000;
     unsigned seed = 1;
+    bool keep = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const long value = std::strtol(argv[i + 1], nullptr, 10);
@@ -72,8 +73,10 @@ int main(int argc, char** argv) {
             sampleEvery = value > 0 ? value : sampleEvery;
         } else if (option == "--seed") {
             seed = static_cast<unsigned>(value);
+        } else if (option == "--keep") {
+            keep = value != 0;
         } else {
-            std::fprintf(stderr, "usage: varnwright-soak [--frames N] [--sample N] [--seed S]\n");
+            std::fprintf(stderr, "usage: varnwright-soak [--frames N] [--sample N] [--seed S] [--keep 0|1]\n");
             return 2;
         }
     }
@@ -242,6 +245,11 @@ int main(int argc, char** argv) {
         }
     }
     session.Detach(plugin);
+    if (keep) {
+        std::printf("game folder kept: %s\n", gameFolder.c_str());
+    } else {
+        fs::remove_all(gameFolder, ec);
+    }
     std::printf("frames %ld, reloads %ld, keyboard answers %ld, vehicles spawned %zu, resident first %ld kB, highest %ld kB\n",
                 frames, reloads, answers, spawns, first, most);
     return 0;
