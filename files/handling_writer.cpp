@@ -91,12 +91,13 @@ void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view cl
 // file-size limit, a folder that turned read-only) leaves the old file as it was. Empty `failure`
 // with a false result means the file could not be created: the document then holds the
 // library's own error for that.
-bool SaveDocument(XMLDocument& document, const std::string& path, std::string& failure) {
+bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, std::string& failure) {
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
     const std::size_t size = static_cast<std::size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    const SafeFile::Outcome outcome =
-        SafeFile::WriteFile(path, std::string_view(printer.CStr(), size), SafeFile::Mode::Text);
+    const std::string_view bytes(printer.CStr(), size);
+    const SafeFile::Outcome outcome = onlyNew ? SafeFile::WriteNewFile(path, bytes, SafeFile::Mode::Text)
+                                              : SafeFile::WriteFile(path, bytes, SafeFile::Mode::Text);
     if (outcome) {
         return true;
     }
@@ -114,7 +115,7 @@ bool SaveDocument(XMLDocument& document, const std::string& path, std::string& f
 
 }  // namespace
 
-bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path) {
+bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path, bool onlyNew) {
     const std::string fileName = LogSafe(FieldValues::FileNameOf(path));
     Logger::Writef(LogLevel::Debug, "[Write] Writing handling file [%s]", fileName.c_str());
 
@@ -151,7 +152,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
     }
 
     std::string failure;
-    if (!SaveDocument(document, path, failure)) {
+    if (!SaveDocument(document, path, onlyNew, failure)) {
         Logger::Writef(LogLevel::Error, "[Write] Can't load file [%s]", LogSafe(path).c_str());
         const std::string details = failure.empty() ? FieldValues::XmlErrorDetails(document) : failure;
         Logger::Writef(LogLevel::Error, "[Write] Error details: %s", details.c_str());

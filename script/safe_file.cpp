@@ -179,4 +179,14 @@ Outcome WriteFile(const std::string& path, std::string_view bytes, Mode mode, co
     return temporary.PlaceAs(target, Platform::ExistingFile::Replace, backup);
 }
 
+Outcome WriteNewFile(const std::string& path, std::string_view bytes, Mode mode) {
+    const auto at = LastSeparator(path);
+    const std::string stem = at == std::string::npos ? path : path.substr(at + 1);
+    TemporaryFile temporary = TemporaryFile::Write(FolderOf(path), stem, bytes, mode);
+    if (!temporary.Ready()) {
+        return temporary.Result();
+    }
+    return temporary.PlaceAs(path, Platform::ExistingFile::Keep);
+}
+
 }  // namespace SafeFile

@@ -58,6 +58,10 @@ private:
 Outcome WriteFile(const std::string& path, std::string_view bytes, Mode mode = Mode::Binary,
                   const std::string& backup = {});
 
+// Creates the file at `path` with `bytes`, never replacing anything: when the name is taken by
+// then, the result is TargetExists and the existing file stays as it was.
+Outcome WriteNewFile(const std::string& path, std::string_view bytes, Mode mode = Mode::Binary);
+
 // The folder part of a path (before its last separator), "." when it has none.
 std::string FolderOf(const std::string& path);
 

@@ -87,6 +87,16 @@ TEST_F(FailedWrite, RefusedMoveIntoPlaceKeepsTheOldFile) {
     ExpectOldFileKept(WriteHandlingFile(BigItem("NEW"), victim_), "Permission denied");
 }
 
+// A save meant for a new file finds the name taken after all (a listing that missed it): the file
+// there is kept and the write fails; a free name is written as usual.
+TEST_F(FailedWrite, WriteOfANewFileNeverReplacesOne) {
+    ExpectOldFileKept(WriteHandlingFile(BigItem("NEW"), victim_, true), "exists");
+    const std::string fresh = (folder_ / "fresh.xml").string();
+    ASSERT_TRUE(WriteHandlingFile(BigItem("FRESH"), fresh, true));
+    EXPECT_EQ(ReadHandlingFile(fresh).Name, "FRESH");
+    EXPECT_EQ(::Test::FilesIn(folder_), (std::set<std::string>{"victim.xml", "fresh.xml"}));
+}
+
 // Without a fault the file is replaced in one step; writing a file over itself is safe.
 TEST_F(FailedWrite, RewritingAFileOverItselfReplacesItWhole) {
     ASSERT_TRUE(WriteHandlingFile(BigItem("FIRST"), victim_));
