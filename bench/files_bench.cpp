@@ -6,7 +6,9 @@
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
 // 1 with every line written to the log file, as the plug-in does by default.
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,6 +82,7 @@ public:
             moddedInPlace_ = modded;
         }
     }
+    fs::path Root() const { return root_; }
     std::string TypicalPath() const { return (root_ / "work" / "typical_car.xml").string(); }
     std::string OutputPath() const { return (root_ / "work" / "written.xml").string(); }
     std::size_t TypicalSize() const { return typical_.size(); }
@@ -167,6 +170,77 @@ void BM_ScanLibraryOf700(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(HandlingLibrary().size());
 }
 BENCHMARK(BM_ScanLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Hostile handling files, each read with every log line written as the plug-in does. The goal:
+// no file of any content holds the game up for more than 100 ms. Those past the reader's limits
+// are refused before parsing; the others are the worst a file inside the limits can do.
+std::string Wrap(const std::string& children) {
+    return "<Item type=\"CHandlingData\"><handlingName>HOSTILE</handlingName>" + children + "</Item>";
+}
+
+std::string Repeat(const std::string& unit, std::size_t bytes) {
+    std::string text;
+    while (text.size() + unit.size() < bytes) text += unit;
+    return text;
+}
+
+std::string Attributes(std::size_t count) {
+    std::string text = "<fMass";
+    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text + "/>";
+}
+
+struct Hostile {
+    const char* name;
+    std::string (*text)();
+};
+
+const Hostile kHostile[] = {
+    // 200,000 attributes on one element (2.3 MB): past the size limit.
+    {"attributes_200000", [] { return Wrap(Attributes(200000)); }},
+    // 5,000 attributes (61 kB): past the attribute limit.
+    {"attributes_5000", [] { return Wrap(Attributes(5000)); }},
+    // Every element with the most attributes allowed, up to the size limit.
+    {"widest_allowed", [] {
+         const std::string element = Attributes(kMaxHandlingFileAttributes - 1);
+         return Wrap(Repeat(element, std::min(kMaxHandlingFileBytes - 200, element.size() * (kMaxHandlingFileNodes - 10))));
+     }},
+    // The most children allowed, all after the fields each lookup walks past.
+    {"broadest_allowed", [] { return Wrap(Repeat("<x/>", 4 * (kMaxHandlingFileNodes - 10))); }},
+    // As many advanced-data entries as allowed: each read logs its values.
+    {"most_logged_allowed", [] {
+         const std::string entry = "<Item><Slot value=\"1\"/><Index value=\"2\"/><Value value=\"3\"/></Item>";
+         return Wrap("<SubHandlingData><Item type=\"CCarHandlingData\"><AdvancedData>" +
+                     Repeat(entry, entry.size() * (kMaxHandlingFileNodes / 5 - 10)) + "</AdvancedData></Item></SubHandlingData>");
+     }},
+    // A name of almost the whole size limit, written into several log lines.
+    {"longest_name", [] {
+         return "<Item type=\"CHandlingData\"><handlingName>" + std::string(kMaxHandlingFileBytes - 100, 'N') +
+                "</handlingName><AIHandling>" + std::string(0, 'x') + "</AIHandling></Item>";
+     }},
+    // Far past every limit (50 MB).
+    {"size_50MB", [] { return Wrap(Repeat("<x/>", 50u << 20)); }},
+};
+
+void BM_ReadHostileFile(benchmark::State& state) {
+    const Hostile& hostile = kHostile[state.range(0)];
+    const fs::path path = environment->Root() / "work" / (std::string(hostile.name) + ".xml");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << hostile.text();
+    }
+    environment->SetLog(true);
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        VARN::CHandlingDataItem item = ReadHandlingFile(path.string());
+        benchmark::DoNotOptimize(item.fMass);
+        TrimLog(state, count, 1);
+    }
+    state.SetLabel(hostile.name);
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+    fs::remove(path);
+}
+BENCHMARK(BM_ReadHostileFile)->DenseRange(0, static_cast<int>(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -73,6 +73,10 @@ void drawTexture(int, int, int, int, float, float, float, float, float, float, f
 namespace Platform {
 
 std::string ModuleFileName(void*) { return "Varnwright.asi"; }
+// Narrow paths are the file system's own bytes here.
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
+
 std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
 std::uint32_t TickCount() { return static_cast<std::uint32_t>(g_instantHostNowMs); }
 std::uint64_t TickCount64() { return g_instantHostNowMs; }

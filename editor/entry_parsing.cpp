@@ -64,17 +64,20 @@ FloatEntry ParseFloatEntry(std::string_view text) {
     }
     const char* first = number.data();
     const char* last = first + number.size();
-    double wide = 0.0;
-    const auto [end, error] = std::from_chars(first, last, wide);
-    if (error == std::errc::result_out_of_range || end != last || std::fabs(wide) > std::numeric_limits<float>::max()) {
-        return {FloatEntry::Status::OutOfRange, 0.0f};
-    }
+    // A float first: a number that rounds to the largest float, as that float's own shortest
+    // text does, is that float and not out of range.
     float value = 0.0f;
     const auto narrow = std::from_chars(first, last, value);
-    if (narrow.ec != std::errc()) {
-        // Too small for a float: rounded to the nearest one it can hold.
-        value = static_cast<float>(wide);
+    if (narrow.ec == std::errc() && narrow.ptr == last) {
+        return {FloatEntry::Status::Ok, value};
     }
+    double wide = 0.0;
+    const auto [end, error] = std::from_chars(first, last, wide);
+    if (error != std::errc() || end != last || std::fabs(wide) >= 1.0) {
+        return {FloatEntry::Status::OutOfRange, 0.0f};
+    }
+    // Too small for a float: rounded to the nearest one it can hold.
+    value = static_cast<float>(wide);
     return {FloatEntry::Status::Ok, value};
 }
 

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <tinyxml2.h>
 
+#include "script/log_safe.h"
+
 namespace FieldValues {
 
 namespace {
@@ -190,7 +192,7 @@ std::string XmlErrorDetails(const tinyxml2::XMLDocument& document) {
     const char* text = document.ErrorStr();
     return fmt::format("tinyxml2 encountered an error:\nError ID: {}\nError line: {}\nError name: {}\nError text: {}\n",
                        static_cast<int>(document.ErrorID()), document.ErrorLineNum(), document.ErrorName(),
-                       text != nullptr ? text : "");
+                       LogSafe(text != nullptr ? text : ""));
 }
 
 std::string_view FileNameOf(std::string_view path) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -14,7 +16,9 @@
 #include "files/handling_reader.h"
 #include "script/data_folder.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/paths.h"
+#include "script/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +43,37 @@ std::string LowerExtension(const std::string& fileName) {
     return extension;
 }
 
+// A path for the log whatever its characters: what cannot be converted shows as "?".
+std::string DisplayName(const fs::path& path) {
+    std::string shown;
+    for (const auto c : path.native()) {
+        const auto unit = static_cast<std::uint32_t>(c);
+        shown += unit < 0x80 ? static_cast<char>(unit) : '?';
+    }
+    return shown;
+}
+
+// A file of the listing: its narrow path, or, when the narrow code page cannot hold its name, the
+// name as the log shows it. Its verdict is logged in its place in the listing either way.
+struct Listed {
+    std::string path;
+    bool convertible = true;
+};
+
 // Reads one file and logs the scan's verdict on it.
-VARN::CHandlingDataItem ReadEntry(const std::string& path) {
-    VARN::CHandlingDataItem item = ReadHandlingFile(path);
+VARN::CHandlingDataItem ReadEntry(const Listed& listed) {
+    if (!listed.convertible) {
+        // The reader could not open it under any name it can be given.
+        Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
+                       LogSafe(listed.path).c_str());
+        return {};
+    }
+    VARN::CHandlingDataItem item = ReadHandlingFile(listed.path);
     if (!item.Name.empty()) {
-        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", item.Name.c_str());
+        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(item.Name).c_str());
     } else {
-        Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...", path.c_str());
+        Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
+                       LogSafe(listed.path).c_str());
     }
     return item;
 }
@@ -68,7 +96,7 @@ struct Reading {
 // Reads the files on several threads, this one among them. Each file's lines are collected while
 // it is read and go to the log together, file after file in the listing's order, and the library
 // keeps that order, so that the result and the log are those of reading the files one by one.
-void ReadInParallel(const std::vector<std::string>& paths, unsigned helperCount,
+void ReadInParallel(const std::vector<Listed>& paths, unsigned helperCount,
                     std::vector<VARN::CHandlingDataItem>& library) {
     std::vector<Reading> readings(paths.size());
     std::atomic<std::size_t> next{0};
@@ -159,28 +187,28 @@ void ScanHandlingFiles() {
     library.clear();
 
     const std::string folder = HandlingLibraryFolder();
+    // The folder's name is narrow, as the data folder is; the listing takes it through the
+    // platform, which knows that code page.
+    const fs::path listed = Platform::PathFromNarrow(folder);
     std::error_code error;
-    if (!fs::is_directory(fs::path(folder), error)) {
+    if (!fs::is_directory(listed, error)) {
         Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
         return;
     }
 
-    std::vector<std::string> paths;
-    fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, error);
+    std::vector<Listed> paths;
+    fs::directory_iterator it(listed, fs::directory_options::skip_permission_denied, error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const fs::path& entry = it->path();
-        // A name the narrow code page cannot hold cannot be opened by the reader either.
-        std::string fileName;
-        std::string path;
-        try {
-            fileName = entry.filename().string();
-            path = entry.string();
-        } catch (const std::exception&) {
+        if (const std::string extension = LowerExtension(DisplayName(entry.filename()));
+            extension != ".meta" && extension != ".xml") {
             continue;
         }
-        const std::string extension = LowerExtension(fileName);
-        if (extension == ".meta" || extension == ".xml") {
-            paths.push_back(std::move(path));
+        // A name the narrow code page cannot hold cannot be opened by the reader either.
+        if (std::optional<std::string> narrow = Platform::NarrowFromPath(entry)) {
+            paths.push_back({std::move(*narrow), true});
+        } else {
+            paths.push_back({DisplayName(entry), false});
         }
     }
 
@@ -189,7 +217,7 @@ void ScanHandlingFiles() {
     if (threads > 1) {
         ReadInParallel(paths, threads - 1, library);
     } else {
-        for (const std::string& path : paths) {
+        for (const Listed& path : paths) {
             AddToLibrary(library, ReadEntry(path));
         }
     }

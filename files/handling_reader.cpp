@@ -3,7 +3,10 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <system_error>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -13,8 +16,12 @@
 
 #include "files/field_values.h"
 #include "files/handling_fields.h"
+#include "files/xml_structure.h"
 #include "script/joaat.h"
 #include "script/log.h"
+#include "script/log_safe.h"
+
+namespace fs = std::filesystem;
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -168,7 +175,7 @@ public:
         const std::string_view text = Text(name, required);
         out = Joaat(text);
         if (Logger::Enabled(LogLevel::Debug)) {
-            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, text);
+            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, LogSafe(text));
         }
     }
 
@@ -179,7 +186,7 @@ public:
             LogValue(name, *type);
         } else {
             out = 0;
-            LogFormatted(LogLevel::Error, "[Parse] [{}] Unrecognized handlingType '{}'", fileName_, text);
+            LogFormatted(LogLevel::Error, "[Parse] [{}] Unrecognized handlingType '{}'", fileName_, LogSafe(text));
         }
     }
 
@@ -274,15 +281,50 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
         });
         if (!known && Logger::Enabled(LogLevel::Debug)) {
             LogFormatted(LogLevel::Debug, "[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
-                                                       type != nullptr ? typeText : std::string_view("nullptr"));
+                                                       type != nullptr ? LogSafe(typeText) : std::string("nullptr"));
         }
     }
+}
+
+// Loads the file into `document`; on failure, the reason for the error details line. Only a
+// regular file is opened (a pipe or a device would wait for a writer forever), and only one within
+// the size and structure a handling file can have.
+std::string LoadDocument(const std::string& path, XMLDocument& document) {
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(path), error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return fs::is_directory(status) ? "the path is a folder, not a file" : "the path is not a regular file";
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        // The library's own attempt fails the same way and gives the error its usual name.
+        document.LoadFile(path.c_str());
+        return document.Error() ? FieldValues::XmlErrorDetails(document) : "the file cannot be opened";
+    }
+    std::string text(kMaxHandlingFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        return "the file cannot be read";
+    }
+    if (text.size() > kMaxHandlingFileBytes) {
+        return fmt::format("the file is larger than {} bytes", kMaxHandlingFileBytes);
+    }
+    if (const auto problem = XmlStructure::Problem(text, {kMaxHandlingFileNodes, kMaxHandlingFileAttributes})) {
+        return *problem;
+    }
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return FieldValues::XmlErrorDetails(document);
+    }
+    return {};
 }
 
 }  // namespace
 
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
-    const std::string fileName(FieldValues::FileNameOf(path));
+    const std::string rawFileName(FieldValues::FileNameOf(path));
+    const std::string fileName = LogSafe(rawFileName);
+    const std::string safePath = LogSafe(path);
     Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
     // The first line names the file at once; the rest of its lines, often a hundred, reach the
     // log together when the file is done, in one write instead of one each.
@@ -291,22 +333,18 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     XMLDocument document;
     std::string loadFailure;
     try {
-        if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-            loadFailure = FieldValues::XmlErrorDetails(document);
-        }
+        loadFailure = LoadDocument(path, document);
     } catch (const std::bad_alloc&) {
-        // The library holds the whole file in memory; a file too big for that must not take
-        // the game down with it.
         loadFailure = "the file is too big to be read";
     }
     if (!loadFailure.empty()) {
-        Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", path.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", safePath.c_str());
         Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", loadFailure.c_str());
         return {};
     }
     const XMLElement* root = document.FirstChildElement("Item");
     if (root == nullptr) {
-        Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", path.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", safePath.c_str());
         Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
         return {};
     }
@@ -317,12 +355,12 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     if (item.Name.empty()) {
         return {};
     }
-    item.FileName = fileName;
+    item.FileName = rawFileName;
     if (const XMLElement* meta = document.FirstChildElement("VARN")) {
         FieldReader metaReader(meta, document, fileName);
         item.Description = std::string(metaReader.Text("description", HandlingFields::kRequired));
     }
-    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling [%s]", item.Name.c_str());
+    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling [%s]", LogSafe(item.Name).c_str());
 
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 

@@ -11,6 +11,8 @@
 #include "files/field_values.h"
 #include "files/handling_fields.h"
 #include "script/log.h"
+#include "script/log_safe.h"
+#include "script/safe_file.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -85,32 +87,36 @@ void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view cl
     }
 }
 
-// Prints the document and writes it out. The library's own save does not notice a short write
-// (a full disk), so the printed text is written and closed here and both are checked. Empty
-// `failure` with a false result means the file could not be opened: the document then holds the
+// Prints the document and puts it in place in one step, so that a failed write (a full disk, a
+// file-size limit, a folder that turned read-only) leaves the old file as it was. Empty `failure`
+// with a false result means the file could not be created: the document then holds the
 // library's own error for that.
-bool SaveDocument(XMLDocument& document, const std::string& path, std::string& failure) {
+bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, std::string& failure) {
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        // Let the library try the same open, so that its error state names the failure.
-        return document.SaveFile(path.c_str()) == tinyxml2::XML_SUCCESS;
-    }
     const std::size_t size = static_cast<std::size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-    const bool written = std::fwrite(printer.CStr(), 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        failure = fmt::format("writing {} bytes to the file failed", size);
+    const std::string_view bytes(printer.CStr(), size);
+    const SafeFile::Outcome outcome = onlyNew ? SafeFile::WriteNewFile(path, bytes, SafeFile::Mode::Text)
+                                              : SafeFile::WriteFile(path, bytes, SafeFile::Mode::Text);
+    if (outcome) {
+        return true;
+    }
+    if (outcome.status == SafeFile::Status::CreateFailed) {
+        // The library's own open of the same name fails the same way and names the failure.
+        if (document.SaveFile(outcome.temporary.c_str()) == tinyxml2::XML_SUCCESS) {
+            std::remove(outcome.temporary.c_str());
+            failure = LogSafe(outcome.error);
+        }
         return false;
     }
-    return true;
+    failure = LogSafe(outcome.error);
+    return false;
 }
 
 }  // namespace
 
-bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path) {
-    const std::string fileName(FieldValues::FileNameOf(path));
+bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path, bool onlyNew) {
+    const std::string fileName = LogSafe(FieldValues::FileNameOf(path));
     Logger::Writef(LogLevel::Debug, "[Write] Writing handling file [%s]", fileName.c_str());
 
     XMLDocument document;
@@ -139,15 +145,15 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
     } else {
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
             for (const auto& subItem : items) {
-                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", item.Name, className));
+                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", LogSafe(item.Name), className));
                 WriteSubItem(*sub, subItem, className);
             }
         });
     }
 
     std::string failure;
-    if (!SaveDocument(document, path, failure)) {
-        Logger::Writef(LogLevel::Error, "[Write] Can't load file [%s]", path.c_str());
+    if (!SaveDocument(document, path, onlyNew, failure)) {
+        Logger::Writef(LogLevel::Error, "[Write] Can't load file [%s]", LogSafe(path).c_str());
         const std::string details = failure.empty() ? FieldValues::XmlErrorDetails(document) : failure;
         Logger::Writef(LogLevel::Error, "[Write] Error details: %s", details.c_str());
         return false;

@@ -5,6 +5,7 @@
 
 #include "handling/handling_item.h"
 
-// Writes `item` to the file at `path`, replacing an existing one. True when the whole file was
-// written; on failure the log says why.
-bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path);
+// Writes `item` to the file at `path`, replacing an existing one unless `onlyNew`, when a file
+// already there is left alone and the write fails. True when the whole file was written; on
+// failure the log says why.
+bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path, bool onlyNew = false);

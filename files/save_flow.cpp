@@ -137,7 +137,9 @@ void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, co
             c = '/';
         }
     }
-    if (!WriteHandlingFile(snapshot, path)) {
+    // Only a new file: should the folder's listing have missed a file of that name, it is kept
+    // and the save reports a failure instead of replacing it.
+    if (!WriteHandlingFile(snapshot, path, true)) {
         Notify(ui, fmt::format("Save failed - couldn't write {}.xml", stem));
         return;
     }

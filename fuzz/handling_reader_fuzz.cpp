@@ -1,12 +1,15 @@
-// Arbitrary bytes as a handling file. The reader must never crash on them, and whatever
-// definition it finds must survive the writer and a second read: same definition, same sub-item
-// lists, same whole-number fields (floats go through six decimals, so they are not compared).
+// Arbitrary bytes as a handling file. The reader must never crash on them nor let their text
+// start a log line, and whatever definition it finds must survive the writer and a second read:
+// same definition, same sub-item lists, same whole-number fields (floats go through six
+// decimals, so they are not compared). The tool's JSON of it must be valid JSON.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,11 @@
 #include "files/handling_fields.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
+#include "files/xml_structure.h"
+#include "fuzz/fuzz_support.h"
 #include "script/joaat.h"
 #include "script/log.h"
+#include "tools/handling/item_json.h"
 
 namespace {
 
@@ -71,17 +77,14 @@ std::vector<std::int64_t> Summary(const VARN::CHandlingDataItem& item) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Logger::SetFile("/dev/null");
-    Logger::SetMinLevel(LogLevel::Debug);
+    Fuzz::CheckEveryLogLine();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Files& files = WorkFiles();
     std::FILE* file = std::fopen(files.input.c_str(), "wb");
-    if (file == nullptr) {
-        std::abort();
-    }
+    Fuzz::Require(file != nullptr, "the input file is created");
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
@@ -89,12 +92,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (item.Name.empty()) {
         return 0;
     }
-    if (!WriteHandlingFile(item, files.output)) {
-        std::abort();
+    const std::string json =
+        HandlingTool::ItemToJson(item).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    Fuzz::Require(nlohmann::json::accept(json), "the tool's JSON parses");
+    Fuzz::Require(!HandlingTool::ItemListing(item).empty(), "the tool lists the item");
+    Fuzz::Require(WriteHandlingFile(item, files.output), "the item is written");
+    // Empty sub-items in the input grow to whole records in the output, which may then be past
+    // the reader's limits; only those files may be refused.
+    std::string written;
+    {
+        std::ifstream in(files.output, std::ios::binary);
+        written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (written.size() > kMaxHandlingFileBytes ||
+        XmlStructure::Problem(written, {kMaxHandlingFileNodes, kMaxHandlingFileAttributes})) {
+        return 0;
     }
     const VARN::CHandlingDataItem back = ReadHandlingFile(files.output);
-    if (back.Name.empty() || Summary(back) != Summary(item)) {
-        std::abort();
-    }
+    Fuzz::Require(!back.Name.empty(), "the written file is read");
+    Fuzz::Require(Summary(back) == Summary(item), "the written file reads the same");
     return 0;
 }

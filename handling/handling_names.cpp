@@ -1,10 +1,14 @@
 #include "handling/handling_names.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "script/data_folder.h"
 #include "script/paths.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,7 +46,9 @@ HandlingNameMap& GetHandlingNameMap() {
     static HandlingNameMap map;
     if (map.empty()) {
         const std::string path = HandlingNameCachePath();
-        if (!path.empty()) {
+        std::error_code error;
+        // Opening a pipe would wait for a writer that never comes, and the game with it.
+        if (!path.empty() && fs::is_regular_file(fs::path(path), error)) {
             std::ifstream in(path);
             if (in) {
                 ReadHandlingNameCache(in, map);

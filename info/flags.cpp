@@ -10,6 +10,7 @@
 #include "info/remote.h"
 #include "script/data_folder.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/paths.h"
 
 namespace Flags {
@@ -46,8 +47,11 @@ void ReadList(const nlohmann::json& flags, const char* key, std::vector<SFlag>& 
 
 std::string ReadFile(const std::string& path) { return Info::ReadWholeFile(path, kTag); }
 
-SFlagsInfo Parse(const std::string& text) {
+SFlagsInfo Parse(const std::string& text, bool* complete) {
     SFlagsInfo result;
+    if (complete != nullptr) {
+        *complete = false;
+    }
     try {
         const nlohmann::json json = nlohmann::json::parse(text);
         if (!Info::ReadVersion(json, kTag, result.Major, result.Minor)) {
@@ -64,13 +68,18 @@ SFlagsInfo Parse(const std::string& text) {
             {"strDamageFlags", &result.DamageFlags},
             {"strAdvancedFlags", &result.AdvancedFlags},
         }};
+        bool allLists = true;
         for (const auto& [key, list] : lists) {
             ReadList(flags, key, *list);
+            allLists = allLists && list->size() == 32;
         }
         Info("Finished reading flag info");
+        if (complete != nullptr) {
+            *complete = allLists;
+        }
     } catch (const std::exception& e) {
-        Error(fmt::format("Failed to parse flags file. Error: '{}'", e.what()));
-        Error(fmt::format("Raw json content: {}", text));
+        Error(fmt::format("Failed to parse flags file. Error: '{}'", LogSafe(e.what())));
+        Error(fmt::format("Raw json content: {}", LogSafe(text)));
     }
     return result;
 }

@@ -32,7 +32,8 @@ struct SFlagsInfo {
 // The whole file, or "" (logged) when it cannot be opened.
 std::string ReadFile(const std::string& path);
 // Never fails: errors are logged and leave what was read before them (see the log lines).
-SFlagsInfo Parse(const std::string& text);
+// `complete`, when given, tells whether the text parsed without error and every list is full.
+SFlagsInfo Parse(const std::string& text, bool* complete = nullptr);
 // The active info's version as "major.minor"; "0.0" until something was read.
 std::string GetVersionString();
 

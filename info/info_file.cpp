@@ -4,11 +4,15 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <system_error>
 
 #include "script/log.h"
+#include "script/log_safe.h"
+
+namespace fs = std::filesystem;
 
 namespace Info {
 
@@ -42,14 +46,28 @@ bool ScanInt(std::string_view text, std::size_t& pos, int& out) {
 }  // namespace
 
 std::string ReadWholeFile(const std::string& path, std::string_view tag) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}'", tag, path));
+    // Opening a FIFO or a device would wait for a writer that never comes; the published files
+    // are small, so a huge one is not one of ours and is not read into the log on a parse error.
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}': not a regular file", tag, LogSafe(path)));
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}'", tag, LogSafe(path)));
+        return {};
+    }
+    std::string text(kMaxFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes) {
+        Logger::Write(LogLevel::Error, fmt::format("{} File '{}' is larger than {} bytes, not read", tag, LogSafe(path),
+                                                   kMaxFileBytes));
+        return {};
+    }
+    return text;
 }
 
 bool ScanVersion(std::string_view text, int& major, int& minor) {
@@ -72,9 +90,9 @@ bool ReadVersion(const nlohmann::json& document, std::string_view tag, int& majo
     const std::string version = document.is_object() && document.contains("version")
                                     ? document.at("version").get<std::string>()
                                     : "0.0";
-    Logger::Write(LogLevel::Info, fmt::format("{} Version '{}'", tag, version));
+    Logger::Write(LogLevel::Info, fmt::format("{} Version '{}'", tag, LogSafe(version)));
     if (!ScanVersion(version, major, minor)) {
-        Logger::Write(LogLevel::Error, fmt::format("{} File version unknown: '{}'", tag, version));
+        Logger::Write(LogLevel::Error, fmt::format("{} File version unknown: '{}'", tag, LogSafe(version)));
         return false;
     }
     return true;

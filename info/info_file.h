@@ -1,13 +1,21 @@
 #pragma once
 // What flags.json and notes.json share: reading the file, the version text and its order.
 
+#include <cstddef>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
+#include "info/remote.h"
+
 namespace Info {
 
-// The whole file, or nothing (with an ERROR line "{tag} Failed to open file '{path}'").
+// Local info files get the cap of downloads.
+inline constexpr std::size_t kMaxFileBytes = kMaxAnswerBytes;
+
+// The whole file, or nothing (with an ERROR line "{tag} Failed to open file '{path}'"). A path
+// that is not a regular file (after following links) is not opened, and a file larger than
+// kMaxFileBytes is not read; each logs its own ERROR line.
 std::string ReadWholeFile(const std::string& path, std::string_view tag);
 
 // Reads "major.minor" as the scan format "%d.%d" does: white space and a sign before each number,

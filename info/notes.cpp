@@ -9,6 +9,7 @@
 #include "info/remote.h"
 #include "script/data_folder.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/paths.h"
 
 namespace Notes {
@@ -55,8 +56,11 @@ const std::map<std::string, std::string, std::less<>>& FieldAliases() {
 
 std::string ReadFile(const std::string& path) { return Info::ReadWholeFile(path, kTag); }
 
-SNotesInfo Parse(const std::string& text) {
+SNotesInfo Parse(const std::string& text, bool* complete) {
     SNotesInfo result;
+    if (complete != nullptr) {
+        *complete = false;
+    }
     try {
         const nlohmann::json json = nlohmann::json::parse(text);
         if (!Info::ReadVersion(json, kTag, result.Major, result.Minor)) {
@@ -75,9 +79,12 @@ SNotesInfo Parse(const std::string& text) {
             result.Notes.emplace(key, std::move(entry));
         }
         Info("Finished reading notes info");
+        if (complete != nullptr) {
+            *complete = true;
+        }
     } catch (const std::exception& e) {
-        Error(fmt::format("Failed to parse notes file. Error: '{}'", e.what()));
-        Error(fmt::format("Raw json content: {}", text));
+        Error(fmt::format("Failed to parse notes file. Error: '{}'", LogSafe(e.what())));
+        Error(fmt::format("Raw json content: {}", LogSafe(text)));
     }
     return result;
 }

@@ -31,8 +31,9 @@ const std::map<std::string, std::string, std::less<>>& FieldAliases();
 
 // The whole file, or "" (logged) when it cannot be opened.
 std::string ReadFile(const std::string& path);
-// Never fails: errors are logged and leave what was read before them.
-SNotesInfo Parse(const std::string& text);
+// Never fails: errors are logged and leave what was read before them. `complete`, when given,
+// tells whether the text parsed without error.
+SNotesInfo Parse(const std::string& text, bool* complete = nullptr);
 // The active info's version as "major.minor"; "0.0" until something was read.
 std::string GetVersionString();
 // The active note for a field option's name (through FieldAliases), or null. The pointer stays

@@ -2,9 +2,7 @@
 // address, their parser and their log wording, so one routine serves both.
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "info/flags.h"
@@ -12,6 +10,8 @@
 #include "info/notes.h"
 #include "info/remote.h"
 #include "script/log.h"
+#include "script/log_safe.h"
+#include "script/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -36,89 +36,81 @@ bool MayExist(const std::string& path) {
     return fs::exists(status);
 }
 
-// The rename that keeps the old file fails when the backup name is already taken; the C library's
-// rename would replace it on some systems, so that is checked first. Returns rename's result.
-int RenameToBackup(const std::string& path, const std::string& backup) {
-    if (MayExist(backup)) {
-        return -1;
-    }
-    return std::rename(path.c_str(), backup.c_str());
-}
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
-}
-
-// The new text goes to a file beside the old one first and replaces it by a rename, so a failed
-// or partial write never leaves a truncated file at the path.
+// The new text is written beside the old file and then takes its place in one step, the old one
+// moving to its backup name in the same step: there is never a moment without the file, and a
+// failed write leaves the old one as it was.
 void ReplaceLocalFile(const Kind& kind, const std::string& path, const std::string& text, int localMajor,
                       int localMinor) {
-    const std::string temporary = path + ".download";
-    if (!WriteWhole(temporary, text)) {
-        std::error_code ec;
-        fs::remove(temporary, ec);
-        Log(LogLevel::Error, kind, fmt::format("Failed to write new {} file '{}', keeping the old one", kind.word,
-                                               temporary));
-        return;
-    }
-    const bool existed = MayExist(path);
     const std::string backup = fmt::format("{}.{}.{}.bak", path, localMajor, localMinor);
-    if (existed) {
-        const int renamed = RenameToBackup(path, backup);
-        if (renamed != 0) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            Logger::Writef(LogLevel::Error, "%s Failed to rename old %s file, not replacing it. Error: %d", kind.tag,
-                           kind.word, renamed);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        if (existed) {
-            fs::rename(backup, path, ignored);
-        }
-        Log(LogLevel::Error, kind, fmt::format("Failed to put new {} file in place: {}", kind.word, ec.message()));
+    const bool existed = MayExist(path);
+    if (existed && MayExist(backup)) {
+        Logger::Writef(LogLevel::Error, "%s Failed to rename old %s file, not replacing it. Error: %d", kind.tag,
+                       kind.word, -1);
         return;
     }
-    Log(LogLevel::Info, kind, fmt::format("Downloaded new {} file", kind.word));
+    const SafeFile::Outcome outcome = SafeFile::WriteFile(path, text, SafeFile::Mode::Binary, existed ? backup : "");
+    switch (outcome.status) {
+        case SafeFile::Status::Written:
+            Log(LogLevel::Info, kind, fmt::format("Downloaded new {} file", kind.word));
+            return;
+        case SafeFile::Status::BackupFailed:
+            Logger::Writef(LogLevel::Error, "%s Failed to rename old %s file, not replacing it. Error: %d", kind.tag,
+                           kind.word, -1);
+            Log(LogLevel::Error, kind, LogSafe(outcome.error));
+            return;
+        case SafeFile::Status::CreateFailed:
+        case SafeFile::Status::WriteFailed:
+            Log(LogLevel::Error, kind,
+                fmt::format("Failed to write new {} file, keeping the old one: {}", kind.word, LogSafe(outcome.error)));
+            return;
+        case SafeFile::Status::TargetExists:
+        case SafeFile::Status::MoveFailed:
+            break;
+    }
+    Log(LogLevel::Error, kind,
+        fmt::format("Failed to put new {} file in place, keeping the old one: {}", kind.word, LogSafe(outcome.error)));
 }
 
 template <typename TInfo, typename ReadFn, typename ParseFn, typename SetFn>
 void UpdateInfo(const Kind& kind, const std::string& path, const std::string& url, ReadFn read, ParseFn parse,
                 SetFn setActive) {
     try {
-        TInfo local = parse(read(path));
+        bool localComplete = false;
+        TInfo local = parse(read(path), &localComplete);
+        // A local file that broke partway counts as no version at all, so that the version it
+        // claims cannot keep a valid remote out.
+        const int localMajor = localComplete ? local.Major : 0;
+        const int localMinor = localComplete ? local.Minor : 0;
         const std::string remoteText = DownloadText(url, kind.tag);
-        TInfo remote = parse(remoteText);
+        bool remoteComplete = false;
+        TInfo remote = parse(remoteText, &remoteComplete);
 
         // A failed download is never installed, whatever version the local file claims.
         const bool newer =
-            !remoteText.empty() && Info::IsNewer(remote.Major, remote.Minor, local.Major, local.Minor);
+            !remoteText.empty() && Info::IsNewer(remote.Major, remote.Minor, localMajor, localMinor);
         if (!newer) {
             Log(LogLevel::Info, kind,
                 fmt::format("Remote '{}.{}' was older than or same as local '{}.{}', ignoring remote", remote.Major,
-                            remote.Minor, local.Major, local.Minor));
+                            remote.Minor, localMajor, localMinor));
+            setActive(std::move(local));
+            return;
+        }
+        // A newer remote that broke partway would replace a good file with one that has gaps.
+        if (!remoteComplete) {
+            Log(LogLevel::Error, kind,
+                fmt::format("Remote '{}.{}' did not parse completely, ignoring remote and keeping local '{}.{}'",
+                            remote.Major, remote.Minor, localMajor, localMinor));
             setActive(std::move(local));
             return;
         }
         Log(LogLevel::Info, kind,
             fmt::format("Remote '{}.{}' was newer than local '{}.{}', using remote", remote.Major, remote.Minor,
-                        local.Major, local.Minor));
-        ReplaceLocalFile(kind, path, remoteText, local.Major, local.Minor);
+                        localMajor, localMinor));
+        ReplaceLocalFile(kind, path, remoteText, localMajor, localMinor);
         setActive(std::move(remote));
     } catch (const std::exception& e) {
         // Nothing here may end the script; the info in use stays as it was.
-        Log(LogLevel::Error, kind, fmt::format("Update failed: {}", e.what()));
+        Log(LogLevel::Error, kind, fmt::format("Update failed: {}", LogSafe(e.what())));
     }
 }
 
@@ -126,10 +118,12 @@ void UpdateInfo(const Kind& kind, const std::string& path, const std::string& ur
 
 void Flags::Update() {
     UpdateInfo<Flags::SFlagsInfo>({"[Flags]", "flags"}, Flags::LocalPath(), Info::FlagsUrl(), Flags::ReadFile,
-                                  Flags::Parse, Flags::SetActiveInfo);
+                                  [](const std::string& text, bool* complete) { return Flags::Parse(text, complete); },
+                                  Flags::SetActiveInfo);
 }
 
 void Notes::Update() {
     UpdateInfo<Notes::SNotesInfo>({"[Notes]", "notes"}, Notes::LocalPath(), Info::NotesUrl(), Notes::ReadFile,
-                                  Notes::Parse, Notes::SetActiveInfo);
+                                  [](const std::string& text, bool* complete) { return Notes::Parse(text, complete); },
+                                  Notes::SetActiveInfo);
 }

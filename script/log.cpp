@@ -41,6 +41,10 @@ struct LoggerState {
             error = true;
         }
     }
+    LogSink sink = nullptr;
+    void* sinkContext = nullptr;
+    // Lets every line skip the lock while no sink is set, the usual case.
+    std::atomic<bool> hasSink{false};
 };
 
 LoggerState& State() {
@@ -116,6 +120,12 @@ bool Logger::Enabled(LogLevel level) {
 void Logger::Write(LogLevel level, std::string_view message) {
     if (!Enabled(level)) {
         return;
+    }
+    if (LoggerState& state = State(); state.hasSink.load(std::memory_order_acquire)) {
+        std::lock_guard lock(state.mutex);
+        if (state.sink != nullptr) {
+            state.sink(state.sinkContext, level, message);
+        }
     }
     const Platform::LocalTime now = Platform::CurrentLocalTime();
     if (t_batch != nullptr) {
@@ -235,4 +245,12 @@ std::string Logger::Batch::Take() {
         collecting_ = false;
     }
     return std::move(lines_);
+}
+
+void Logger::SetSink(LogSink sink, void* context) {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.sink = sink;
+    state.sinkContext = context;
+    state.hasSink.store(sink != nullptr, std::memory_order_release);
 }

@@ -9,6 +9,10 @@
 // Severity of a log line; lines below the minimum level are dropped.
 enum class LogLevel : int { Debug = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
 
+// Receives every message written (not dropped by the minimum level) as it was given, under the
+// log's lock, so it must not log itself. The command-line tool lists a file's problems this way.
+using LogSink = void (*)(void* context, LogLevel level, std::string_view message);
+
 class Logger {
 public:
     // Writes one line "[hh:mm:ss.mmm] [LEVEL] message".
@@ -56,4 +60,6 @@ public:
     };
     // Hands complete lines, as a batch collected them, to the system in one write.
     static void WriteLines(std::string_view lines);
+    // Also hands every message to `sink` (null: no longer).
+    static void SetSink(LogSink sink, void* context);
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,11 @@ struct ImageRange {
 std::string ModuleFileName(void* module);
 // The user's local application-data folder in the narrow code page, or nothing.
 std::optional<std::string> LocalAppDataFolder();
+// A narrow path (as the module path and the data folder are) as a path the standard library's
+// folder listing takes, and a listed path back in the narrow code page, which the narrow file
+// functions open; nothing when that code page cannot hold one of its characters.
+std::filesystem::path PathFromNarrow(const std::string& narrow);
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path);
 // Milliseconds since the system started; wraps around like the system's counter.
 std::uint32_t TickCount();
 // Milliseconds since the system started, without wrapping around.
@@ -66,5 +72,16 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
 bool AppendFileDeleted(AppendFile* file);
 // Closes the file; false when the system reports a failure.
 bool CloseAppendFile(AppendFile* file);
+// What MoveFileIntoPlace does with a file already at the target.
+enum class ExistingFile { Replace, Keep };
+// How MoveFileIntoPlace ended.
+enum class MoveOutcome { Moved, TargetExists, BackupFailed, Failed };
+// Moves the file `from` to `to` (both in one folder) in one step, so that readers see either the
+// old file or the new one, never none or a part. Replace: a file at `to` is replaced; with a
+// non-empty `backup` it is kept under that name, which must not exist yet (BackupFailed, nothing
+// changed). Keep: TargetExists when `to` exists, nothing changed. Any failure leaves `to` and
+// `backup` as they were; `error` then holds the system's text.
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error);
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 #include "script/platform.h"
 
 #include <algorithm>
+#include <string>
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -23,28 +24,52 @@ std::string ModuleFileName(void* module) {
     return std::string(path, std::find(path, path + length, '\0'));
 }
 
+namespace {
+
+// File names use the ANSI code page; characters it cannot represent make a name unusable. A
+// UTF-8 code page represents everything, and the conversion refuses the lossy-use check for it.
+std::optional<std::string> NarrowFromWide(const wchar_t* wide) {
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    BOOL* lossyOut = utf8 ? nullptr : &lossy;
+    const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lossyOut);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, wide, -1, narrow.data(), size, nullptr, lossyOut) != size || lossy) {
+        return std::nullopt;
+    }
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+}  // namespace
+
 std::optional<std::string> LocalAppDataFolder() {
     PWSTR wide = nullptr;
     std::optional<std::string> result;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)) && wide != nullptr) {
-        // File names use the ANSI code page; characters it cannot represent make the path unusable.
-        // A UTF-8 code page represents everything, and the conversion refuses the lossy-use checks for it.
-        const bool utf8 = GetACP() == CP_UTF8;
-        const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-        BOOL lossy = FALSE;
-        BOOL* lossyOut = utf8 ? nullptr : &lossy;
-        const int size = WideCharToMultiByte(CP_ACP, flags, wide, -1, nullptr, 0, nullptr, lossyOut);
-        if (size > 0) {
-            std::string narrow(static_cast<std::size_t>(size), '\0');
-            if (WideCharToMultiByte(CP_ACP, flags, wide, -1, narrow.data(), size, nullptr, lossyOut) == size &&
-                !lossy) {
-                narrow.resize(static_cast<std::size_t>(size - 1));
-                result = narrow;
-            }
-        }
+        result = NarrowFromWide(wide);
     }
     CoTaskMemFree(wide);
     return result;
+}
+
+std::filesystem::path PathFromNarrow(const std::string& narrow) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(size - 1));
+    return std::filesystem::path(wide);
+}
+
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) {
+    return NarrowFromWide(path.native().c_str());
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }
@@ -79,20 +104,43 @@ void* FindExport(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
+namespace {
+
+std::string SystemErrorText(DWORD code) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string error = text != nullptr ? text : "unknown error";
+    while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == '.')) {
+        error.pop_back();
+    }
+    LocalFree(text);
+    return error;
+}
+
+// File names are narrow strings in the ANSI code page; the wide calls take them converted.
+std::wstring Wide(const std::string& narrow) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(size - 1));
+    return wide;
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
 bool MakeWritable(const std::string& path, std::string& error) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
         return true;
     }
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, GetLastError(), 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    error = text != nullptr ? text : "unknown error";
-    while (!error.empty() && (error.back() == '\n' || error.back() == '\r' || error.back() == '.')) {
-        error.pop_back();
-    }
-    LocalFree(text);
+    error = SystemErrorText(GetLastError());
     return false;
 }
 
@@ -144,6 +192,49 @@ bool CloseAppendFile(AppendFile* file) {
     const bool closed = CloseHandle(file->handle) != 0;
     delete file;
     return closed;
+}
+
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error) {
+    const std::wstring source = Wide(from);
+    const std::wstring target = Wide(to);
+    if (source.empty() || target.empty()) {
+        error = "the file name cannot be converted";
+        return MoveOutcome::Failed;
+    }
+    if (existing == ExistingFile::Keep) {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing target.
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            return MoveOutcome::Moved;
+        }
+        const DWORD code = GetLastError();
+        error = SystemErrorText(code);
+        return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? MoveOutcome::TargetExists
+                                                                         : MoveOutcome::Failed;
+    }
+    if (backup.empty() || !Exists(target)) {
+        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return MoveOutcome::Moved;
+        }
+        error = SystemErrorText(GetLastError());
+        return MoveOutcome::Failed;
+    }
+    const std::wstring kept = Wide(backup);
+    if (kept.empty() || Exists(kept)) {
+        error = SystemErrorText(ERROR_ALREADY_EXISTS);
+        return MoveOutcome::BackupFailed;
+    }
+    // One call moves the old file to the backup name and the new one into its place.
+    if (ReplaceFileW(target.c_str(), source.c_str(), kept.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+        return MoveOutcome::Moved;
+    }
+    const DWORD code = GetLastError();
+    error = SystemErrorText(code);
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The old file already carries the backup name: put it back.
+        MoveFileExW(kept.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    return code == ERROR_UNABLE_TO_REMOVE_REPLACED ? MoveOutcome::BackupFailed : MoveOutcome::Failed;
 }
 
 }  // namespace Platform

@@ -11,6 +11,11 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev wine wine64
   openssl python3 ca-certificates
 )
+# scripts/fuzz.sh: clang with libFuzzer and its sanitizer runtimes. The normal build and tests
+# never need them.
+if [ "${VARN_FUZZ:-0}" = "1" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -99,13 +99,13 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     // The pipe is never read, so it stays readable and wakes every poll from now on.
     [[maybe_unused]] const ssize_t written = write(wakeFds_[1], "x", 1);
     acceptor_.join();
-    std::vector<std::thread> connections;
+    std::vector<Connection> connections;
     {
         std::lock_guard lock(mutex_);
         connections.swap(connections_);
     }
-    for (auto& connection : connections) {
-        connection.join();
+    for (Connection& connection : connections) {
+        connection.thread.join();
     }
     close(listenFd_);
     close(wakeFds_[0]);
@@ -171,10 +171,20 @@ void LoopbackHttpServer::AcceptLoop() {
             continue;
         }
         std::lock_guard lock(mutex_);
-        connections_.emplace_back([this, fd] {
-            ServeConnection(fd);
-            close(fd);
+        std::erase_if(connections_, [](Connection& connection) {
+            if (!*connection.done) {
+                return false;
+            }
+            connection.thread.join();
+            return true;
         });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        connections_.push_back({std::thread([this, fd, done] {
+                                    ServeConnection(fd);
+                                    close(fd);
+                                    *done = true;
+                                }),
+                                done});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,7 +77,13 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, HttpAnswer> answers_;
     std::map<std::string, int> requests_;
-    std::vector<std::thread> connections_;
+    // One thread per connection; finished ones are joined at the next accept, so a long run
+    // does not keep every thread's stack.
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> connections_;
     std::thread acceptor_;
 };
 

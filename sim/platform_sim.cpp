@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "script/platform.h"
+#include "sim/file_moves.h"
 #include "sim/session.h"
 
 using Sim::Session;
@@ -28,6 +29,10 @@ std::string ModuleFileName(void* module) {
     }
     return path;
 }
+
+// Narrow paths are the file system's own bytes here.
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
 
 std::optional<std::string> LocalAppDataFolder() {
     Session* session = Session::Current();
@@ -139,6 +144,13 @@ bool CloseAppendFile(AppendFile* file) {
     const bool closed = close(file->fd) == 0;
     delete file;
     return closed;
+}
+
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error) {
+    Session* session = Session::Current();
+    const bool refuse = session != nullptr && session->FileMoveDenied(to);
+    return Sim::PortableMoveFileIntoPlace(from, to, existing, backup, error, refuse);
 }
 
 }  // namespace Platform

@@ -436,6 +436,11 @@ bool Session::PermissionChangeDenied(const fs::path& path) const {
     return deniedPermissionPaths_.count(path.lexically_normal()) != 0;
 }
 
+bool Session::FileMoveDenied(const fs::path& target) const {
+    const fs::path normal = target.lexically_normal();
+    return deniedMovePaths_.count(normal) != 0 || deniedMovePaths_.count(normal.parent_path()) != 0;
+}
+
 std::uint64_t* Session::ScriptGlobal(int index) {
     if (index < 0 || index >= kGlobalCount) {
         return nullptr;

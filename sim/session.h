@@ -145,6 +145,10 @@ public:
     // Makes the platform refuse to change the permissions of this path.
     void DenyPermissionChange(const fs::path& path) { deniedPermissionPaths_.insert(path.lexically_normal()); }
     bool PermissionChangeDenied(const fs::path& path) const;
+    // Makes the platform's last step of moving a file into this folder (or onto this path) fail,
+    // after any backup was made, as a folder that turned read-only just then would.
+    void DenyFileMoves(const fs::path& path) { deniedMovePaths_.insert(path.lexically_normal()); }
+    bool FileMoveDenied(const fs::path& target) const;
 
     // ---- 4. Natives and recorded effects ------------------------------------------------------
     NativeRegistry& Natives() { return natives_; }
@@ -206,6 +210,7 @@ private:
     std::multimap<std::uint64_t, std::uint32_t> cheats_;
     std::set<int> keysDown_;
     std::set<fs::path> deniedPermissionPaths_;
+    std::set<fs::path> deniedMovePaths_;
     std::vector<TextureDraw> frameTextures_;
     std::vector<TextureDraw> lastFrameTextures_;
     GameUi ui_;

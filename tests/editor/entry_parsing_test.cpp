@@ -21,6 +21,10 @@ TEST(FloatEntryText, ReadsTheLeadingNumberAndRejectsWhatAFloatCannotHold) {
         {"1e+2", S::Ok, 100.0f},       {"2E-1", S::Ok, 0.2f},          {"1e", S::Ok, 1.0f},
         {"1e-", S::Ok, 1.0f},          {"0x10", S::Ok, 0.0f},          {"1,5", S::Ok, 1.0f},
         {"3.4028234e38", S::Ok, std::numeric_limits<float>::max()},
+        // The largest float's shortest text lies just above it and rounds down to it.
+        {"3.4028235e38", S::Ok, std::numeric_limits<float>::max()},
+        {"340282356779733661637539395458142568447", S::Ok, std::numeric_limits<float>::max()},
+        {"340282356779733661637539395458142568449", S::OutOfRange, 0},
         {"1e-50", S::Ok, 0.0f},        {"1e-40", S::Ok, 1e-40f},
         {"", S::NoNumber, 0},          {"abc", S::NoNumber, 0},        {"+", S::NoNumber, 0},
         {".", S::NoNumber, 0},         {"e5", S::NoNumber, 0},         {"inf", S::NoNumber, 0},

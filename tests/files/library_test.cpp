@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,23 @@ TEST_F(LibraryTest, RescanReplacesTheLibrary) {
     ScanHandlingFiles();
     EXPECT_TRUE(HandlingLibrary().empty());
     EXPECT_EQ(LogWith("[Files] Configs loaded: 0").size(), 1u);
+}
+
+// A pipe or a link to one in the folder would block start-up forever if it were opened.
+TEST_F(LibraryTest, PipesAreReportedNotOpened) {
+    ::Test::WriteFile(Files() / "a.xml", HandlingXml("ALPHA"));
+    ASSERT_EQ(mkfifo((Files() / "pipe.xml").c_str(), 0600), 0) << std::strerror(errno);
+    fs::create_symlink(Files() / "pipe.xml", Files() / "link.meta");
+    fs::create_symlink(Files() / "a.xml", Files() / "alias.xml");
+    game_.Start(1);
+
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ALPHA", "ALPHA"}));
+    for (const char* name : {"pipe.xml", "link.meta"}) {
+        const std::string path = (Files() / name).string();
+        EXPECT_EQ(LogWith("[ ERROR ] [Parse] Can't load file [" + path + "]").size(), 1u) << name;
+        EXPECT_EQ(LogWith("[WARNING] [Files] Handling file [" + path + "] failed to parse, skipping...").size(), 1u) << name;
+    }
+    EXPECT_EQ(LogWith("[ INFO  ] [Files] Configs loaded: 2").size(), 1u);
 }
 
 TEST_F(LibraryTest, MissingFolderLeavesTheLibraryEmpty) {

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -201,26 +204,142 @@ TEST_F(ReaderTest, MissingFileIsReportedWithItsPath) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
 }
 
-// The XML library reads a whole file into memory at once; a file too big for that is one the
-// reader cannot use, not the end of the game. A sparse file makes it cheap to have one.
-TEST_F(ReaderTest, FileTooBigForMemoryIsALoadFailure) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer ends the process on an allocation of this size";
-#else
-    if (::Test::ReadFile("/proc/sys/vm/overcommit_memory") != "0\n") {
-        GTEST_SKIP() << "only the kernel's default overcommit policy refuses the allocation at once";
+// " a0="1" a1="1" ..." with `count` attributes.
+std::string AttributeList(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
+// An Item whose first child carries `count` attributes.
+std::string ManyAttributes(std::size_t count) {
+    return "<Item type=\"CHandlingData\"><handlingName>WIDE</handlingName><fMass" + AttributeList(count) +
+           " value=\"1\"/>" + ::Test::RequiredMainFields() + "</Item>";
+}
+
+// An Item with `count` empty children after its fields.
+std::string ManyChildren(std::size_t count) {
+    std::string children;
+    for (std::size_t i = 0; i < count; ++i) children += "<x/>";
+    return HandlingXml("BROAD", children);
+}
+
+// Files whose structure would hold the game for seconds are refused before they are parsed, with
+// the load failure's two lines; files just inside the limits are read as usual.
+TEST_F(ReaderTest, HostileStructureIsRefusedBeforeParsing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string details;  // "" when the file is usable
+    };
+    const std::string bigName(kMaxHandlingFileBytes, 'N');
+    const std::vector<Case> cases = {
+        {"wide.xml", ManyAttributes(5000),
+         "an element holds more than " + std::to_string(kMaxHandlingFileAttributes) + " attributes"},
+        {"wide_enough.xml", ManyAttributes(kMaxHandlingFileAttributes - 1), ""},
+        // The library parses the attributes of an end tag as well, and "</a/>" as an element.
+        {"wide_end_tag.xml", HandlingXml("END", "<e></e" + AttributeList(5000) + ">"),
+         "an element holds more than " + std::to_string(kMaxHandlingFileAttributes) + " attributes"},
+        {"closed_end_tags.xml", HandlingXml("ENDS", [] {
+             std::string tags;
+             for (std::size_t i = 0; i < kMaxHandlingFileNodes; ++i) tags += "</x/>";
+             return tags;
+         }()), "the file holds more than " + std::to_string(kMaxHandlingFileNodes) + " tags"},
+        {"broad.xml", ManyChildren(kMaxHandlingFileNodes), "the file holds more than " +
+                                                               std::to_string(kMaxHandlingFileNodes) + " tags"},
+        {"broad_enough.xml", ManyChildren(kMaxHandlingFileNodes / 2), ""},
+        {"comments.xml", HandlingXml("TALK", std::string(20000, ' ') + [] {
+             std::string c;
+             for (int i = 0; i < 20000; ++i) c += "<!---->";
+             return c;
+         }()), "the file holds more than " + std::to_string(kMaxHandlingFileNodes) + " tags"},
+        {"big.xml", HandlingXml(bigName), "the file is larger than " + std::to_string(kMaxHandlingFileBytes) + " bytes"},
+        // Markup characters inside comments, values and CDATA are no structure.
+        {"quoted.xml",
+         HandlingXml("QUOTED", "<!-- a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k=11 l=12 m=13 n=14 o=15 p=16 q=17 -->"
+                               "<note v=\"a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r>s\" w='x=y'><![CDATA[=<a=b>]]></note>"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Logger::Clear();
+        const std::string path = Put(c.name, c.text);
+        const CHandlingDataItem item = ReadHandlingFile(path);
+        if (c.details.empty()) {
+            EXPECT_FALSE(item.Name.empty());
+            EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f);
+            EXPECT_TRUE(LinesAtLeast(LogLevel::Error).empty());
+            continue;
+        }
+        EXPECT_TRUE(item.Name.empty());
+        EXPECT_EQ(LinesAtLeast(LogLevel::Error).size(), 2u);
+        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
+        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: " + c.details).size(), 1u);
     }
-    const std::string path = Put("huge.xml", "<Item type=\"CHandlingData\"><handlingName>HUGE</handlingName>");
-    std::error_code error;
-    fs::resize_file(path, std::uintmax_t{1} << 41, error);
-    if (error) {
-        GTEST_SKIP() << "no sparse file of 2 TiB here: " << error.message();
+}
+
+// Opening a pipe would wait for a writer forever, and the game with it; a folder cannot be read.
+TEST_F(ReaderTest, OnlyRegularFilesAreOpened) {
+    const fs::path pipe = Folder() / "pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path folder = Folder() / "folder.xml";
+    fs::create_directory(folder);
+    const fs::path link = Folder() / "link.xml";
+    fs::create_symlink(pipe, link);
+    const fs::path goodLink = Folder() / "good_link.xml";
+    fs::create_symlink(kTypicalCar, goodLink);
+
+    const struct {
+        fs::path path;
+        const char* details;
+    } cases[] = {
+        {pipe, "the path is not a regular file"},
+        {link, "the path is not a regular file"},
+        {folder, "the path is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        Logger::Clear();
+        EXPECT_TRUE(ReadHandlingFile(c.path.string()).Name.empty());
+        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + c.path.string() + "]").size(), 1u);
+        EXPECT_EQ(LogLines(LogLevel::Error, std::string("[Parse] Error details: ") + c.details).size(), 1u);
     }
-    EXPECT_TRUE(ReadHandlingFile(path).Name.empty());
-    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Can't load file [" + path + "]").size(), 1u);
-    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: the file is too big to be read").size(), 1u);
-    fs::remove(path, error);
-#endif
+    EXPECT_EQ(ReadHandlingFile(goodLink.string()).Name, "CORSAIR");
+}
+
+// A file's text never starts a log line of its own: line breaks and other control characters in
+// names, class names, type names and file names are written as escapes.
+TEST_F(ReaderTest, FileTextCannotForgeLogLines) {
+    const std::string forged = "\n[00:00:00.000] [ ERROR ] forged";
+    std::string text = WithSubHandling("NAME" + forged,
+                                       "    <Item type=\"CFlyingHandlingData\"><handlingType>T&#13;\x1B[2J" + forged +
+                                           "</handlingType></Item>\n    <Item type=\"odd&#10;[00:00:00.000] [ ERROR ] forged\"/>\n");
+    const std::string ai = "<AIHandling>AVERAGE</AIHandling>";
+    const auto at = text.find(ai);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, ai.size(), "<AIHandling>SPORT" + forged + "</AIHandling>");
+    const std::string path = Put("name\nforged.xml", text);
+    const CHandlingDataItem item = ReadHandlingFile(path);
+    EXPECT_EQ(item.Name, "NAME" + forged);
+    EXPECT_EQ(item.FileName, "name\nforged.xml");
+
+    const std::vector<std::string> lines = Log();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.size() > 24 && line[0] == '[' && line.compare(13, 3, "] [") == 0) << line;
+        EXPECT_NE(line.rfind("[00:00:00.000] [ ERROR ] forged", 0), 0u) << line;
+        EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1B'), std::string::npos) << line;
+        EXPECT_NE(line.find("[Parse]"), std::string::npos) << line;
+    }
+    const std::string escaped = "\\n[00:00:00.000] [ ERROR ] forged";
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Reading handling [NAME" + escaped + "]").size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] AIHandling: SPORT" + escaped).size(), 1u);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [name\\nforged.xml] Unrecognized handlingType 'T\\r\\x1B[2J" + escaped + "'")
+                  .size(),
+              1u);
+    EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [name\\nforged.xml] Unknown SubHandlingData member odd" + escaped).size(),
+              1u);
 }
 
 // The details text carries the library's own number, line, name and text for the error.

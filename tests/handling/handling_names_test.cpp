@@ -1,6 +1,8 @@
 // The handling-name map from Carvault's hash cache: the pairs it reads, where reading stops, and
 // that garbage never crashes it.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -87,6 +89,10 @@ TEST(HandlingNameMapFile, LoadsFromTheCacheBesideThePluginAndRetriesWhileEmpty) 
     // A folder where the file should be reads as nothing.
     std::filesystem::remove(cache);
     std::filesystem::create_directories(cache);
+    EXPECT_TRUE(GetHandlingNameMap().empty());
+    std::filesystem::remove(cache);
+    // A pipe is not opened: that would wait for a writer forever.
+    ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
     EXPECT_TRUE(GetHandlingNameMap().empty());
     std::filesystem::remove(cache);
 

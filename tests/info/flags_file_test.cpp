@@ -1,6 +1,13 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "info/flags.h"
+#include "info/info_file.h"
 #include "tests/info/info_fixtures.h"
 
 namespace {
@@ -8,6 +15,7 @@ namespace {
 using InfoTest::FlagList;
 using InfoTest::FlagsDocument;
 using InfoTest::json;
+namespace fs = std::filesystem;
 
 class FlagsFile : public InfoTest::AttachedGame {};
 
@@ -178,6 +186,43 @@ TEST_F(FlagsFile, MissingFileLogsOpenErrorThenAnEmptyParse) {
     const auto raw = LogWith("[Flags] Raw json content:");
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_TRUE(raw[0].ends_with("] [Flags] Raw json content: ")) << raw[0];
+}
+
+// Local files get the cap of downloads, and only regular files are opened: a pipe would wait for
+// a writer forever, and a huge file would go into the log whole on its parse error.
+TEST_F(FlagsFile, OversizedOrNonRegularLocalFileIsNotRead) {
+    const std::string big = (DataFolder() / "big.json").string();
+    ::Test::WriteFile(big, std::string(Info::kMaxFileBytes + 1, ' '));
+    const std::string justFits = (DataFolder() / "fits.json").string();
+    std::string fitting = FlagsDocument("2.0").dump();
+    fitting += std::string(Info::kMaxFileBytes - fitting.size(), ' ');
+    ::Test::WriteFile(justFits, fitting);
+    const std::string pipe = (DataFolder() / "pipe.json").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+
+    EXPECT_EQ(Flags::ReadFile(big), "");
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] File '" + big + "' is larger than " + std::to_string(Info::kMaxFileBytes) +
+                      " bytes, not read")
+                  .size(),
+              1u);
+    EXPECT_EQ(Flags::ReadFile(pipe), "");
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to open file '" + pipe + "': not a regular file").size(), 1u);
+    EXPECT_EQ(Flags::Parse(Flags::ReadFile(justFits)).Major, 2);
+    EXPECT_LT(fs::file_size(Logger::File()), 10000u);
+}
+
+// Outside text goes into one log line each: the raw content of a broken file and its version.
+TEST_F(FlagsFile, RawContentAndVersionStayOnTheirLine) {
+    Flags::Parse(R"({"version": "x\n[00:00:00.000] [ ERROR ] forged"})");
+    Flags::Parse("{\"version\": \"1.0\"}\n[00:00:00.000] [FATAL] \x1b[2J");
+    for (const std::string& line : Log()) {
+        EXPECT_EQ(line.rfind("[00:00:00.000] [", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    }
+    EXPECT_EQ(LogWith("[ INFO  ] [Flags] Version 'x\\n[00:00:00.000] [ ERROR ] forged'").size(), 1u);
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] File version unknown: 'x\\n[00:00:00.000] [ ERROR ] forged'").size(), 1u);
+    EXPECT_EQ(LogWith("] [Flags] Raw json content: {\"version\": \"1.0\"}\\n[00:00:00.000] [FATAL] \\x1B[2J").size(),
+              1u);
 }
 
 TEST_F(FlagsFile, VersionStringFollowsTheActiveInfo) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "info/flags.h"
 #include "info/notes.h"
 #include "tests/info/info_fixtures.h"
+#include "tests/support/failing_writes.h"
 
 namespace {
 
@@ -111,16 +114,64 @@ TEST_F(InfoUpdate, TakenBackupNameLeavesTheFileButUsesTheDownload) {
     EXPECT_EQ(Flags::GetVersionString(), "1.6");
 }
 
-TEST_F(InfoUpdate, NewerRemoteWithBrokenListIsStillInstalled) {
-    json remote = FlagsDocument("1.1");
-    remote["flags"]["strAdvancedFlags"] = FlagList("A", 30);
-    ::Test::WriteFile(FlagsFile(), FlagsDocument("1.0").dump());
+struct BrokenRemote {
+    const char* name;
+    std::function<void(json&)> breakIt;
+};
+
+void PrintTo(const BrokenRemote& c, std::ostream* os) { *os << c.name; }
+
+class FlagsBrokenRemote : public InfoUpdate, public ::testing::WithParamInterface<BrokenRemote> {};
+
+// A newer remote is installed only when it parsed without error and every list is complete; the
+// good local file stays, and stays active.
+TEST_P(FlagsBrokenRemote, IsNeverInstalledOverAGoodLocalFile) {
+    json remote = FlagsDocument("99.0");
+    GetParam().breakIt(remote);
+    const std::string localText = FlagsDocument("1.0").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
     ServeFlags(remote.dump());
+
     Flags::Update();
-    EXPECT_EQ(::Test::ReadFile(FlagsFile()), remote.dump());
-    EXPECT_EQ(Flags::GetVersionString(), "1.1");
-    EXPECT_EQ(Flags::ActiveInfo().ModelFlags.size(), 32u);
-    EXPECT_TRUE(Flags::ActiveInfo().AdvancedFlags.empty());
+
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    EXPECT_EQ(Flags::ActiveInfo().AdvancedFlags.size(), 32u);
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Remote '99.0' did not parse completely, ignoring remote and keeping local "
+                      "'1.0'")
+                  .size(),
+              1u);
+    EXPECT_TRUE(LogWith("using remote").empty());
+    EXPECT_TRUE(LogWith("Downloaded new").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FlagsBrokenRemote,
+    ::testing::Values(BrokenRemote{"ThreeNumbersForAList", [](json& d) { d["flags"]["strModelFlags"] = {1, 2, 3}; }},
+                      BrokenRemote{"ShortList", [](json& d) { d["flags"]["strAdvancedFlags"] = FlagList("A", 30); }},
+                      BrokenRemote{"MissingList", [](json& d) { d["flags"].erase("strDamageFlags"); }},
+                      BrokenRemote{"ItemWithoutDescription",
+                                   [](json& d) { d["flags"]["strHandlingFlags"][4].erase("description"); }},
+                      BrokenRemote{"NoFlagsAtAll", [](json& d) { d.erase("flags"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A local file that broke partway counts as version 0.0, whatever it claims, so a valid remote
+// replaces it (keeping it as the 0.0 backup).
+TEST_F(InfoUpdate, BrokenLocalFileClaimingAHighVersionLosesToAValidRemote) {
+    json local = FlagsDocument("99.0");
+    local["flags"]["strDamageFlags"] = FlagList("D", 31);
+    ::Test::WriteFile(FlagsFile(), local.dump());
+    const std::string remoteText = FlagsDocument("1.0").dump();
+    ServeFlags(remoteText);
+
+    Flags::Update();
+
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), remoteText);
+    EXPECT_EQ(::Test::ReadFile(Backup("0.0")), local.dump());
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    EXPECT_EQ(Flags::ActiveInfo().DamageFlags.size(), 32u);
+    EXPECT_EQ(LogWith("[Flags] Remote '1.0' was newer than local '0.0', using remote").size(), 1u);
 }
 
 TEST_F(InfoUpdate, RemoteThatFailsToParseNeverReplacesTheFile) {
@@ -143,18 +194,43 @@ TEST_F(InfoUpdate, FailedDownloadNeverReplacesALocalFileOfLowerVersion) {
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
 }
 
+// The download is written beside the file first; a write cut short by a file-size limit leaves
+// the old file, no backup and no temporary file.
 TEST_F(InfoUpdate, FailedWriteKeepsTheOldFileAndLeavesNoBackup) {
     const std::string localText = FlagsDocument("1.0").dump();
     ::Test::WriteFile(FlagsFile(), localText);
-    // Something in the way of the temporary file makes the write fail, even for root.
-    fs::create_directories(DataFolder() / "flags.json.download" / "x");
+    json remote = FlagsDocument("1.2");
+    remote["padding"] = std::string(200000, 'p');
+    ServeFlags(remote.dump());
+
+    const int result = ::Test::RunUnderFileSizeLimit(64 * 1024, [] {
+        Flags::Update();
+        return Flags::GetVersionString() == "1.2" ? 0 : 1;
+    });
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to write new flags file, keeping the old one: writing").size(), 1u);
+    EXPECT_EQ(LogWith("File too large").size(), 1u);
+    EXPECT_TRUE(LogWith("Downloaded new flags file").empty());
+}
+
+// The last step, moving the new file into place, fails (a folder that turned read-only): the old
+// file stays under its name, and the backup made for the step is not left behind.
+TEST_F(InfoUpdate, FailedFinalMoveKeepsTheOldFileAndNoBackup) {
+    const std::string localText = FlagsDocument("1.0").dump();
+    ::Test::WriteFile(FlagsFile(), localText);
     ServeFlags(FlagsDocument("1.2").dump());
+    game.Session().DenyFileMoves(DataFolder());
 
     Flags::Update();
 
     EXPECT_EQ(::Test::ReadFile(FlagsFile()), localText);
-    EXPECT_FALSE(fs::exists(Backup("1.0")));
-    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to write new flags file").size(), 1u);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"flags.json"}));
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to put new flags file in place, keeping the old one: cannot move")
+                  .size(),
+              1u);
     EXPECT_TRUE(LogWith("Downloaded new flags file").empty());
     EXPECT_EQ(Flags::GetVersionString(), "1.2");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -213,6 +214,25 @@ TEST_F(LogTest, BatchesWriteTheirLinesTogetherInOrder) {
     EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] not held"});
     Logger::WriteLines(taken);
     EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ INFO  ] not held", "[ INFO  ] held"}));
+}
+
+// Control characters become escapes; every other byte, UTF-8 and the backslash included, stays.
+TEST(LogSafe, EscapesControlCharactersOnly) {
+    const struct {
+        std::string text;
+        std::string safe;
+    } cases[] = {
+        {"plain [text] \\ \"quoted\"", "plain [text] \\ \"quoted\""},
+        {"two\nlines\r\n", "two\\nlines\\r\\n"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"\x1b[31mred\x7f", "\\x1B[31mred\\x7F"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogSafe(c.text), c.safe) << c.text;
+    }
 }
 
 }  // namespace

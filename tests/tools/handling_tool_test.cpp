@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "files/handling_writer.h"
 #include "script/log.h"
 #include "sim/install.h"
+#include "tests/support/failing_writes.h"
 #include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
 #include "tools/handling/split.h"
@@ -63,10 +65,11 @@ protected:
         fs::remove_all(folder_, error);
     }
 
-    ToolRun Tool(const std::vector<std::string>& args) const {
+    // `shell` runs first in the same shell, for limits the program inherits.
+    ToolRun Tool(const std::vector<std::string>& args, const std::string& shell = "") const {
         const fs::path out = folder_ / "stdout.txt";
         const fs::path err = folder_ / "stderr.txt";
-        std::string command = ShellQuote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
+        std::string command = shell + ShellQuote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
         for (const std::string& arg : args) {
             command += " " + ShellQuote(arg);
         }
@@ -308,6 +311,75 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
     EXPECT_EQ(none.exitCode, 2);
 }
 
+// The text of a file reaches the log; it must neither break the tool nor pass for a problem.
+TEST_F(ToolTest, FileTextCannotCrashTheToolOrInventProblems) {
+    const auto withClass = [](const std::string& name, const std::string& className) {
+        return Replace(::Test::HandlingXml(name), "<AIHandling>AVERAGE</AIHandling>",
+                       "<AIHandling>" + className + "</AIHandling>");
+    };
+    // The second line of the class name is exactly a prefix of a log line.
+    const std::string prefixOnly = Put("prefix.xml", withClass("PREFIX", "AVERAGE\n[00:00:00.000] [ ERROR ]"));
+    const std::string injected = Put("injected.xml", withClass("INJECTED", "AVERAGE\n[00:00:00.000] [ ERROR ] injected"));
+    for (const std::string& file : {prefixOnly, injected}) {
+        SCOPED_TRACE(file);
+        const ToolRun show = Tool({"show", file});
+        EXPECT_EQ(show.exitCode, 0) << show.err;
+        const ToolRun check = Tool({"check", file});
+        EXPECT_EQ(check.exitCode, 0) << check.err;
+        EXPECT_THAT(check.out, HasSubstr(": usable (handling "));
+        EXPECT_THAT(check.out, HasSubstr(", 0 problems"));
+        EXPECT_THAT(check.out, Not(HasSubstr("] injected")));
+        const ToolRun rewrite = Tool({"rewrite", file, (folder_ / "out.xml").string()});
+        EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
+        // On standard error the text stays inside its own line.
+        EXPECT_THAT(show.err, Not(HasSubstr("\n[00:00:00.000]")));
+        EXPECT_THAT(show.err, HasSubstr("AVERAGE\\n[00:00:00.000] [ ERROR ]"));
+    }
+}
+
+// A file-size limit (ulimit -f) below the output's size: nothing that was there before is
+// touched, and nothing partial is left.
+std::string BigDefinition(const std::string& name) {
+    std::string cars;
+    for (int i = 0; i < 30; ++i) cars += "    <Item type=\"CCarHandlingData\"><fToeFront value=\"0.1\"/></Item>\n";
+    return ::Test::HandlingXml(name, "  <SubHandlingData>\n" + cars + "  </SubHandlingData>\n");
+}
+
+TEST_F(ToolTest, RewriteOverItselfCutShortKeepsTheFile) {
+    const std::string victim = Put("victim.xml", BigDefinition("VICTIM"));
+    const std::string before = ::Test::ReadFile(victim);
+
+    // The limit holds for every file the tool writes, its log and standard error included.
+    const ToolRun cut = Tool({"rewrite", victim, victim}, "trap '' XFSZ; ulimit -f 8; ");
+    EXPECT_EQ(cut.exitCode, 1) << cut.err;
+    EXPECT_EQ(::Test::ReadFile(victim), before);
+    EXPECT_EQ(::Test::FilesIn(folder_).count("victim.xml"), 1u);
+    for (const std::string& name : ::Test::FilesIn(folder_)) {
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+    }
+
+    const ToolRun fine = Tool({"rewrite", victim, victim});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    EXPECT_EQ(ReadHandlingFile(victim).CarItems.size(), 30u);
+    EXPECT_GT(fs::file_size(victim), 8192u) << "the whole file is larger than the limit";
+}
+
+TEST_F(ToolTest, SplitCutShortLeavesOnlyWholeFiles) {
+    const std::string input = Put("container.meta", "<M>\n" + BigDefinition("BIG") +
+                                                        "<Item type=\"CHandlingData\"><handlingName>SMALL</handlingName></Item>\n</M>\n");
+    const fs::path outDir = folder_ / "split";
+    fs::create_directories(outDir);
+    const int result = ::Test::RunUnderFileSizeLimit(4096, [&] {
+        const HandlingTool::SplitResult split = HandlingTool::SplitHandlingFile(input, outDir);
+        const bool reported = split.problems.size() == 1 && split.problems[0].rfind("BIG: ", 0) == 0 &&
+                              split.problems[0].find("File too large") != std::string::npos;
+        const bool smallWritten = split.written.size() == 1 && split.written[0].handlingName == "SMALL";
+        return (reported ? 1 : 0) | (smallWritten ? 2 : 0);
+    });
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(::Test::FilesIn(outDir), (std::set<std::string>{"SMALL.xml"}));
+}
+
 TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
     const std::string typical = std::string(VARN_SOURCE_DIR) + "/tests/files/data/typical_car.xml";
     const fs::path out = folder_ / "rewritten.xml";
@@ -431,6 +503,14 @@ TEST_F(ToolTest, SplitFailures) {
     EXPECT_THAT(nameless.err, HasSubstr("no handlingName"));
     EXPECT_TRUE(fs::exists(outDir / "NAMED.xml"));
     EXPECT_EQ(Tool({"split", "only-one-argument"}).exitCode, 2);
+
+    // Thousands of attributes on one element would take the XML library minutes.
+    std::string wide = "<M><Item type=\"CHandlingData\" ";
+    for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
+    const ToolRun hostile = Tool({"split", Put("wide.meta", wide + "><handlingName>W</handlingName></Item></M>"), outDir.string()});
+    EXPECT_EQ(hostile.exitCode, 1);
+    EXPECT_THAT(hostile.err, HasSubstr("an element holds more than 16 attributes"));
+    EXPECT_FALSE(fs::exists(outDir / "W.xml"));
 }
 
 TEST(SafeFileStem, GivesNamesEveryFileSystemTakes) {

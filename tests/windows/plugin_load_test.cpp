@@ -264,6 +264,41 @@ TEST_F(PluginLoad, AfterALibraryReadOnSeveralThreadsThePluginUnloads) {
     EXPECT_EQ(GetModuleHandleA(PluginPath().string().c_str()), nullptr) << "still loaded";
 }
 
+// The scan takes names as the system lists them, in UTF-16, and hands the reader names in the
+// ANSI code page, as its narrow file functions take them: a name with an accented letter of that
+// code page loads; one the code page cannot hold cannot be opened, and is skipped with a warning.
+TEST_F(PluginLoad, HandlingFileNamesAreReadInTheCodePageAndOthersSkippedWithAWarning) {
+    if (GetACP() != 1252) GTEST_SKIP() << "written for code page 1252, this one is " << GetACP();
+    fs::copy(fs::path(WinTest::ExeFolder()) / "shipped", ModuleCandidate(), fs::copy_options::recursive);
+    const fs::path files = ModuleCandidate() / "HandlingFiles";
+    const std::string shipped = ReadAll(files / "corsair_track.xml");
+    ASSERT_FALSE(shipped.empty());
+    for (const wchar_t* name : {L"\u00E9t\u00E9.xml", L"\u4E2D\u6587.xml"}) {
+        const std::wstring path = files.wstring() + L"\\" + name;
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file, shipped.data(), static_cast<DWORD>(shipped.size()), &written, nullptr));
+        CloseHandle(file);
+    }
+
+    ASSERT_NE(Load(), nullptr);
+    ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    StandIn_StopScript();
+    const auto log = ReadLines(ModuleCandidate() / "Varnwright.log");
+    std::vector<std::string> unconvertible;
+    for (const auto& line : log) {
+        if (line.find("??.xml") != std::string::npos) unconvertible.push_back(MessageOf(line, "WARNING"));
+    }
+    ASSERT_EQ(unconvertible.size(), 1u) << "one warning and nothing else";
+    EXPECT_EQ(unconvertible[0].rfind("[Files] Handling file [", 0), 0u) << unconvertible[0];
+    EXPECT_NE(unconvertible[0].find("HandlingFiles\\??.xml] failed to parse, skipping..."), std::string::npos)
+        << unconvertible[0];
+    EXPECT_EQ(CountContaining(log, "[Parse] Reading handling file [\xE9t\xE9.xml]"), 1);
+    EXPECT_EQ(CountContaining(log, "Can't load file"), 0);
+    EXPECT_EQ(CountContaining(log, "[Files] Configs loaded: 2"), 1);
+}
+
 // Rebinder already loaded by the game: the plug-in finds it and its three exports through the
 // system's loader. A second start of the script, as after the host restarts its scripts, sees
 // the earlier set-up.
@@ -345,7 +380,9 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
     }
     EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json"), published);
     EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json.1.0.bak"), installed);
-    EXPECT_FALSE(fs::exists(ModuleCandidate() / "notes.json.download"));
+    for (const auto& entry : fs::directory_iterator(ModuleCandidate())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary file was left: " << entry.path();
+    }
     EXPECT_EQ(ReadAll(ModuleCandidate() / "flags.json"), installedFlags);
 }
 

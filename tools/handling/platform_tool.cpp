@@ -1,14 +1,19 @@
 // The operating system as the plug-in's code sees it inside the command-line tool: only the
-// clock matters here (log lines), the rest has no game behind it.
+// clock (log lines) and moving written files into place matter here; the rest has no game behind it.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
 #include "script/platform.h"
+#include "sim/file_moves.h"
 
 namespace Platform {
 
 std::string ModuleFileName(void*) { return ""; }
+
+// Narrow paths are the file system's own bytes here.
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
+std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
 
 std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
 
@@ -87,6 +92,12 @@ bool CloseAppendFile(AppendFile* file) {
     const bool closed = std::fclose(file->stream) == 0;
     delete file;
     return closed;
+}
+
+// The tool writes its files with the same one-step replacement as the plug-in.
+MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, ExistingFile existing,
+                              const std::string& backup, std::string& error) {
+    return Sim::PortableMoveFileIntoPlace(from, to, existing, backup, error);
 }
 
 }  // namespace Platform

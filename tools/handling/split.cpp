@@ -1,9 +1,9 @@
 #include "tools/handling/split.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -11,6 +11,9 @@
 
 #include "files/field_values.h"
 #include "files/safe_file_name.h"
+#include "files/handling_reader.h"
+#include "files/xml_structure.h"
+#include "script/safe_file.h"
 
 namespace fs = std::filesystem;
 using tinyxml2::XMLDocument;
@@ -39,15 +42,25 @@ std::string HandlingNameOf(const XMLElement& definition) {
     return text != nullptr ? text : "";
 }
 
-// Creates the file only when nothing exists at the path yet.
-std::FILE* CreateNew(const fs::path& path) { return std::fopen(path.string().c_str(), "wx"); }
-
 }  // namespace
 
 SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFolder) {
     SplitResult result;
     XMLDocument source;
-    if (source.LoadFile(input.c_str()) != tinyxml2::XML_SUCCESS) {
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        source.LoadFile(input.c_str());
+        result.error = source.Error() ? FieldValues::XmlErrorDetails(source) : fmt::format("cannot open {}", input);
+        return result;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The game's own data runs to megabytes, so only the attributes on one element are limited:
+    // the XML library's cost grows with their square.
+    if (const auto problem = XmlStructure::Problem(text, {0, kMaxHandlingFileAttributes})) {
+        result.error = *problem;
+        return result;
+    }
+    if (source.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         result.error = FieldValues::XmlErrorDetails(source);
         return result;
     }
@@ -80,26 +93,26 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
         copy.Print(&printer);
         const std::size_t size = static_cast<std::size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
 
+        // The whole definition is written beside its final name first, and only a complete file
+        // takes a name, never one that exists already.
         const std::string stem = SafeFileStem(name);
-        std::FILE* file = nullptr;
+        SafeFile::TemporaryFile temporary = SafeFile::TemporaryFile::Write(
+            outputFolder.string(), stem, std::string_view(printer.CStr(), size), SafeFile::Mode::Text);
+        if (!temporary.Ready()) {
+            result.problems.push_back(fmt::format("{}: {}", name, temporary.Result().error));
+            continue;
+        }
         fs::path path;
-        int lastError = 0;
-        for (int number = 1; number <= 10000 && file == nullptr; ++number) {
+        SafeFile::Outcome placed;
+        for (int number = 1; number <= 10000; ++number) {
             path = outputFolder / (number == 1 ? stem + ".xml" : fmt::format("{}_{}.xml", stem, number));
-            errno = 0;
-            file = CreateNew(path);
-            lastError = errno;
-            if (file == nullptr && lastError != EEXIST) {
+            placed = temporary.PlaceAs(path.string(), Platform::ExistingFile::Keep);
+            if (placed.status != SafeFile::Status::TargetExists) {
                 break;
             }
         }
-        if (file == nullptr) {
-            result.problems.push_back(fmt::format("{}: no new file could be created ({})", name, std::strerror(lastError)));
-            continue;
-        }
-        const bool written = std::fwrite(printer.CStr(), 1, size, file) == size;
-        if (std::fclose(file) != 0 || !written) {
-            result.problems.push_back(fmt::format("{}: writing {} failed", name, path.string()));
+        if (!placed) {
+            result.problems.push_back(fmt::format("{}: no new file could be created ({})", name, placed.error));
             continue;
         }
         result.written.push_back({name, path});

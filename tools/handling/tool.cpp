@@ -9,6 +9,7 @@
 
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
+#include "script/log_safe.h"
 #include "tools/handling/item_json.h"
 #include "tools/handling/split.h"
 #include "tools/handling/tool_log.h"
@@ -73,7 +74,7 @@ int Check(const std::vector<std::string>& files, ToolLog& log, std::ostream& out
         allGood = allGood && usable && problems.empty();
         out << fmt::format("{}: {}", file, usable ? "usable" : "unusable");
         if (usable) {
-            out << fmt::format(" (handling {})", item.Name);
+            out << fmt::format(" (handling {})", LogSafe(item.Name));
         }
         out << fmt::format(", {} problem{}\n", problems.size(), problems.size() == 1 ? "" : "s");
         for (const LogRecord& problem : problems) {

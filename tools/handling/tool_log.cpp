@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -11,21 +12,6 @@ namespace fs = std::filesystem;
 namespace HandlingTool {
 
 namespace {
-
-// "[hh:mm:ss.mmm] [LEVEL] " is 24 characters.
-constexpr std::size_t kPrefixSize = 24;
-
-std::optional<LogLevel> PrefixLevel(const std::string& line) {
-    if (line.size() < kPrefixSize || line[0] != '[' || line[13] != ']' || line[15] != '[' || line[23] != ']') {
-        return std::nullopt;
-    }
-    for (int level = 0; level <= static_cast<int>(LogLevel::Fatal); ++level) {
-        if (line.compare(16, 7, Logger::LevelName(static_cast<LogLevel>(level))) == 0) {
-            return static_cast<LogLevel>(level);
-        }
-    }
-    return std::nullopt;
-}
 
 // A new file no one else has opened, in the system's temporary folder.
 std::optional<fs::path> CreateTemporaryFile() {
@@ -47,18 +33,8 @@ std::optional<fs::path> CreateTemporaryFile() {
 
 }  // namespace
 
-std::vector<LogRecord> ParseLog(const std::string& text) {
-    std::vector<LogRecord> records;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (const auto level = PrefixLevel(line)) {
-            records.push_back({*level, line.substr(kPrefixSize + 1)});
-        } else if (!records.empty()) {
-            records.back().text += '\n';
-            records.back().text += line;
-        }
-    }
-    return records;
+void ToolLog::Take(void* context, LogLevel level, std::string_view message) {
+    static_cast<ToolLog*>(context)->records_.push_back({level, std::string(message)});
 }
 
 ToolLog::ToolLog(const std::optional<std::string>& file, std::ostream& errors) : errors_(errors) {
@@ -78,10 +54,12 @@ ToolLog::ToolLog(const std::optional<std::string>& file, std::ostream& errors) :
     }
     Logger::SetFile(file_.string());
     Logger::SetMinLevel(LogLevel::Debug);
+    Logger::SetSink(&ToolLog::Take, this);
 }
 
 ToolLog::~ToolLog() {
     Collect();
+    Logger::SetSink(nullptr, nullptr);
     if (temporary_) {
         std::error_code error;
         fs::remove(file_, error);
@@ -89,8 +67,10 @@ ToolLog::~ToolLog() {
 }
 
 std::vector<LogRecord> ToolLog::Collect() {
+    std::vector<LogRecord> records = std::move(records_);
+    records_.clear();
     if (!ready_) {
-        return {};
+        return records;
     }
     std::ifstream in(file_, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(offset_));
@@ -105,7 +85,7 @@ std::vector<LogRecord> ToolLog::Collect() {
         Logger::Clear();
         offset_ = 0;
     }
-    return ParseLog(written);
+    return records;
 }
 
 }  // namespace HandlingTool

@@ -1,19 +1,21 @@
 #pragma once
-// Where the tool's log lines go: the plug-in's log is pointed at a file, and what it wrote is
-// collected after every operation, so that `check` can report the problems of each file.
+// Where the tool's log lines go: the plug-in's log is pointed at a file, and every message is
+// also taken as the log is handed it, so that `check` reports the problems of each file as the
+// reader stated them. The log's text is never read back: a file's own text could pass for a line.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/log.h"
 
 namespace HandlingTool {
 
-// One log message; `text` is everything after the level tag, line feeds included.
+// One log message as the plug-in's code wrote it.
 struct LogRecord {
     LogLevel level = LogLevel::Debug;
     std::string text;
@@ -33,14 +35,13 @@ public:
     std::vector<LogRecord> Collect();
 
 private:
+    static void Take(void* context, LogLevel level, std::string_view message);
     std::filesystem::path file_;
     bool temporary_ = false;
     bool ready_ = false;
     std::uintmax_t offset_ = 0;
     std::ostream& errors_;
+    std::vector<LogRecord> records_;
 };
-
-// Splits log text into messages; a line without the time and level prefix continues the last one.
-std::vector<LogRecord> ParseLog(const std::string& text);
 
 }  // namespace HandlingTool
