@@ -98,5 +98,11 @@ AppendFile* OpenAppendFile(const std::string&, bool) { return &g_discardingFile;
 bool AppendToFile(AppendFile*, const char*, std::size_t) { return true; }
 bool AppendFileDeleted(AppendFile*) { return false; }
 bool CloseAppendFile(AppendFile*) { return true; }
+// Nothing a benchmarked frame does saves a file; should one try, it is told the move failed.
+MoveOutcome MoveFileIntoPlace(const std::string&, const std::string&, ExistingFile, const std::string&,
+                              std::string& error) {
+    error = "the instant host moves no files";
+    return MoveOutcome::Failed;
+}
 
 }  // namespace Platform
