@@ -144,8 +144,9 @@ void BM_WriteTypicalCar(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_ScanFolderOf500Cars(benchmark::State& state) {
-    environment->UseLibrary(false);
+// The whole scan, with the log on when the argument is 1.
+void ScanLibrary(benchmark::State& state, bool modded) {
+    environment->UseLibrary(modded);
     environment->SetLog(state.range(0) != 0);
     std::int64_t count = 0;
     for (auto _ : state) {
@@ -155,20 +156,12 @@ void BM_ScanFolderOf500Cars(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(HandlingLibrary().size());
 }
+
+void BM_ScanFolderOf500Cars(benchmark::State& state) { ScanLibrary(state, false); }
 BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole scan over the modder's library of 700 files, as the menu's opening runs it.
-void BM_ScanLibraryOf700(benchmark::State& state) {
-    environment->UseLibrary(true);
-    environment->SetLog(state.range(0) != 0);
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        ScanHandlingFiles();
-        benchmark::DoNotOptimize(HandlingLibrary().data());
-        TrimLog(state, count, 4);
-    }
-    state.counters["files"] = static_cast<double>(HandlingLibrary().size());
-}
+void BM_ScanLibraryOf700(benchmark::State& state) { ScanLibrary(state, true); }
 BENCHMARK(BM_ScanLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Hostile handling files, each read with every log line written as the plug-in does. The goal:

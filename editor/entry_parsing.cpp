@@ -5,17 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "script/ascii.h"
+
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using Ascii::HexDigit;
+using Ascii::IsDigit;
+using Ascii::IsSpace;
 
 }  // namespace
 

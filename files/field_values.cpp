@@ -6,21 +6,16 @@
 #include <fmt/format.h>
 #include <tinyxml2.h>
 
+#include "script/ascii.h"
 #include "script/log_safe.h"
 
 namespace FieldValues {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+using Ascii::HexDigit;
+using Ascii::IsDigit;
+using Ascii::IsSpace;
 
 std::size_t SkipSpace(std::string_view text) {
     std::size_t i = 0;

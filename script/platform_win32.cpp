@@ -45,6 +45,18 @@ std::optional<std::string> NarrowFromWide(const wchar_t* wide) {
     return narrow;
 }
 
+// File names are narrow strings in the ANSI code page; the wide calls take them converted.
+std::wstring Wide(const std::string& narrow) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
+    wide.resize(static_cast<std::size_t>(size - 1));
+    return wide;
+}
+
 }  // namespace
 
 std::optional<std::string> LocalAppDataFolder() {
@@ -57,16 +69,7 @@ std::optional<std::string> LocalAppDataFolder() {
     return result;
 }
 
-std::filesystem::path PathFromNarrow(const std::string& narrow) {
-    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size - 1));
-    return std::filesystem::path(wide);
-}
+std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(Wide(narrow)); }
 
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) {
     return NarrowFromWide(path.native().c_str());
@@ -118,17 +121,6 @@ std::string SystemErrorText(DWORD code) {
     return error;
 }
 
-// File names are narrow strings in the ANSI code page; the wide calls take them converted.
-std::wstring Wide(const std::string& narrow) {
-    const int size = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-    if (size <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size - 1));
-    return wide;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -1,5 +1,7 @@
 // The game's model archive and its streaming: a model is requested, loads some frames later (or
 // never), and is released when a script no longer needs it.
+#include <utility>
+
 #include "sim/session.h"
 #include "sim/world.h"
 
@@ -62,10 +64,7 @@ void RegisterModelNatives(Session& session) {
     NativeRegistry& natives = session.Natives();
     World& world = session.GameWorld();
     auto on = [&natives, &world](std::uint64_t hash, std::function<void(NativeCall&)> handler) {
-        natives.Register(hash, [&world, hash, handler](NativeCall& call) {
-            world.VehicleCalls().push_back({hash, call.args});
-            handler(call);
-        });
+        RegisterRecordedNative(natives, world, hash, std::move(handler));
     };
 
     // Whether the model is in the game's archives.

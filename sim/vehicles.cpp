@@ -1,5 +1,6 @@
 // Vehicles as scripts create, move, own and delete them, and the player's seat in them.
 #include <cmath>
+#include <utility>
 
 #include "sim/session.h"
 #include "sim/world.h"
@@ -15,14 +16,19 @@ float HeadingOfYaw(float yaw) {
 
 }  // namespace
 
+void RegisterRecordedNative(NativeRegistry& natives, World& world, std::uint64_t hash,
+                            std::function<void(NativeCall&)> handler) {
+    natives.Register(hash, [&world, hash, handler = std::move(handler)](NativeCall& call) {
+        world.VehicleCalls().push_back({hash, call.args});
+        handler(call);
+    });
+}
+
 void RegisterVehicleNatives(Session& session) {
     NativeRegistry& natives = session.Natives();
     World& world = session.GameWorld();
     auto on = [&natives, &world](std::uint64_t hash, std::function<void(NativeCall&)> handler) {
-        natives.Register(hash, [&world, hash, handler](NativeCall& call) {
-            world.VehicleCalls().push_back({hash, call.args});
-            handler(call);
-        });
+        RegisterRecordedNative(natives, world, hash, std::move(handler));
     };
     // A handler for a vehicle that exists; calls about any other handle read zeros.
     auto onVehicle = [&world, on](std::uint64_t hash, std::function<void(NativeCall&, VehicleState&)> handler) {

@@ -9,6 +9,7 @@
 //      recorded effects
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -189,12 +190,18 @@ private:
 };
 
 class Session;
+class NativeRegistry;
+struct NativeCall;
 // The natives of the player, their vehicle and its model.
 void RegisterWorldNatives(Session& session);
 // Model archive and streaming; creating, moving and deleting vehicles; a vehicle's look.
 void RegisterModelNatives(Session& session);
 void RegisterVehicleNatives(Session& session);
 void RegisterAppearanceNatives(Session& session);
+// Registers a native of the model and vehicle groups so that every call is also kept, with its
+// arguments, in the world's VehicleCalls.
+void RegisterRecordedNative(NativeRegistry& natives, World& world, std::uint64_t hash,
+                            std::function<void(NativeCall&)> handler);
 
 // The look a new vehicle of the model comes with, and the tuned look the fleet's parked
 // vehicles have, for this game version (what an older game cannot set stays at the default).
