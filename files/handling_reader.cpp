@@ -1,6 +1,7 @@
 #include "files/handling_reader.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <filesystem>
@@ -301,7 +302,19 @@ std::string LoadDocument(const std::string& path, XMLDocument& document) {
         document.LoadFile(path.c_str());
         return document.Error() ? FieldValues::XmlErrorDetails(document) : "the file cannot be opened";
     }
-    std::string text(kMaxHandlingFileBytes + 1, '\0');
+    // The buffer is as large as the file says it is, not as large as a file may be: filling a
+    // megabyte for every file of a large library would cost more than reading them.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        return "the file cannot be read";
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxHandlingFileBytes) {
+        return fmt::format("the file is larger than {} bytes", kMaxHandlingFileBytes);
+    }
+    // One byte more than announced shows a file that grew meanwhile.
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
