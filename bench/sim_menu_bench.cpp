@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 #include "bench/alloc_counter.h"
@@ -21,7 +22,11 @@ namespace fs = std::filesystem;
 constexpr int kMenuKey = 219;
 constexpr int kSelectKey = 13;
 
-void SimFrameMainMenuOpen(benchmark::State& state) {
+// Starts the game with the plug-in in a folder of its own, presses `keys` one after the other and,
+// once the streaming of textures and the button movie and the kept frame records are past, times
+// frame after frame while the menu `opened` looks for is on screen.
+template <class Opened>
+void TimeFramesAfterKeys(benchmark::State& state, std::initializer_list<int> keys, Opened opened) {
     // Every run is a new start of the game, but the menu lives as long as the process: start it
     // afresh, or it would carry the last run's key timing into a clock that starts again.
     GetMenu() = Tessel::Menu();
@@ -35,49 +40,15 @@ void SimFrameMainMenuOpen(benchmark::State& state) {
         Sim::Session session(options);
         session.Attach(session.LoadLinked(root / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
         session.RunFrames(20);
-        session.PressKey(kMenuKey, true);
-        session.RunFrames(16);
-        session.PressKey(kMenuKey, false);
-        // Past the streaming of textures and the button movie, and past the kept frame records.
-        session.RunFrames(static_cast<int>(session.Options().keptFrames) + 10);
-        if (session.Failed() || !session.LastRecord().DrewAnything()) {
-            state.SkipWithError("the menu did not open");
-            return;
-        }
-        const std::uint64_t allocationsBefore = g_heapAllocations;
-        for (auto _ : state) {
-            session.RunFrame();
-        }
-        state.counters["allocs/frame"] = benchmark::Counter(
-            static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
-        state.counters["draws"] = static_cast<double>(session.LastRecord().draws.size());
-    }
-    std::error_code error;
-    fs::remove_all(root, error);
-}
-BENCHMARK(SimFrameMainMenuOpen)->Unit(benchmark::kMicrosecond);
-
-// The same with the edit handling menu open on the car: 58 options, the flags rows and the
-// overlay's forty natives with the simulated world's geometry.
-void SimFrameEditMenuOpen(benchmark::State& state) {
-    GetMenu() = Tessel::Menu();
-    const fs::path root = Sim::MakeTempFolder("varnwright-bench");
-    fs::create_directories(root / "Game");
-    {
-        Sim::SessionOptions options;
-        options.gameFolder = root / "Game";
-        Sim::Session session(options);
-        session.Attach(session.LoadLinked(root / "Game" / "Varnwright.asi", &DllMain, &CacheGameVersion));
-        session.RunFrames(20);
-        for (const int key : {kMenuKey, kSelectKey}) {
+        for (const int key : keys) {
             session.PressKey(key, true);
             session.RunFrames(16);
             session.PressKey(key, false);
             session.RunFrames(5);
         }
         session.RunFrames(static_cast<int>(session.Options().keptFrames) + 10);
-        if (session.Failed() || GetMenu().currentMenu != "EditMenu") {
-            state.SkipWithError("the edit menu did not open");
+        if (session.Failed() || !opened(session)) {
+            state.SkipWithError("the menu did not open");
             return;
         }
         const std::uint64_t allocationsBefore = g_heapAllocations;
@@ -91,6 +62,18 @@ void SimFrameEditMenuOpen(benchmark::State& state) {
     }
     std::error_code error;
     fs::remove_all(root, error);
+}
+
+void SimFrameMainMenuOpen(benchmark::State& state) {
+    TimeFramesAfterKeys(state, {kMenuKey}, [](Sim::Session& session) { return session.LastRecord().DrewAnything(); });
+}
+BENCHMARK(SimFrameMainMenuOpen)->Unit(benchmark::kMicrosecond);
+
+// The same with the edit handling menu open on the car: 58 options, the flags rows and the
+// overlay's forty natives with the simulated world's geometry.
+void SimFrameEditMenuOpen(benchmark::State& state) {
+    TimeFramesAfterKeys(state, {kMenuKey, kSelectKey},
+                        [](Sim::Session&) { return GetMenu().currentMenu == "EditMenu"; });
 }
 BENCHMARK(SimFrameEditMenuOpen)->Unit(benchmark::kMicrosecond);
 
