@@ -1,5 +1,6 @@
 #include "files/handling_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <tinyxml2.h>
 
@@ -30,15 +32,16 @@ using tinyxml2::XMLElement;
 namespace {
 
 // Formats with the fmt library into a buffer on the stack, and only when the line will be
-// written. Not a reused thread-local buffer: a thread-local with a destructor makes MinGW's
-// runtime pin the library, which then could never be unloaded.
-template <class... Args>
-void LogFormatted(LogLevel level, fmt::format_string<Args...> format, Args&&... args) {
+// written; the format is compiled (FMT_COMPILE), as a file's parse writes some eighty such lines.
+// Not a reused thread-local buffer: a thread-local with a destructor makes MinGW's runtime pin the
+// library, which then could never be unloaded.
+template <class Format, class... Args>
+void LogFormatted(LogLevel level, const Format& format, const Args&... args) {
     if (!Logger::Enabled(level)) {
         return;
     }
     fmt::memory_buffer buffer;
-    fmt::format_to(fmt::appender(buffer), format, std::forward<Args>(args)...);
+    fmt::format_to(fmt::appender(buffer), format, args...);
     Logger::Write(level, std::string_view(buffer.data(), buffer.size()));
 }
 
@@ -130,7 +133,7 @@ public:
         out.z = z.value_or(0.0f);
         if (x && y && z) {
             if (Logger::Enabled(LogLevel::Debug)) {
-                LogFormatted(LogLevel::Debug, "[Parse] {}: {}, {}, {}", name, out.x, out.y, out.z);
+                LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}, {}, {}"), name, out.x, out.y, out.z);
             }
         } else if (required) {
             ReportUnreadable(name);
@@ -165,7 +168,7 @@ public:
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
             if (Logger::Enabled(LogLevel::Debug)) {
-                LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, FieldValues::FormatFlags(*value));
+                LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}"), name, FieldValues::FormatFlags(*value));
             }
         } else {
             Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
@@ -176,7 +179,7 @@ public:
         const std::string_view text = Text(name, required);
         out = Joaat(text);
         if (Logger::Enabled(LogLevel::Debug)) {
-            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, LogSafe(text));
+            LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}"), name, LogSafe(text));
         }
     }
 
@@ -187,7 +190,7 @@ public:
             LogValue(name, *type);
         } else {
             out = 0;
-            LogFormatted(LogLevel::Error, "[Parse] [{}] Unrecognized handlingType '{}'", fileName_, LogSafe(text));
+            LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] [{}] Unrecognized handlingType '{}'"), fileName_, LogSafe(text));
         }
     }
 
@@ -217,11 +220,27 @@ private:
         return text != nullptr ? FieldValues::ParseFloat(text) : std::nullopt;
     }
 
+    // "[Parse] name: value", most of a parse's lines, put together in place: a number's shortest
+    // form takes at most 15 characters.
     template <class T>
     static void LogValue(const char* name, T value) {
-        if (Logger::Enabled(LogLevel::Debug)) {
-            LogFormatted(LogLevel::Debug, "[Parse] {}: {}", name, value);
+        static_assert(std::is_arithmetic_v<T>);
+        if (!Logger::Enabled(LogLevel::Debug)) {
+            return;
         }
+        constexpr std::string_view kPrefix = "[Parse] ";
+        char line[128];
+        const std::size_t nameSize = std::strlen(name);
+        if (nameSize > sizeof line - kPrefix.size() - 2 - 32) {
+            LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}"), name, value);
+            return;
+        }
+        char* at = std::copy(kPrefix.begin(), kPrefix.end(), line);
+        at = std::copy_n(name, nameSize, at);
+        *at++ = ':';
+        *at++ = ' ';
+        at = fmt::format_to(at, FMT_COMPILE("{}"), value);
+        Logger::Write(LogLevel::Debug, std::string_view(line, static_cast<std::size_t>(at - line)));
     }
 
     void ReportUnreadable(const char* name) const {
@@ -236,7 +255,7 @@ private:
 
 void LogParse(std::string_view fileName, std::string_view what) {
     if (Logger::Enabled(LogLevel::Debug)) {
-        LogFormatted(LogLevel::Debug, "[Parse] [{}] {}", fileName, what);
+        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] {}"), fileName, what);
     }
 }
 
@@ -244,7 +263,7 @@ template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
                   const XMLDocument& document, std::string_view fileName) {
     if (Logger::Enabled(LogLevel::Debug)) {
-        LogFormatted(LogLevel::Debug, "[Parse] [{}] Parsing {}", fileName, className);
+        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] Parsing {}"), fileName, className);
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
@@ -281,7 +300,7 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
             }
         });
         if (!known && Logger::Enabled(LogLevel::Debug)) {
-            LogFormatted(LogLevel::Debug, "[Parse] [{}] {} {}", fileName, "Unknown SubHandlingData member",
+            LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] {} {}"), fileName, "Unknown SubHandlingData member",
                                                        type != nullptr ? LogSafe(typeText) : std::string("nullptr"));
         }
     }

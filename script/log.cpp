@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -17,7 +18,6 @@ struct LoggerState {
     std::string file;
     // Opened by the first line after SetFile, and again after a failed open.
     Platform::AppendFile* handle = nullptr;
-    std::atomic<int> minLevel{static_cast<int>(LogLevel::Debug)};
     bool error = false;
 
     ~LoggerState() { CloseLocked(); }
@@ -26,26 +26,67 @@ struct LoggerState {
         if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
             error = true;
         }
+        unchecked.clear();
     }
 
+    // A file deleted by someone else is replaced by a new one of the same name, as it would be if
+    // the file were opened for every line. Asking the system costs as much as writing a line, so
+    // it is asked at most once a millisecond; the lines written since it was last asked, which
+    // may have gone to the deleted file, are kept until then and written again into the new one,
+    // so that none is lost. A text too large to keep is followed by the question at once.
     void AppendLocked(std::string_view text) {
-        // Deleted by someone else: the lines go to a new file of the same name, as they would if
-        // the file were opened for every line.
-        if (handle != nullptr && Platform::AppendFileDeleted(handle)) {
-            CloseLocked();
+        const auto now = std::chrono::steady_clock::now();
+        if (handle != nullptr && now - checked >= kCheckEvery) {
+            RenewIfDeletedLocked(now, {});
         }
+        WriteLocked(text);
+        if (handle == nullptr) {
+            return;
+        }
+        if (unchecked.size() + text.size() <= kMostUnchecked) {
+            unchecked.append(text);
+        } else {
+            RenewIfDeletedLocked(now, text);
+        }
+    }
+
+    // `alsoWritten`: written since, and not among the kept lines.
+    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::string_view alsoWritten) {
+        checked = now;
+        if (Platform::AppendFileDeleted(handle)) {
+            std::string lines = std::move(unchecked);
+            lines.append(alsoWritten);
+            CloseLocked();
+            WriteLocked(lines);
+        }
+        unchecked.clear();
+    }
+
+    void WriteLocked(std::string_view text) {
         if (handle == nullptr) {
             handle = Platform::OpenAppendFile(file, false);
+            unchecked.clear();
+            checked = std::chrono::steady_clock::now();
         }
         if (handle == nullptr || !Platform::AppendToFile(handle, text.data(), text.size())) {
             error = true;
         }
     }
+
+    static constexpr std::chrono::milliseconds kCheckEvery{1};
+    static constexpr std::size_t kMostUnchecked = 64 * 1024;
+    // The lines written since the system was last asked whether the file was deleted.
+    std::string unchecked;
+    std::chrono::steady_clock::time_point checked;
     LogSink sink = nullptr;
     void* sinkContext = nullptr;
-    // Lets every line skip the lock while no sink is set, the usual case.
-    std::atomic<bool> hasSink{false};
 };
+
+// Read by every line, so kept apart from the state: plain atomics are ready before any code runs
+// and need no check that they are, as the state's first use does.
+std::atomic<int> g_minLevel{static_cast<int>(LogLevel::Debug)};
+// Lets every line skip the lock while no sink is set, the usual case.
+std::atomic<bool> g_hasSink{false};
 
 LoggerState& State() {
     static LoggerState state;
@@ -93,17 +134,69 @@ std::size_t PutStamp(char (&stamp)[64], const Platform::LocalTime& now) {
     return size;
 }
 
-// "[hh:mm:ss.mmm] [LEVEL] message\n" appended to `out`.
-void AppendLine(std::string& out, const Platform::LocalTime& now, LogLevel level, std::string_view message) {
-    char stamp[64];
-    const std::size_t size = PutStamp(stamp, now);
-    const std::string_view name = Logger::LevelName(level);
-    out.reserve(out.size() + size + name.size() + message.size() + 3);
-    out.append(stamp, size);
-    out += name;
-    out += "] ";
-    out += message;
-    out += '\n';
+// The last stamp this thread made: lines come in bursts within one millisecond, and the digits
+// then are the same. Plain data, so the thread-local needs no destructor (see Write).
+struct StampCache {
+    Platform::LocalTime time{-1, -1, -1, -1};
+    char text[64]{};
+    std::size_t size = 0;
+};
+thread_local StampCache t_stamp;
+
+// "[hh:mm:ss.mmm] [" for `now`, valid until this thread's next stamp.
+std::string_view Stamp(const Platform::LocalTime& now) {
+    StampCache& cache = t_stamp;
+    if (now.millisecond != cache.time.millisecond || now.second != cache.time.second ||
+        now.minute != cache.time.minute || now.hour != cache.time.hour) {
+        cache.size = PutStamp(cache.text, now);
+        cache.time = now;
+    }
+    return {cache.text, cache.size};
+}
+
+// One line "[hh:mm:ss.mmm] [LEVEL] message\n", put together on the stack when it fits, which is
+// the usual case. Not in a reused thread-local string: a thread-local with a destructor makes
+// MinGW's runtime pin the library, which then could never be unloaded.
+class Line {
+public:
+    Line(LogLevel level, std::string_view message) {
+        const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
+        const std::string_view name = Logger::LevelName(level);
+        size_ = stamp.size() + name.size() + 2 + message.size() + 1;
+        char* at = onStack_;
+        if (size_ > sizeof onStack_) {
+            onHeap_.resize(size_);
+            at = onHeap_.data();
+        }
+        text_ = at;
+        at = std::copy(stamp.begin(), stamp.end(), at);
+        at = std::copy(name.begin(), name.end(), at);
+        *at++ = ']';
+        *at++ = ' ';
+        at = std::copy(message.begin(), message.end(), at);
+        *at = '\n';
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    std::string_view Text() const { return {text_, size_}; }
+
+private:
+    char onStack_[512];
+    std::string onHeap_;
+    const char* text_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Hands the message to the sink, if one is set.
+void Sink(LogLevel level, std::string_view message) {
+    if (g_hasSink.load(std::memory_order_acquire)) {
+        LoggerState& state = State();
+        std::lock_guard lock(state.mutex);
+        if (state.sink != nullptr) {
+            state.sink(state.sinkContext, level, message);
+        }
+    }
 }
 
 }  // namespace
@@ -114,50 +207,22 @@ std::string_view Logger::LevelName(LogLevel level) {
 }
 
 bool Logger::Enabled(LogLevel level) {
-    return static_cast<int>(level) >= State().minLevel.load(std::memory_order_relaxed);
+    return static_cast<int>(level) >= g_minLevel.load(std::memory_order_relaxed);
 }
 
 void Logger::Write(LogLevel level, std::string_view message) {
     if (!Enabled(level)) {
         return;
     }
-    if (LoggerState& state = State(); state.hasSink.load(std::memory_order_acquire)) {
-        std::lock_guard lock(state.mutex);
-        if (state.sink != nullptr) {
-            state.sink(state.sinkContext, level, message);
-        }
-    }
-    const Platform::LocalTime now = Platform::CurrentLocalTime();
+    Sink(level, message);
+    const Line line(level, message);
     if (t_batch != nullptr) {
-        AppendLine(*t_batch, now, level, message);
+        t_batch->append(line.Text());
         return;
-    }
-    // A usual line is put together on the stack. Not in a reused thread-local string: a
-    // thread-local with a destructor makes MinGW's runtime pin the library, which then could
-    // never be unloaded.
-    char stamp[64];
-    const std::size_t stampSize = PutStamp(stamp, now);
-    const std::string_view name = LevelName(level);
-    char onStack[512];
-    const std::size_t size = stampSize + name.size() + 2 + message.size() + 1;
-    std::string onHeap;
-    std::string_view line;
-    if (size <= sizeof onStack) {
-        char* at = onStack;
-        at = std::copy_n(stamp, stampSize, at);
-        at = std::copy(name.begin(), name.end(), at);
-        *at++ = ']';
-        *at++ = ' ';
-        at = std::copy(message.begin(), message.end(), at);
-        *at = '\n';
-        line = std::string_view(onStack, size);
-    } else {
-        AppendLine(onHeap, now, level, message);
-        line = onHeap;
     }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.AppendLocked(line);
+    state.AppendLocked(line.Text());
 }
 
 void Logger::Writef(LogLevel level, const char* format, ...) {
@@ -211,7 +276,7 @@ std::string Logger::File() {
     return state.file;
 }
 
-void Logger::SetMinLevel(LogLevel level) { State().minLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
+void Logger::SetMinLevel(LogLevel level) { g_minLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
 
 bool Logger::HasError() {
     LoggerState& state = State();
@@ -252,5 +317,5 @@ void Logger::SetSink(LogSink sink, void* context) {
     std::lock_guard lock(state.mutex);
     state.sink = sink;
     state.sinkContext = context;
-    state.hasSink.store(sink != nullptr, std::memory_order_release);
+    g_hasSink.store(sink != nullptr, std::memory_order_release);
 }

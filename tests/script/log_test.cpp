@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "script/log.h"
@@ -174,14 +176,50 @@ TEST_F(LogTest, FileChangesTakeEffectAtOnce) {
     EXPECT_EQ(lines[1], "another program's line");
     EXPECT_EQ(lines[2].substr(15), "[ INFO  ] five");
 
-    // A file deleted by someone else is made afresh by the next line, and by the next Clear.
+    // A file deleted by someone else is made afresh by the next line a millisecond on, and at
+    // once by the next Clear.
     std::filesystem::remove(first);
     Logger::Write(LogLevel::Info, "six");
-    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] six"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Logger::Write(LogLevel::Info, "seven");
+    ASSERT_TRUE(std::filesystem::exists(first));
+    const auto renewed = Messages(Lines());
+    // No line is lost: those written since the log last looked may have gone to the deleted file,
+    // and are written again; they are lines of this log written after the Clear.
+    ASSERT_GE(renewed.size(), 2u);
+    EXPECT_EQ(renewed[renewed.size() - 2], "[ INFO  ] six");
+    EXPECT_EQ(renewed.back(), "[ INFO  ] seven");
+    for (std::size_t i = 0; i + 2 < renewed.size(); ++i) {
+        EXPECT_TRUE(renewed[i] == "[ INFO  ] four" || renewed[i] == "[ INFO  ] five") << renewed[i];
+    }
     std::filesystem::remove(first);
     Logger::Clear();
-    Logger::Write(LogLevel::Info, "seven");
-    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] seven"});
+    Logger::Write(LogLevel::Info, "eight");
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ INFO  ] eight"});
+    EXPECT_FALSE(Logger::HasError());
+}
+
+// Lines too many to keep until the log next looks whether its file was deleted make it look at
+// once: a large batch written after a deletion is in the new file as soon as the batch ends.
+TEST_F(LogTest, ALargeBatchAfterADeletionIsInTheNewFileAtOnce) {
+    const auto file = game.GameFolder() / "test.log";
+    Logger::Write(LogLevel::Info, "before");
+    std::filesystem::remove(file);
+    std::vector<std::string> expected;
+    {
+        Logger::Batch batch;
+        for (int i = 0; i < 1000; ++i) {
+            expected.push_back("[ DEBUG ] line " + std::to_string(i) + std::string(80, '.'));
+            Logger::Write(LogLevel::Debug, expected.back().substr(10));
+        }
+    }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    auto lines = Messages(Lines());
+    // "before" went to the file before it was deleted, and may be written again.
+    if (!lines.empty() && lines.front() == "[ INFO  ] before") {
+        lines.erase(lines.begin());
+    }
+    EXPECT_EQ(lines, expected);
     EXPECT_FALSE(Logger::HasError());
 }
 
