@@ -357,7 +357,7 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
     const std::string rawFileName(FieldValues::FileNameOf(path));
     const std::string fileName = LogSafe(rawFileName);
     const std::string safePath = LogSafe(path);
-    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling file [%s]", fileName.c_str());
+    LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling file [{}]"), fileName);
     // The first line names the file at once; the rest of its lines, often a hundred, reach the
     // log together when the file is done, in one write instead of one each.
     Logger::Batch batch;
@@ -392,13 +392,15 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
         FieldReader metaReader(meta, document, fileName);
         item.Description = std::string(metaReader.Text("description", HandlingFields::kRequired));
     }
-    Logger::Writef(LogLevel::Debug, "[Parse] Reading handling [%s]", LogSafe(item.Name).c_str());
+    if (Logger::Enabled(LogLevel::Debug)) {
+        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
+    }
 
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
     if (const XMLElement* sub = root->FirstChildElement("SubHandlingData")) {
         ReadSubHandling(*sub, item, document, fileName);
     }
-    Logger::Writef(LogLevel::Debug, "[Parse] Finished parsing [%s]", fileName.c_str());
+    LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Finished parsing [{}]"), fileName);
     return item;
 }
