@@ -8,6 +8,7 @@
 
 #include "script/host.h"
 #include "sim/session.h"
+#include "tests/support/next_frame.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ using Answer = Sim::KeyboardAnswer;
 class KeyboardAndFeed : public testing::Test {
 protected:
     const Sim::FrameRecord& InFrame(const std::function<void()>& body = [] {}) {
-        session.At(session.Frame() + 1, body);
-        session.RunFrame();
-        EXPECT_FALSE(session.Failed()) << session.Error();
-        return session.LastRecord();
+        return ::Test::InNextFrame(session, body);
     }
     void Open(const char* defaultText, int limit = 64) {
         Invoke(0x00DC833F2568DBF6, 1, "FMMC_KEY_TIP8", "", defaultText, "", "", "", limit);

@@ -9,6 +9,7 @@
 #include "script/host.h"
 #include "sim/fonts.h"
 #include "sim/session.h"
+#include "tests/support/next_frame.h"
 
 namespace {
 
@@ -16,13 +17,8 @@ using Native::Invoke;
 
 class UiNatives : public testing::Test {
 protected:
-    // Runs `body` inside the next frame (as a script would, between the frame's start and end)
-    // and returns that frame's record.
     const Sim::FrameRecord& InFrame(const std::function<void()>& body = [] {}) {
-        session.At(session.Frame() + 1, body);
-        session.RunFrame();
-        EXPECT_FALSE(session.Failed()) << session.Error();
-        return session.LastRecord();
+        return ::Test::InNextFrame(session, body);
     }
 
     void DrawText(const char* text, int font, float scale, int align, float x, float y) {
