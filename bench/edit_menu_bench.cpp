@@ -17,7 +17,7 @@
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
 #include "script/platform.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 extern std::uint64_t g_instantHostNowMs;
 extern std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;

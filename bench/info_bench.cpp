@@ -14,8 +14,8 @@
 #include "plugin/entry.h"
 #include "script/log.h"
 #include "script/version.h"
-#include "sim/install.h"
-#include "sim/session.h"
+#include "sim/host/install.h"
+#include "sim/host/session.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 
 #include <cstring>
 
-#include "memory/pattern.h"
-#include "memory/pattern_set.h"
-#include "memory/scan_pattern.h"
+#include "scan/pattern.h"
+#include "scan/pattern_set.h"
+#include "scan/scan_pattern.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/startup_scan.h"
 

@@ -10,10 +10,10 @@
 #include "editor/menu_instance.h"
 #include "plugin/entry.h"
 #include "script/version.h"
-#include "sim/input_script.h"
-#include "sim/install.h"
-#include "sim/renderer.h"
-#include "sim/session.h"
+#include "sim/programs/input_script.h"
+#include "sim/host/install.h"
+#include "sim/screen/renderer.h"
+#include "sim/host/session.h"
 
 namespace {
 

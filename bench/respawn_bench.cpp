@@ -8,8 +8,8 @@
 #include "memory/respawn.h"
 #include "plugin/entry.h"
 #include "script/version.h"
-#include "sim/install.h"
-#include "sim/session.h"
+#include "sim/host/install.h"
+#include "sim/host/session.h"
 
 namespace {
 

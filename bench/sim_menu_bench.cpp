@@ -12,8 +12,8 @@
 #include "plugin/entry.h"
 #include "editor/menu_instance.h"
 #include "script/version.h"
-#include "sim/install.h"
-#include "sim/session.h"
+#include "sim/host/install.h"
+#include "sim/host/session.h"
 
 namespace {
 

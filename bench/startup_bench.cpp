@@ -29,9 +29,9 @@
 #include "plugin/entry.h"
 #include "script/log.h"
 #include "script/version.h"
-#include "sim/http_server.h"
-#include "sim/install.h"
-#include "sim/session.h"
+#include "sim/network/http_server.h"
+#include "sim/host/install.h"
+#include "sim/host/session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 #include "info/flags.h"
 #include "info/notes.h"
 #include "memory/current_handling.h"

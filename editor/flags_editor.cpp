@@ -4,7 +4,7 @@
 
 #include "editor/flag_names.h"
 #include "editor/menu_instance.h"
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 #include "editor/flag_table_natives.h"
 #include "menu/menu_natives.h"
 #include "script/platform.h"

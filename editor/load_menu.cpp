@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "editor/menu_instance.h"
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 #include "files/handling_library.h"
-#include "handling/handling_access.h"
+#include "memory/handling_access.h"
 #include "memory/vehicle_natives.h"
 
 namespace {

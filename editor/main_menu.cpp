@@ -7,7 +7,7 @@
 
 #include "editor/menu_instance.h"
 #include "editor/player_ui.h"
-#include "files/save_flow.h"
+#include "memory/save_flow.h"
 #include "info/flags.h"
 #include "info/notes.h"
 #include "memory/respawn.h"

@@ -1,6 +1,6 @@
 #include "editor/player_ui.h"
 
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 
 PlayerUi EditorPlayerUi() {
     PlayerUi ui;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/entry_parsing.h"
+#include "prompt/entry_parsing.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

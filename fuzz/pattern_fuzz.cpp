@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "memory/pattern.h"
+#include "scan/pattern.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::CheckEveryLogLine();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "handling/handling_data.h"
-#include "memory/scan_pattern.h"
+#include "scan/scan_pattern.h"
 
 // The game's function that turns an entity handle into the address of the entity's structure;
 // 0 for a handle the game does not know.

@@ -1,4 +1,4 @@
-#include "handling/handling_access.h"
+#include "memory/handling_access.h"
 
 #include <cmath>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "files/save_flow.h"
+#include "memory/save_flow.h"
 
 #include <filesystem>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "files/handling_writer.h"
 #include "files/onscreen_keyboard.h"
 #include "files/safe_file_name.h"
-#include "handling/handling_access.h"
+#include "memory/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/vehicle_natives.h"
 #include "script/log.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "memory/scan_pattern.h"
+#include "scan/scan_pattern.h"
 
 namespace StartupPattern {
 

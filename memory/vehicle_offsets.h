@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "handling/handling_data.h"
-#include "memory/scan_pattern.h"
+#include "scan/scan_pattern.h"
 
 namespace VehicleOffset {
 // The forty rows of the offset table, in scan order.

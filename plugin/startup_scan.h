@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "memory/scan_pattern.h"
+#include "scan/scan_pattern.h"
 #include "menu/selector_patterns.h"
 
 // The selector's code patterns in the start-up scan's notation.

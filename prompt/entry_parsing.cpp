@@ -1,4 +1,4 @@
-#include "editor/entry_parsing.h"
+#include "prompt/entry_parsing.h"
 
 #include <charconv>
 #include <cmath>

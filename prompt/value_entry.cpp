@@ -1,11 +1,11 @@
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 
 #include <fmt/format.h>
 
 #include <optional>
 
-#include "editor/editor_natives.h"
-#include "editor/entry_parsing.h"
+#include "prompt/editor_natives.h"
+#include "prompt/entry_parsing.h"
 #include "menu/menu_natives.h"
 #include "script/host.h"
 

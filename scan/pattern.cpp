@@ -1,9 +1,9 @@
-#include "memory/pattern.h"
+#include "scan/pattern.h"
 
 #include <algorithm>
 #include <string>
 
-#include "memory/byte_commonness.h"
+#include "scan/byte_commonness.h"
 #include "script/log.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))

@@ -1,4 +1,4 @@
-#include "memory/pattern_set.h"
+#include "scan/pattern_set.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "memory/byte_commonness.h"
+#include "scan/byte_commonness.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VARN_PATTERN_SET_SIMD 1

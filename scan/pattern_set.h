@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory/pattern.h"
+#include "scan/pattern.h"
 #include "script/platform.h"
 
 class PatternSet {

@@ -1,4 +1,4 @@
-#include "memory/scan_pattern.h"
+#include "scan/scan_pattern.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "memory/pattern.h"
-#include "memory/pattern_set.h"
+#include "scan/pattern.h"
+#include "scan/pattern_set.h"
 
 struct ScanPattern {
     std::string_view text;               // the text notation, or empty for a byte array

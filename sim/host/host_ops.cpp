@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "script/host.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 using Sim::Session;
 

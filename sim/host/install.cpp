@@ -1,12 +1,12 @@
-#include "sim/install.h"
+#include "sim/host/install.h"
 
 #include <stdlib.h>
 
 #include <fstream>
 #include <stdexcept>
 
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

@@ -1,9 +1,9 @@
-#include "sim/natives.h"
+#include "sim/host/natives.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

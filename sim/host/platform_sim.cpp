@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "script/platform.h"
-#include "sim/file_moves.h"
-#include "sim/session.h"
+#include "sim/host/file_moves.h"
+#include "sim/host/session.h"
 
 using Sim::Session;
 

@@ -1,9 +1,9 @@
-#include "sim/rebinder.h"
+#include "sim/host/rebinder.h"
 
 #include <cstdint>
 
-#include "sim/game_memory.h"
-#include "sim/world.h"
+#include "sim/world/game_memory.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

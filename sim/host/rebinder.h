@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

@@ -1,4 +1,4 @@
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "sim/model_geometry.h"
+#include "sim/world/model_geometry.h"
 
 namespace Sim {
 

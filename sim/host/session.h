@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "script/host.h"
-#include "sim/draw_record.h"
-#include "sim/game_ui.h"
-#include "sim/natives.h"
-#include "sim/world.h"
+#include "sim/screen/draw_record.h"
+#include "sim/screen/game_ui.h"
+#include "sim/host/natives.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

@@ -1,4 +1,4 @@
-#include "sim/http_server.h"
+#include "sim/network/http_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

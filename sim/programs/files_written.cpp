@@ -1,4 +1,4 @@
-#include "sim/files_written.h"
+#include "sim/programs/files_written.h"
 
 #include <fstream>
 #include <sstream>

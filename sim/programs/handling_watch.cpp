@@ -1,4 +1,4 @@
-#include "sim/handling_watch.h"
+#include "sim/programs/handling_watch.h"
 
 #include <cmath>
 #include <cstdio>

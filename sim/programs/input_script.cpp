@@ -1,4 +1,4 @@
-#include "sim/input_script.h"
+#include "sim/programs/input_script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <map>
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

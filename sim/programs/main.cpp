@@ -11,15 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "sim/files_written.h"
-#include "sim/handling_watch.h"
-#include "sim/http_server.h"
-#include "sim/input_script.h"
-#include "sim/install.h"
-#include "sim/program_options.h"
-#include "sim/rebinder.h"
-#include "sim/renderer.h"
-#include "sim/session.h"
+#include "sim/programs/files_written.h"
+#include "sim/programs/handling_watch.h"
+#include "sim/network/http_server.h"
+#include "sim/programs/input_script.h"
+#include "sim/host/install.h"
+#include "sim/programs/program_options.h"
+#include "sim/host/rebinder.h"
+#include "sim/screen/renderer.h"
+#include "sim/host/session.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
-#include "sim/program_options.h"
+#include "sim/programs/program_options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

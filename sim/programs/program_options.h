@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/input_script.h"
+#include "sim/programs/input_script.h"
 
 namespace Sim {
 

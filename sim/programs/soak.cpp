@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "script/cheats.h"
-#include "sim/http_server.h"
-#include "sim/install.h"
-#include "sim/session.h"
+#include "sim/network/http_server.h"
+#include "sim/host/install.h"
+#include "sim/host/session.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "sim/draw_record.h"
+#include "sim/screen/draw_record.h"
 
 namespace Sim {
 

@@ -3,9 +3,9 @@
 // lands in the frame's record; nothing is painted here (renderer.cpp paints from the record).
 #include <string>
 
-#include "sim/fonts.h"
-#include "sim/game_ui.h"
-#include "sim/session.h"
+#include "sim/screen/fonts.h"
+#include "sim/screen/game_ui.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

@@ -1,4 +1,4 @@
-#include "sim/fonts.h"
+#include "sim/screen/fonts.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

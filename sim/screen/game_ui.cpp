@@ -1,4 +1,4 @@
-#include "sim/game_ui.h"
+#include "sim/screen/game_ui.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The input natives: game controls on the controller (held, just pressed, just released,
 // disabled for the frame) and the game's text hash that cheat queries take. Keyboard keys reach
 // the plug-in through the platform's key state (platform_sim.cpp), not through natives.
-#include "sim/game_ui.h"
-#include "sim/session.h"
+#include "sim/screen/game_ui.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

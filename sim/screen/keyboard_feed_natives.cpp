@@ -3,8 +3,8 @@
 // AnswerKeyboard). The feed keeps what is visible: posting returns an id, removing takes one.
 #include <string>
 
-#include "sim/game_ui.h"
-#include "sim/session.h"
+#include "sim/screen/game_ui.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

@@ -1,4 +1,4 @@
-#include "sim/renderer.h"
+#include "sim/screen/renderer.h"
 
 #include <cairo.h>
 
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "sim/fonts.h"
-#include "sim/world_view.h"
+#include "sim/screen/fonts.h"
+#include "sim/screen/world_view.h"
 
 namespace Sim {
 

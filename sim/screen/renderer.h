@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/draw_record.h"
+#include "sim/screen/draw_record.h"
 
 namespace Sim {
 

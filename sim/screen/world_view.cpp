@@ -1,4 +1,4 @@
-#include "sim/world_view.h"
+#include "sim/screen/world_view.h"
 
 #include <cairo.h>
 

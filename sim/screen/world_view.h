@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "sim/draw_record.h"
+#include "sim/screen/draw_record.h"
 
 typedef struct _cairo cairo_t;
 

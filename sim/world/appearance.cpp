@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

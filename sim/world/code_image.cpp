@@ -1,4 +1,4 @@
-#include "sim/code_image.h"
+#include "sim/world/code_image.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/game_memory.h"
+#include "sim/world/game_memory.h"
 
 namespace Sim {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "sim/vehicle_layout.h"
+#include "sim/world/vehicle_layout.h"
 
 namespace Sim {
 

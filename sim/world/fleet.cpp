@@ -1,6 +1,6 @@
 // The built-in fleet: one model of every kind the editor handles, with handling values of the
 // kind the game's own data files carry.
-#include "sim/world.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

@@ -1,4 +1,4 @@
-#include "sim/handling_fields.h"
+#include "sim/world/handling_fields.h"
 
 #include <cstdint>
 #include <variant>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "sim/handling_records.h"
+#include "sim/world/handling_records.h"
 
 namespace Sim {
 

@@ -1,6 +1,6 @@
-#include "sim/handling_records.h"
+#include "sim/world/handling_records.h"
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

@@ -1,11 +1,11 @@
-#include "sim/model_geometry.h"
+#include "sim/world/model_geometry.h"
 
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/handling_records.h"
-#include "sim/world.h"
+#include "sim/world/handling_records.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

@@ -2,8 +2,8 @@
 // never), and is released when a script no longer needs it.
 #include <utility>
 
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

@@ -1,10 +1,10 @@
-#include "sim/script_programs.h"
+#include "sim/world/script_programs.h"
 
 #include <cstring>
 #include <string>
 
-#include "sim/code_image.h"
-#include "sim/session.h"
+#include "sim/world/code_image.h"
+#include "sim/host/session.h"
 
 namespace Sim {
 

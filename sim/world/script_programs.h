@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/game_memory.h"
+#include "sim/world/game_memory.h"
 
 namespace Sim {
 

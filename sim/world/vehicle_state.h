@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "sim/handling_records.h"
+#include "sim/world/handling_records.h"
 
 namespace Sim {
 

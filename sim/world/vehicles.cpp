@@ -2,8 +2,8 @@
 #include <cmath>
 #include <utility>
 
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

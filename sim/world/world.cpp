@@ -1,6 +1,6 @@
-#include "sim/world.h"
+#include "sim/world/world.h"
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "script/platform.h"
-#include "sim/code_image.h"
-#include "sim/game_memory.h"
-#include "sim/handling_records.h"
-#include "sim/script_programs.h"
-#include "sim/vehicle_layout.h"
-#include "sim/vehicle_state.h"
+#include "sim/world/code_image.h"
+#include "sim/world/game_memory.h"
+#include "sim/world/handling_records.h"
+#include "sim/world/script_programs.h"
+#include "sim/world/vehicle_layout.h"
+#include "sim/world/vehicle_state.h"
 
 namespace Sim {
 

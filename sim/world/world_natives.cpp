@@ -1,6 +1,6 @@
 // The natives about the player, their vehicle and its model, answered from the world.
-#include "sim/session.h"
-#include "sim/world.h"
+#include "sim/host/session.h"
+#include "sim/world/world.h"
 
 namespace Sim {
 

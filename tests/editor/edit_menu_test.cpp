@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "editor/field_tables.h"
-#include "editor/value_entry.h"
-#include "sim/handling_fields.h"
+#include "prompt/value_entry.h"
+#include "sim/world/handling_fields.h"
 #include "tests/editor/editor_game.h"
 
 namespace {

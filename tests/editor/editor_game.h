@@ -14,8 +14,8 @@
 #include "editor/menu_instance.h"
 #include "memory/current_handling.h"
 #include "script/log.h"
-#include "sim/rebinder.h"
-#include "sim/session.h"
+#include "sim/host/rebinder.h"
+#include "sim/host/session.h"
 #include "tests/support/handling_game.h"
 #include "tests/support/test_game.h"
 

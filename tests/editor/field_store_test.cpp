@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "editor/field_tables.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 #include "tests/support/handling_game.h"
 
 namespace {

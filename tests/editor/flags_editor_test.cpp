@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editor/field_tables.h"
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 #include "info/flags.h"
-#include "sim/renderer.h"
+#include "sim/screen/renderer.h"
 #include "tests/editor/editor_game.h"
 
 namespace {

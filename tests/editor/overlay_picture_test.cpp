@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/field_tables.h"
-#include "sim/renderer.h"
-#include "sim/world_view.h"
+#include "sim/screen/renderer.h"
+#include "sim/screen/world_view.h"
 #include "tests/editor/editor_game.h"
 
 namespace {

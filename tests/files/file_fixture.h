@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "script/log.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 #include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
 

@@ -6,7 +6,7 @@
 
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/failing_writes.h"
 

@@ -1,6 +1,6 @@
 #include "tests/getset/def_items.h"
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace GetSet {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "handling/handling_item.h"
-#include "sim/handling_records.h"
+#include "sim/world/handling_records.h"
 
 namespace GetSet {
 

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "files/handling_reader.h"
-#include "handling/handling_access.h"
-#include "sim/install.h"
+#include "memory/handling_access.h"
+#include "sim/host/install.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/test_game.h"

@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "handling/handling_access.h"
+#include "memory/handling_access.h"
 #include "handling/handling_names.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 #include "tests/getset/def_items.h"
 #include "tests/support/handling_game.h"
 

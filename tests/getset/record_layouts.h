@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "sim/handling_records.h"
+#include "sim/world/handling_records.h"
 #include "tests/getset/def_items.h"
 #include "tests/support/handling_game.h"
 

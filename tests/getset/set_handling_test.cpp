@@ -11,8 +11,8 @@
 
 #include <fmt/format.h>
 
-#include "handling/handling_access.h"
-#include "sim/session.h"
+#include "memory/handling_access.h"
+#include "sim/host/session.h"
 #include "tests/getset/def_items.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/support/handling_game.h"

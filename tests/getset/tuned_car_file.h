@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "sim/handling_records.h"
-#include "sim/world.h"
+#include "sim/world/handling_records.h"
+#include "sim/world/world.h"
 
 namespace GetSet {
 

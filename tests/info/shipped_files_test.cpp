@@ -8,7 +8,7 @@
 
 #include "info/flags.h"
 #include "info/notes.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 #include "tests/info/info_fixtures.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/rebinder.h"
-#include "sim/world.h"
+#include "sim/host/rebinder.h"
+#include "sim/world/world.h"
 #include "tests/memory/memory_fixture.h"
 
 namespace {

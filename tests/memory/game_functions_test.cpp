@@ -4,7 +4,7 @@
 
 #include "memory/current_handling.h"
 #include "memory/vehicle_offsets.h"
-#include "sim/world.h"
+#include "sim/world/world.h"
 #include "tests/memory/memory_fixture.h"
 
 namespace {

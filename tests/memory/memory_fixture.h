@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "memory/current_handling.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 #include "tests/support/test_game.h"
 
 namespace Test {

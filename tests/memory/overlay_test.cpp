@@ -10,8 +10,8 @@
 
 #include "handling/handling_data.h"
 #include "memory/handling_overlay.h"
-#include "sim/model_geometry.h"
-#include "sim/session.h"
+#include "sim/world/model_geometry.h"
+#include "sim/host/session.h"
 #include "tests/support/handling_game.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "files/save_flow.h"
+#include "memory/save_flow.h"
 
 #include <cmath>
 #include <deque>
@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "files/handling_reader.h"
-#include "handling/handling_access.h"
+#include "memory/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/current_handling.h"
-#include "sim/files_written.h"
-#include "sim/session.h"
+#include "sim/programs/files_written.h"
+#include "sim/host/session.h"
 #include "tests/support/handling_values.h"
 #include "tests/support/test_game.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "memory/game_functions.h"
-#include "memory/pattern.h"
-#include "memory/scan_pattern.h"
+#include "scan/pattern.h"
+#include "scan/scan_pattern.h"
 #include "memory/startup_patterns.h"
 #include "plugin/startup_scan.h"
-#include "sim/game_memory.h"
+#include "sim/world/game_memory.h"
 #include "tests/memory/memory_fixture.h"
 
 namespace {

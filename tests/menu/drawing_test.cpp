@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "sim/fonts.h"
+#include "sim/screen/fonts.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace {

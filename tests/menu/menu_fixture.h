@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace MenuTest {
 

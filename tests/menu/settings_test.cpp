@@ -6,7 +6,7 @@
 #include <string>
 
 #include "menu/menu.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/entry_parsing.h"
+#include "prompt/entry_parsing.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "editor/value_entry.h"
+#include "prompt/value_entry.h"
 #include "script/host.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "memory/pattern.h"
-#include "memory/pattern_set.h"
+#include "scan/pattern.h"
+#include "scan/pattern_set.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "script/log.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 #include "tests/support/test_game.h"
 
 namespace {

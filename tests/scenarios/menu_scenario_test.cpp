@@ -11,8 +11,8 @@
 #include "files/handling_library.h"
 #include "info/flags.h"
 #include "info/notes.h"
-#include "sim/renderer.h"
-#include "sim/script_programs.h"
+#include "sim/screen/renderer.h"
+#include "sim/world/script_programs.h"
 #include "tests/support/test_game.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "handling/handling_names.h"
-#include "sim/game_memory.h"
-#include "sim/input_script.h"
-#include "sim/install.h"
-#include "sim/renderer.h"
+#include "sim/world/game_memory.h"
+#include "sim/programs/input_script.h"
+#include "sim/host/install.h"
+#include "sim/screen/renderer.h"
 #include "tests/support/test_game.h"
 
 namespace {

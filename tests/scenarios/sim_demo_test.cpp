@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/install.h"
-#include "sim/world.h"
+#include "sim/host/install.h"
+#include "sim/world/world.h"
 
 namespace {
 

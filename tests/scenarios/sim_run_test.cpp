@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "sim/install.h"
+#include "sim/host/install.h"
 #include "tests/support/test_game.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "script/host.h"
-#include "sim/input_script.h"
-#include "sim/install.h"
-#include "sim/program_options.h"
-#include "sim/session.h"
+#include "sim/programs/input_script.h"
+#include "sim/host/install.h"
+#include "sim/programs/program_options.h"
+#include "sim/host/session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "script/host.h"
-#include "sim/session.h"
+#include "sim/host/session.h"
 #include "tests/support/next_frame.h"
 
 namespace {

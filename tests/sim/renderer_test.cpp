@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "sim/draw_record.h"
-#include "sim/fonts.h"
-#include "sim/install.h"
-#include "sim/renderer.h"
+#include "sim/screen/draw_record.h"
+#include "sim/screen/fonts.h"
+#include "sim/host/install.h"
+#include "sim/screen/renderer.h"
 
 namespace {
 

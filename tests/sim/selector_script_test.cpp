@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "script/platform.h"
-#include "sim/game_memory.h"
-#include "sim/script_programs.h"
-#include "sim/session.h"
+#include "sim/world/game_memory.h"
+#include "sim/world/script_programs.h"
+#include "sim/host/session.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "script/host.h"
-#include "sim/fonts.h"
-#include "sim/session.h"
+#include "sim/screen/fonts.h"
+#include "sim/host/session.h"
 #include "tests/support/next_frame.h"
 
 namespace {

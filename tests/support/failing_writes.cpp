@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/install.h"
+#include "sim/host/install.h"
 
 namespace Test {
 

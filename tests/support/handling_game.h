@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/code_image.h"
+#include "sim/world/code_image.h"
 #include "tests/support/test_game.h"
 
 namespace Test {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/session.h"
+#include "sim/host/session.h"
 
 namespace Test {
 

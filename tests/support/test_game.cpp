@@ -6,7 +6,7 @@
 #include "info/remote.h"
 #include "plugin/entry.h"
 #include "script/version.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 
 namespace Test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/http_server.h"
-#include "sim/session.h"
+#include "sim/network/http_server.h"
+#include "sim/host/session.h"
 
 namespace Test {
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "sim/install.h"
+#include "sim/host/install.h"
 
 namespace Test {
 

@@ -17,7 +17,7 @@
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
 #include "script/log.h"
-#include "sim/install.h"
+#include "sim/host/install.h"
 #include "tests/support/failing_writes.h"
 #include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"

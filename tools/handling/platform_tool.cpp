@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "script/platform.h"
-#include "sim/file_moves.h"
+#include "sim/host/file_moves.h"
 
 namespace Platform {
 
