@@ -3,7 +3,8 @@
 #   cmake -DROOT=<repository> -P CheckHouse.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Each plug-in room and the rooms below it that it may include; a room may always include itself.
+# Each plug-in room and the rooms below it that it may include, as the table of arrows in
+# ARCHITECTURE.md; a room may always include itself.
 set(below_script "")
 set(below_handling script)
 set(below_scan script)
