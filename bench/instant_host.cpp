@@ -34,11 +34,11 @@ std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
 // What the main module's image is.
 Platform::ImageRange g_instantHostImage;
 
-void scriptRegister(void*, ScriptFunction) {}
-void scriptUnregister(void*) {}
+void scriptRegister(HostModule, ScriptFunction) {}
+void scriptUnregister(HostModule) {}
 void keyboardHandlerRegister(KeyboardHandler) {}
 void keyboardHandlerUnregister(KeyboardHandler) {}
-void scriptWait(std::uint32_t) {}
+void scriptWait(HostDword) {}
 void nativeInit(std::uint64_t hash) { g_hash = hash; }
 void nativePush64(std::uint64_t) {}
 std::uint64_t* nativeCall() {
@@ -66,7 +66,7 @@ std::uint64_t* nativeCall() {
     return g_result.data();
 }
 std::uint64_t* getGlobalPtr(int) { return &g_global; }
-int getGameVersion() { return 80; }
+eGameVersion getGameVersion() { return VER_1_0_2802_0; }
 void drawTexture(int, int, int, int, float, float, float, float, float, float, float, float, float, float, float,
                  float) {}
 

@@ -23,19 +23,24 @@ if(MINGW)
             --output-lib ${VARN_HOST_IMPLIB}
     DEPENDS ${VARN_HOST_DEF} VERBATIM)
 else()
-  # MSVC's librarian knows no "==": it gets the decorated names alone, and the linker maps each
-  # plain import onto its decorated one.
-  set(msvc_def "LIBRARY ${VARN_HOST_DLL}\nEXPORTS\n")
-  foreach(plain decorated IN ZIP_LISTS VARN_HOST_PLAIN VARN_HOST_DECORATED)
-    string(APPEND msvc_def "    ${decorated}\n")
-    target_link_options(varnwright_asi PRIVATE "/ALTERNATENAME:__imp_${plain}=__imp_${decorated}")
-  endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/host_decorated.def "${msvc_def}")
-  set(VARN_HOST_IMPLIB ${CMAKE_BINARY_DIR}/lib/ScriptHookV.lib)
-  add_custom_command(OUTPUT ${VARN_HOST_IMPLIB}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
-    COMMAND lib /nologo /machine:x64 /def:${CMAKE_BINARY_DIR}/host_decorated.def /out:${VARN_HOST_IMPLIB}
-    DEPENDS ${VARN_HOST_DEF} VERBATIM)
+  # MSVC decorates script/host.h's declarations to the hook's names itself: its librarian gets
+  # the decorated names alone. The script hook SDK's own import library serves as well.
+  set(VARN_SCRIPTHOOKV_LIB "" CACHE FILEPATH
+    "The script hook SDK's ScriptHookV.lib to link against; empty: one made from script/host_exports.def")
+  if(VARN_SCRIPTHOOKV_LIB)
+    set(VARN_HOST_IMPLIB ${VARN_SCRIPTHOOKV_LIB})
+  else()
+    set(msvc_def "LIBRARY ${VARN_HOST_DLL}\nEXPORTS\n")
+    foreach(decorated ${VARN_HOST_DECORATED})
+      string(APPEND msvc_def "    ${decorated}\n")
+    endforeach()
+    file(WRITE ${CMAKE_BINARY_DIR}/host_decorated.def "${msvc_def}")
+    set(VARN_HOST_IMPLIB ${CMAKE_BINARY_DIR}/lib/ScriptHookV.lib)
+    add_custom_command(OUTPUT ${VARN_HOST_IMPLIB}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lib
+      COMMAND lib /nologo /machine:x64 /def:${CMAKE_BINARY_DIR}/host_decorated.def /out:${VARN_HOST_IMPLIB}
+      DEPENDS ${VARN_HOST_DEF} VERBATIM)
+  endif()
 endif()
 add_custom_target(varn_host_implib DEPENDS ${VARN_HOST_IMPLIB})
 add_library(varn_host STATIC IMPORTED GLOBAL)

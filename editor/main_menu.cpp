@@ -21,7 +21,7 @@ const Tessel::Details kSaveDetails = {
     "Save current handling to file.",
     "Note: All known values are saved. Nonrelevant or default values are also written."};
 const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
-const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta - SubHandlingData not saved yet"};
+const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta"};
 
 }  // namespace
 

@@ -9,7 +9,7 @@ constexpr std::uint32_t kKeyCount = 255;
 std::array<KeyboardMessageEntry, kKeyCount> g_keyboardMessages{};
 }  // namespace
 
-void OnKeyboardMessage(std::uint32_t key, std::uint16_t, std::uint8_t, int, int isWithAlt, int wasDownBefore,
+void OnKeyboardMessage(HostDword key, std::uint16_t, std::uint8_t, int, int isWithAlt, int wasDownBefore,
                        int isUpNow) {
     if (key >= kKeyCount) {
         return;

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "script/host.h"
+
 // What the last keyboard message said about one key.
 struct KeyboardMessageEntry {
     std::uint32_t time = 0;
@@ -10,8 +12,9 @@ struct KeyboardMessageEntry {
 };
 
 // The handler registered with the host. It runs in the host's keyboard hook, outside the script
-// thread, and only records the message; the menu polls key states instead of reading this.
-void OnKeyboardMessage(std::uint32_t key, std::uint16_t repeats, std::uint8_t scanCode, int isExtended,
+// thread, and only records the message; the menu polls key states instead of reading this. Its
+// type is the host's KeyboardHandler.
+void OnKeyboardMessage(HostDword key, std::uint16_t repeats, std::uint8_t scanCode, int isExtended,
                        int isWithAlt, int wasDownBefore, int isUpNow);
 
 // The recorded entry for a key code below 255.

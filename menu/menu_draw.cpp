@@ -454,8 +454,9 @@ void Menu::drawInstructionalButtons() {
     movie.CallMethod("CREATE_CONTAINER");
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(0), Arg::Text(buttonTexts_[0].c_str()), Arg::Text(buttonTexts_[1].c_str())});
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(1), Arg::Text(buttonTexts_[2].c_str()), Arg::Text(buttonTexts_[3].c_str())});
-    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(2), Arg::Text(buttonTexts_[4].c_str()), Arg::Text("Next option")});
-    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(3), Arg::Text(buttonTexts_[5].c_str()), Arg::Text("Previous option")});
+    // Up (control 172) moves to the previous option, down (173) to the next.
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(2), Arg::Text(buttonTexts_[4].c_str()), Arg::Text("Previous option")});
+    movie.CallMethod("SET_DATA_SLOT", {Arg::Int(3), Arg::Text(buttonTexts_[5].c_str()), Arg::Text("Next option")});
     movie.CallMethod("DRAW_INSTRUCTIONAL_BUTTONS", {Arg::Int(-1)});
     movie.DrawFullscreen();
     if (movie.Loaded()) {

@@ -75,7 +75,7 @@ inline void RequestTextureDictionary(const char* dictionary) {
 }
 inline void DrawSpriteNative(const char* dictionary, const char* name, float x, float y, float width, float height,
                              float heading, std::int32_t r, std::int32_t g, std::int32_t b, std::int32_t a) {
-    Native::Invoke<void>(0xE7FFAE5EBF23D890, dictionary, name, x, y, width, height, heading, r, g, b, a, 0);
+    Native::Invoke<void>(0xE7FFAE5EBF23D890, dictionary, name, x, y, width, height, heading, r, g, b, a, 0, 0);
 }
 // Script drawing aligned to the screen's left and top edges, without offsets or scaling.
 inline void AlignScriptDrawingTopLeft() {

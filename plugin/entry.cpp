@@ -17,12 +17,12 @@ void Attach(void* module) {
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
         Logger::Write(LogLevel::Warning, "Unsupported game version! Update your game.");
     }
-    scriptRegister(module, ScriptMain);
+    scriptRegister(static_cast<HostModule>(module), ScriptMain);
     keyboardHandlerRegister(OnKeyboardMessage);
 }
 
 void Detach(void* module) {
-    scriptUnregister(module);
+    scriptUnregister(static_cast<HostModule>(module));
     keyboardHandlerUnregister(OnKeyboardMessage);
 }
 

@@ -12,9 +12,16 @@
 #include <cstring>
 #include <type_traits>
 
-// On Windows the hook's operations are imported under plain C link names; the import library
-// (script/host_exports.def) maps each onto the decorated name the hook exports.
-#if defined(_WIN32)
+// How the declarations below reach the hook's exports, which carry MSVC's decorated C++ names:
+// - MSVC decorates them itself, so they are plain C++ declarations in the hook's own types, and
+//   the build links against an import library of the decorated names (the real hook's, or one
+//   made from script/host_exports.def, which holds the same names).
+// - MinGW decorates differently, so it imports them under plain C link names, and its import
+//   library (made from script/host_exports.def) maps each onto the decorated name.
+// - Elsewhere (the simulated game) they are plain C++ functions that sim/ defines.
+#if defined(_MSC_VER)
+#define VARN_HOST_IMPORT __declspec(dllimport)
+#elif defined(_WIN32)
 #define VARN_HOST_IMPORT extern "C" __declspec(dllimport)
 #else
 #define VARN_HOST_IMPORT
@@ -22,24 +29,64 @@
 
 // ---- 1. Exports of the script hook --------------------------------------------------------
 
+// The hook's module handle (HMODULE) and DWORD. Under MSVC they are the Windows types
+// themselves, so that every declaration decorates to the name the hook exports; elsewhere only
+// their sizes matter.
+#if defined(_MSC_VER)
+struct HINSTANCE__;
+using HostModule = HINSTANCE__*;
+using HostDword = unsigned long;
+#else
+using HostModule = void*;
+using HostDword = std::uint32_t;
+#endif
+
+// The game's version as the hook reports it: the index into the version name table of
+// script/version.cpp (VER_SIZE and VER_UNK included), so that getGameVersion is the hook's own
+// declaration. Values outside the table (a newer game) pass through as they are. The plug-in
+// reads it as an int.
+enum eGameVersion : int {
+    VER_1_0_335_2_STEAM, VER_1_0_335_2_NOSTEAM, VER_1_0_350_1_STEAM, VER_1_0_350_2_NOSTEAM,
+    VER_1_0_372_2_STEAM, VER_1_0_372_2_NOSTEAM, VER_1_0_393_2_STEAM, VER_1_0_393_2_NOSTEAM,
+    VER_1_0_393_4_STEAM, VER_1_0_393_4_NOSTEAM, VER_1_0_463_1_STEAM, VER_1_0_463_1_NOSTEAM,
+    VER_1_0_505_2_STEAM, VER_1_0_505_2_NOSTEAM, VER_1_0_573_1_STEAM, VER_1_0_573_1_NOSTEAM,
+    VER_1_0_617_1_STEAM, VER_1_0_617_1_NOSTEAM, VER_1_0_678_1_STEAM, VER_1_0_678_1_NOSTEAM,
+    VER_1_0_757_2_STEAM, VER_1_0_757_2_NOSTEAM, VER_1_0_757_4_STEAM, VER_1_0_757_4_NOSTEAM,
+    VER_1_0_791_2_STEAM, VER_1_0_791_2_NOSTEAM, VER_1_0_877_1_STEAM, VER_1_0_877_1_NOSTEAM,
+    VER_1_0_944_2_STEAM, VER_1_0_944_2_NOSTEAM, VER_1_0_1011_1_STEAM, VER_1_0_1011_1_NOSTEAM,
+    VER_1_0_1032_1_STEAM, VER_1_0_1032_1_NOSTEAM, VER_1_0_1103_2_STEAM, VER_1_0_1103_2_NOSTEAM,
+    VER_1_0_1180_2_STEAM, VER_1_0_1180_2_NOSTEAM, VER_1_0_1290_1_STEAM, VER_1_0_1290_1_NOSTEAM,
+    VER_1_0_1365_1_STEAM, VER_1_0_1365_1_NOSTEAM, VER_1_0_1493_0_STEAM, VER_1_0_1493_0_NOSTEAM,
+    VER_1_0_1493_1_STEAM, VER_1_0_1493_1_NOSTEAM, VER_1_0_1604_0_STEAM, VER_1_0_1604_0_NOSTEAM,
+    VER_1_0_1604_1_STEAM, VER_1_0_1604_1_NOSTEAM, VER_1_0_1737_0_STEAM, VER_1_0_1737_0_NOSTEAM,
+    VER_1_0_1737_6_STEAM, VER_1_0_1737_6_NOSTEAM, VER_1_0_1868_0_STEAM, VER_1_0_1868_0_NOSTEAM,
+    VER_1_0_1868_1_STEAM, VER_1_0_1868_1_NOSTEAM, VER_1_0_1868_4_EGS, VER_1_0_2060_0_STEAM,
+    VER_1_0_2060_0_NOSTEAM, VER_1_0_2060_1_STEAM, VER_1_0_2060_1_NOSTEAM, VER_1_0_2189_0_STEAM,
+    VER_1_0_2189_0_NOSTEAM, VER_1_0_2215_0_STEAM, VER_1_0_2215_0_NOSTEAM, VER_1_0_2245_0_STEAM,
+    VER_1_0_2245_0_NOSTEAM, VER_1_0_2372_0_STEAM, VER_1_0_2372_0_NOSTEAM, VER_1_0_2545_0_STEAM,
+    VER_1_0_2545_0_NOSTEAM, VER_1_0_2612_1_STEAM, VER_1_0_2612_1_NOSTEAM, VER_1_0_2628_2_STEAM,
+    VER_1_0_2628_2_NOSTEAM, VER_1_0_2699_0_STEAM, VER_1_0_2699_0_NOSTEAM, VER_1_0_2699_16,
+    VER_1_0_2802_0, VER_SIZE, VER_UNK,
+};
+
 // The script function the host runs on its script thread; it never returns.
 using ScriptFunction = void (*)();
 
 // Keyboard messages from the host's keyboard hook: virtual key, repeat count, scan code,
 // is-extended, is-with-Alt, was-down-before, is-up-now.
-using KeyboardHandler = void (*)(std::uint32_t key, std::uint16_t repeats, std::uint8_t scanCode,
-                                 int isExtended, int isWithAlt, int wasDownBefore, int isUpNow);
+using KeyboardHandler = void (*)(HostDword key, std::uint16_t repeats, std::uint8_t scanCode, int isExtended,
+                                 int isWithAlt, int wasDownBefore, int isUpNow);
 
 // Registers the module's script; the host starts it once the game runs scripts.
-VARN_HOST_IMPORT void scriptRegister(void* module, ScriptFunction script);
+VARN_HOST_IMPORT void scriptRegister(HostModule module, ScriptFunction script);
 // Removes every script the module registered.
-VARN_HOST_IMPORT void scriptUnregister(void* module);
+VARN_HOST_IMPORT void scriptUnregister(HostModule module);
 // Adds a handler that the host calls for every keyboard message.
 VARN_HOST_IMPORT void keyboardHandlerRegister(KeyboardHandler handler);
 // Removes a handler added with keyboardHandlerRegister.
 VARN_HOST_IMPORT void keyboardHandlerUnregister(KeyboardHandler handler);
 // Yields to the game: until the next frame for 0, else until that many milliseconds passed.
-VARN_HOST_IMPORT void scriptWait(std::uint32_t milliseconds);
+VARN_HOST_IMPORT void scriptWait(HostDword milliseconds);
 // Starts a native call for the function with this hash.
 VARN_HOST_IMPORT void nativeInit(std::uint64_t hash);
 // Appends one 64-bit argument slot to the call begun by nativeInit.
@@ -49,7 +96,7 @@ VARN_HOST_IMPORT std::uint64_t* nativeCall();
 // Address of a 64-bit script global, or null.
 VARN_HOST_IMPORT std::uint64_t* getGlobalPtr(int index);
 // The game's version number, an index into the version name table.
-VARN_HOST_IMPORT int getGameVersion();
+VARN_HOST_IMPORT eGameVersion getGameVersion();
 // Draws a host texture for one frame.
 VARN_HOST_IMPORT void drawTexture(int id, int index, int level, int time, float sizeX, float sizeY,
                                   float centerX, float centerY, float posX, float posY, float rotation,

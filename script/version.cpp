@@ -30,6 +30,14 @@ constexpr std::array<std::string_view, GameVersion::TableSize> kVersionNames = {
     "VER_1_0_2628_2_NOSTEAM", "VER_1_0_2699_0_STEAM", "VER_1_0_2699_0_NOSTEAM", "VER_1_0_2699_16",
     "VER_1_0_2802_0",       "VER_SIZE",               "VER_UNK",
 };
+// The numbers the plug-in uses, as the hook's enumeration gives them.
+static_assert(GameVersion::VER_1_0_877_1_STEAM == 26 && GameVersion::VER_1_0_1604_0_STEAM == 46 &&
+              GameVersion::VER_1_0_1737_0_STEAM == 50 && GameVersion::VER_1_0_1868_4_EGS == 58 &&
+              GameVersion::VER_1_0_2060_0_STEAM == 59 && GameVersion::TableSize == 83);
+static_assert(kVersionNames[VER_1_0_335_2_STEAM] == "VER_1_0_335_2_STEAM");
+static_assert(kVersionNames[VER_1_0_2802_0] == "VER_1_0_2802_0");
+static_assert(kVersionNames[VER_SIZE] == "VER_SIZE");
+static_assert(kVersionNames[VER_UNK] == "VER_UNK");
 static_assert(kVersionNames[GameVersion::VER_1_0_877_1_STEAM] == "VER_1_0_877_1_STEAM");
 static_assert(kVersionNames[GameVersion::VER_1_0_1604_0_STEAM] == "VER_1_0_1604_0_STEAM");
 static_assert(kVersionNames[GameVersion::VER_1_0_1737_0_STEAM] == "VER_1_0_1737_0_STEAM");

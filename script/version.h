@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/host.h"
+
 // Shown in the start-up log line and as the main menu's subtitle.
 inline constexpr const char* kProgramVersion = "v3.0.0";
 
@@ -11,14 +13,16 @@ inline constexpr const char* kProgramVersion = "v3.0.0";
 const char* BuildDate();
 const char* BuildTime();
 
-// Version numbers where behaviour changes, by the name of the version that starts it.
+// Version numbers where behaviour changes, by the name of the version that starts it, as ints
+// (the hook's eGameVersion, script/host.h, numbers them).
 namespace GameVersion {
-inline constexpr int VER_1_0_877_1_STEAM = 26;
-inline constexpr int VER_1_0_1604_0_STEAM = 46;
-inline constexpr int VER_1_0_1737_0_STEAM = 50;
-inline constexpr int VER_1_0_1868_4_EGS = 58;
-inline constexpr int VER_1_0_2060_0_STEAM = 59;
-inline constexpr int TableSize = 83;
+inline constexpr int VER_1_0_877_1_STEAM = ::VER_1_0_877_1_STEAM;
+inline constexpr int VER_1_0_1604_0_STEAM = ::VER_1_0_1604_0_STEAM;
+inline constexpr int VER_1_0_1737_0_STEAM = ::VER_1_0_1737_0_STEAM;
+inline constexpr int VER_1_0_1868_4_EGS = ::VER_1_0_1868_4_EGS;
+inline constexpr int VER_1_0_2060_0_STEAM = ::VER_1_0_2060_0_STEAM;
+// The name table's length: every enumerator of eGameVersion, VER_UNK the last.
+inline constexpr int TableSize = ::VER_UNK + 1;
 }  // namespace GameVersion
 
 // The version's name for 0..82, otherwise the number in decimal.

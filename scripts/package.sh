@@ -5,6 +5,8 @@
 #     Varnwright.asi                 into the game's folder, beside the script hook
 #     Varnwright/                    the plug-in's data folder: the files of data/
 #       flags.json, notes.json, settings_menu.ini, HandlingFiles/...
+#     README.txt                     for players: docs/README.txt with the version filled in,
+#                                    in Windows line endings
 #
 # The package is checked after it is written: every file is in it, and its Varnwright.asi is,
 # byte for byte, the file the Wine tests loaded.
@@ -35,6 +37,7 @@ rm -rf "$stage" "$zip"
 mkdir -p "$stage/Varnwright" dist
 cp "$dll" "$stage/Varnwright.asi"
 cp -R data/. "$stage/Varnwright/"
+sed -e "s/@VERSION@/v$version/" -e 's/$/\r/' docs/README.txt >"$stage/README.txt"
 # Paths in the archive as they are on disk, one per file, sorted, so the listing is the same
 # every time and can be compared below.
 (cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort >../package-files.txt)
@@ -46,7 +49,7 @@ rm -rf "$check"
 mkdir -p "$check"
 (cd "$check" && cmake -E tar xf "$zip")
 missing=0
-for f in Varnwright.asi Varnwright/flags.json Varnwright/notes.json Varnwright/settings_menu.ini; do
+for f in Varnwright.asi README.txt Varnwright/flags.json Varnwright/notes.json Varnwright/settings_menu.ini; do
   if [ ! -s "$check/$f" ]; then
     echo "package: $f is missing or empty in $zip" >&2
     missing=1
@@ -54,6 +57,10 @@ for f in Varnwright.asi Varnwright/flags.json Varnwright/notes.json Varnwright/s
 done
 if [ -z "$(find "$check/Varnwright/HandlingFiles" -name '*.xml' -type f 2>/dev/null)" ]; then
   echo "package: $zip holds no example in Varnwright/HandlingFiles" >&2
+  missing=1
+fi
+if grep -q "@VERSION@" "$check/README.txt" 2>/dev/null || ! grep -q "^Varnwright v$version" "$check/README.txt" 2>/dev/null; then
+  echo "package: README.txt in $zip does not name version v$version" >&2
   missing=1
 fi
 if ! diff -r data "$check/Varnwright" >&2; then

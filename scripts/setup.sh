@@ -10,11 +10,13 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev wine wine64
   openssl python3 ca-certificates
+  clang
 )
-# scripts/fuzz.sh: clang with libFuzzer and its sanitizer runtimes. The normal build and tests
-# never need them.
+# clang: the Windows tests compile script/host.h for the MSVC target with it, to check the names
+# MSVC decorates it to. scripts/fuzz.sh also needs libFuzzer and its sanitizer runtimes, which
+# the normal build and tests never need.
 if [ "${VARN_FUZZ:-0}" = "1" ]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(libclang-rt-14-dev)
 fi
 
 missing=()

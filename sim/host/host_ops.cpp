@@ -19,11 +19,11 @@ Session* Require(const char* operation) {
 }
 }  // namespace
 
-void scriptRegister(void* module, ScriptFunction script) {
+void scriptRegister(HostModule module, ScriptFunction script) {
     if (Session* s = Require("scriptRegister")) s->RegisterScript(module, script);
 }
 
-void scriptUnregister(void* module) {
+void scriptUnregister(HostModule module) {
     if (Session* s = Require("scriptUnregister")) s->UnregisterScripts(module);
 }
 
@@ -35,7 +35,7 @@ void keyboardHandlerUnregister(KeyboardHandler handler) {
     if (Session* s = Require("keyboardHandlerUnregister")) s->UnregisterKeyboardHandler(handler);
 }
 
-void scriptWait(std::uint32_t milliseconds) {
+void scriptWait(HostDword milliseconds) {
     if (Session* s = Require("scriptWait")) s->Wait(milliseconds);
 }
 
@@ -58,9 +58,9 @@ std::uint64_t* getGlobalPtr(int index) {
 }
 
 // Without a session (static initialisation of a test process) the version is unknown.
-int getGameVersion() {
+eGameVersion getGameVersion() {
     Session* s = Session::Current();
-    return s != nullptr ? s->Options().gameVersion : -1;
+    return static_cast<eGameVersion>(s != nullptr ? s->Options().gameVersion : -1);
 }
 
 void drawTexture(int id, int index, int level, int time, float sizeX, float sizeY, float centerX, float centerY,

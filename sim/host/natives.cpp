@@ -1,5 +1,6 @@
 #include "sim/host/natives.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -44,9 +45,26 @@ const NativeHandler* NativeRegistry::Find(std::uint64_t hash) const {
     return it == handlers_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::uint64_t> NativeRegistry::RegisteredHashes() const {
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(handlers_.size());
+    for (const auto& entry : handlers_) {
+        hashes.push_back(entry.first);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    return hashes;
+}
+
 std::uint64_t NativeRegistry::CallCount(std::uint64_t hash) const {
-    const auto it = calls_.find(hash);
-    return it == calls_.end() ? 0 : it->second;
+    const auto it = pushed_.find(hash);
+    if (it == pushed_.end()) {
+        return 0;
+    }
+    std::uint64_t calls = 0;
+    for (const auto& [slots, count] : it->second) {
+        calls += count;
+    }
+    return calls;
 }
 
 std::string HashText(std::uint64_t hash) {

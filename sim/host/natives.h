@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,17 +48,24 @@ struct NativeCall {
 
 using NativeHandler = std::function<void(NativeCall&)>;
 
-// Handlers by hash, and a count of the calls each hash received.
+// Handlers by hash, and for each hash called, how many calls pushed how many argument slots.
 class NativeRegistry {
 public:
+    // Calls of one hash: argument slots pushed, to the number of calls that pushed that many.
+    using SlotCounts = std::map<std::size_t, std::uint64_t>;
+
     void Register(std::uint64_t hash, NativeHandler handler);
     const NativeHandler* Find(std::uint64_t hash) const;
-    void CountCall(std::uint64_t hash) { ++calls_[hash]; }
+    // Every hash with a handler, in ascending order.
+    std::vector<std::uint64_t> RegisteredHashes() const;
+    void CountCall(std::uint64_t hash, std::size_t slots) { ++pushed_[hash][slots]; }
     std::uint64_t CallCount(std::uint64_t hash) const;
+    // Every hash called (registered or not), with the slot counts its calls pushed.
+    const std::unordered_map<std::uint64_t, SlotCounts>& PushedSlots() const { return pushed_; }
 
 private:
     std::unordered_map<std::uint64_t, NativeHandler> handlers_;
-    std::unordered_map<std::uint64_t, std::uint64_t> calls_;
+    std::unordered_map<std::uint64_t, SlotCounts> pushed_;
 };
 
 // "0x557E43C447E700A8"

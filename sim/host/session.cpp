@@ -458,11 +458,13 @@ void Session::PushNative(std::uint64_t value) { call_.args.push_back(value); }
 
 std::uint64_t* Session::CallNative() {
     const NativeHandler* handler = Failed() ? nullptr : natives_.Find(call_.hash);
+    if (!Failed()) {
+        natives_.CountCall(call_.hash, call_.args.size());
+    }
     if (handler == nullptr && !Failed()) {
         Fail("unregistered native " + HashText(call_.hash));
     }
     if (handler != nullptr) {
-        natives_.CountCall(call_.hash);
         (*handler)(call_);
     }
     if (Failed()) {

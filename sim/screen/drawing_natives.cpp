@@ -132,7 +132,8 @@ void RegisterDrawingNatives(Session& session) {
         ui.textures.Request(TextOf(call, 0), session.Frame());
     });
     natives.Register(0xE7FFAE5EBF23D890, [&session, &ui](NativeCall& call) {
-        (void)call.Slot(11);
+        // The game reads its last two arguments, which its own scripts pass as 0, whatever they are.
+        (void)call.Slot(12);
         SpriteDraw draw;
         draw.dict = TextOf(call, 0);
         draw.name = TextOf(call, 1);

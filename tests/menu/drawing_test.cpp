@@ -504,8 +504,11 @@ TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracke
     EXPECT_EQ(methods, (std::vector<std::string>{"CLEAR_ALL", "TOGGLE_MOUSE_BUTTONS", "CREATE_CONTAINER",
                                                  "SET_DATA_SLOT", "SET_DATA_SLOT", "SET_DATA_SLOT", "SET_DATA_SLOT",
                                                  "DRAW_INSTRUCTIONAL_BUTTONS"}));
-    EXPECT_EQ(std::get<std::string>(movies[0]->methods[5].args[2]), "Next option");
-    EXPECT_EQ(std::get<std::string>(movies[0]->methods[6].args[2]), "Previous option");
+    // Each button with what it does: up (control 172) the previous option, down (173) the next.
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[5].args[1]), "t_Up");
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[5].args[2]), "Previous option");
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[6].args[1]), "t_Down");
+    EXPECT_EQ(std::get<std::string>(movies[0]->methods[6].args[2]), "Next option");
 }
 
 TEST_F(MenuInGame, AClosedMenuDrawsNothingAndAMissingDictionaryOnlyCostsItsSprites) {

@@ -106,7 +106,10 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(about.FindText("Info"), nullptr);
     EXPECT_NE(about.FindText("Parameter notes version: 1.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
-    EXPECT_NE(about.FindText("beta - SubHandlingData not saved yet "), nullptr);
+    EXPECT_NE(about.FindText("beta "), nullptr);
+    for (const Sim::TextDraw* t : about.Texts()) {
+        EXPECT_EQ(t->text.find("not saved"), std::string::npos) << "the writer saves sub-handling data: " << t->text;
+    }
 
     // Accepting respawn and save does nothing yet; the menu stays where it is.
     GetMenu().currentOption = 2;

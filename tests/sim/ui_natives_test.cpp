@@ -114,7 +114,7 @@ TEST_F(UiNatives, ScreenSizeAndAspectRatioFollowTheChosenScreen) {
 TEST_F(UiNatives, DictionariesLoadACoupleOfFramesAfterTheirRequestUnlessToldNever) {
     session.Ui().textures.NeverLoad("missingdict");
     auto sprite = [&](const char* dict) {
-        Invoke(0xE7FFAE5EBF23D890, dict, "gradient_nav", 0.5f, 0.5f, 0.2f, 0.035f, 90.0f, 1, 2, 3, 4, 0);
+        Invoke(0xE7FFAE5EBF23D890, dict, "gradient_nav", 0.5f, 0.5f, 0.2f, 0.035f, 90.0f, 1, 2, 3, 4, 0, 0);
     };
     const Sim::FrameRecord& first = InFrame([&] {
         EXPECT_FALSE(Invoke<bool>(0x0145F696AAAAD2E4, "commonmenu"));

@@ -3,10 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "info/remote.h"
 #include "plugin/entry.h"
 #include "script/version.h"
 #include "sim/host/install.h"
+#include "sim/host/native_declarations.h"
 
 namespace Test {
 
@@ -22,6 +25,7 @@ TestGame::TestGame(GameSetup setup) : setup_(std::move(setup)) {
 }
 
 TestGame::~TestGame() {
+    CheckArgumentCounts();
     session_.reset();
     Info::SetRemoteBase("");
     infoServer_.reset();
@@ -31,6 +35,7 @@ TestGame::~TestGame() {
 }
 
 void TestGame::NewSession() {
+    CheckArgumentCounts();
     session_.reset();
     plugin_ = nullptr;
     Sim::SessionOptions options;
@@ -55,6 +60,15 @@ void TestGame::Start(int frames) {
 }
 
 void TestGame::Detach() { session_->Detach(plugin_); }
+
+void TestGame::CheckArgumentCounts() const {
+    if (session_ == nullptr) {
+        return;
+    }
+    for (const std::string& line : Sim::ArgumentCountMismatches(session_->Natives())) {
+        ADD_FAILURE() << line;
+    }
+}
 
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::vector<std::string> lines;

@@ -19,6 +19,8 @@ struct GameSetup {
     std::string pluginFileName = "Varnwright.asi";
 };
 
+// When its session ends, a test game fails the test for every native its session saw called
+// with a count of argument slots other than the game's declaration (sim/native_declarations.h).
 class TestGame {
 public:
     explicit TestGame(GameSetup setup = {});
@@ -45,6 +47,8 @@ public:
     Sim::LoopbackHttpServer& InfoServer() { return *infoServer_; }
 
 private:
+    void CheckArgumentCounts() const;
+
     GameSetup setup_;
     fs::path root_;
     fs::path gameFolder_;

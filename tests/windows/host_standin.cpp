@@ -1,6 +1,7 @@
 // Stands in for the script hook: a DLL named as the hook, exporting the hook's operations under
-// the decorated names of script/host_exports.def, that records what the plug-in asks of it and
-// can run the plug-in's script on a fiber, one frame at a time.
+// the decorated names of the hook's published export table (scripthookv_exports.txt, not
+// script/host_exports.def), that records what the plug-in asks of it and can run the plug-in's
+// script on a fiber, one frame at a time.
 #define VARN_STANDIN_BUILD
 #include "host_standin.h"
 
@@ -59,7 +60,7 @@ void WINAPI ScriptFiber(void*) {
 
 }  // namespace
 
-// ---- The hook's operations, under the plain names the .def maps onto the decorated exports --
+// ---- The hook's operations, under the plain names the export list maps the table's onto -----
 
 extern "C" {
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the stand-in script hook (ScriptHookV.dll, built from script/host_exports.def) lets a
-// test program see and steer, besides the hook's own exports.
+// What the stand-in script hook (ScriptHookV.dll, exporting the names of the hook's published
+// export table, scripthookv_exports.txt) lets a test program see and steer, besides the hook's
+// own exports.
 #include <cstdint>
 
 #if defined(VARN_STANDIN_BUILD)
