@@ -307,16 +307,6 @@ std::pair<const Sim::FleetModel*, std::size_t> ModelFor(const SubMenuRows& menu)
     return {nullptr, 0};
 }
 
-// The text the highlighted row shows as its value (dark, at the row's right end), or "".
-std::string HighlightedValue(const Sim::FrameRecord& record) {
-    for (const Sim::TextDraw* text : record.Texts()) {
-        if (text->color == Sim::Rgba{0, 0, 0, 255} && text->font == 0 && text->align == Sim::TextAlign::Right) {
-            return text->text;
-        }
-    }
-    return "";
-}
-
 void Set(const FileNumber& n, float value) {
     if (const auto* f = std::get_if<float*>(&n)) {
         **f = value;
@@ -428,7 +418,7 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
             const Sim::FrameRecord& shown = g.Highlight(number);
             const std::string label(table->fields[i].name);
             ASSERT_EQ(EditorGame::HighlightedText(shown, label), label);
-            EXPECT_EQ(HighlightedValue(shown), integer ? fmt::format("{}", own[i]) : fmt::format("{:.2f}", own[i]));
+            EXPECT_EQ(EditorGame::HighlightedValue(shown), integer ? fmt::format("{}", own[i]) : fmt::format("{:.2f}", own[i]));
 
             // The word the row edits: the one the game keeps the field in (a field the game
             // derives another value from has that word changing too, which the editor leaves).
