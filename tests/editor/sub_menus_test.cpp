@@ -418,7 +418,8 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
             const Sim::FrameRecord& shown = g.Highlight(number);
             const std::string label(table->fields[i].name);
             ASSERT_EQ(EditorGame::HighlightedText(shown, label), label);
-            EXPECT_EQ(EditorGame::HighlightedValue(shown), integer ? fmt::format("{}", own[i]) : fmt::format("{:.2f}", own[i]));
+            EXPECT_EQ(EditorGame::HighlightedValue(shown),
+                      integer ? fmt::format("{}", own[i]) : fmt::format("{:.2f}", own[i]));
 
             // The word the row edits: the one the game keeps the field in (a field the game
             // derives another value from has that word changing too, which the editor leaves).
