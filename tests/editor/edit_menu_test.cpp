@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/field_tables.h"
@@ -64,12 +68,121 @@ void Load(EditorGame& g, const std::string& field, float value) {
     std::memcpy(g.Record() + 0x0C, game.data() + 0x0C, 0x124 - 0x0C);
 }
 
+// Each row's range and step as the players' documentation of the menu gives them, written apart
+// from the editor's table so that a mistyped limit or step cannot agree with itself.
+struct Limits {
+    std::string_view name;
+    float min, max, step;
+};
+constexpr float kWide = 1000.0f;
+constexpr Limits kLimits[] = {
+    {"fMass", 0.0f, 1000000000.0f, 5.0f},
+    {"fInitialDragCoeff", 0.0f, 100.0f, 0.05f},
+    {"fDownforceModifier", 0.0f, 1000.0f, 0.5f},
+    {"fPopUpLightRotation", -360.0f, 360.0f, 0.5f},
+    {"fPercentSubmerged", 0.0f, 100.0f, 1.0f},
+    {"vecCentreOfMassOffset.x", -20.0f, 20.0f, 0.01f},
+    {"vecCentreOfMassOffset.y", -20.0f, 20.0f, 0.01f},
+    {"vecCentreOfMassOffset.z", -20.0f, 20.0f, 0.01f},
+    {"vecInertiaMultiplier.x", -100.0f, 100.0f, 0.1f},
+    {"vecInertiaMultiplier.y", -100.0f, 100.0f, 0.1f},
+    {"vecInertiaMultiplier.z", -100.0f, 100.0f, 0.1f},
+    {"fDriveBiasFront", 0.0f, 1.0f, 0.01f},
+    {"nInitialDriveGears", 1.0f, 10.0f, 1.0f},
+    {"fInitialDriveForce", -kWide, kWide, 0.01f},
+    {"fDriveInertia", -kWide, kWide, 0.01f},
+    {"fClutchChangeRateScaleUpShift", -kWide, kWide, 0.01f},
+    {"fClutchChangeRateScaleDownShift", -kWide, kWide, 0.01f},
+    {"fInitialDriveMaxFlatVel", 0.0f, 10000.0f, 0.5f},
+    {"fBrakeForce", -kWide, kWide, 0.01f},
+    {"fBrakeBiasFront", -kWide, kWide, 0.01f},
+    {"fHandBrakeForce", -kWide, kWide, 0.01f},
+    {"fSteeringLock", 0.0f, 90.0f, 0.1f},
+    {"fTractionCurveMax", 0.0f, 1000.0f, 0.01f},
+    {"fTractionCurveMin", 0.0f, 1000.0f, 0.01f},
+    {"fTractionCurveLateral", -kWide, kWide, 0.01f},
+    {"fTractionSpringDeltaMax", -kWide, kWide, 0.01f},
+    {"fLowSpeedTractionLossMult", -kWide, kWide, 0.01f},
+    {"fCamberStiffnesss", -kWide, kWide, 0.01f},
+    {"fTractionBiasFront", 0.0f, 1.0f, 0.01f},
+    {"fTractionLossMult", -kWide, kWide, 0.01f},
+    {"fSuspensionForce", -kWide, kWide, 0.01f},
+    {"fSuspensionCompDamp", -kWide, kWide, 0.01f},
+    {"fSuspensionReboundDamp", -kWide, kWide, 0.01f},
+    {"fSuspensionUpperLimit", -kWide, kWide, 0.01f},
+    {"fSuspensionLowerLimit", -kWide, kWide, 0.01f},
+    {"fSuspensionRaise", -kWide, kWide, 0.01f},
+    {"fSuspensionBiasFront", -kWide, kWide, 0.01f},
+    {"fAntiRollBarForce", -kWide, kWide, 0.01f},
+    {"fAntiRollBarBiasFront", -kWide, kWide, 0.01f},
+    {"fRollCentreHeightFront", -kWide, kWide, 0.01f},
+    {"fRollCentreHeightRear", -kWide, kWide, 0.01f},
+    {"fCollisionDamageMult", -kWide, kWide, 0.01f},
+    {"fWeaponDamageMult", -kWide, kWide, 0.01f},
+    {"fDeformationDamageMult", -kWide, kWide, 0.01f},
+    {"fEngineDamageMult", -kWide, kWide, 0.01f},
+    {"fPetrolTankVolume", -kWide, kWide, 0.01f},
+    {"fOilVolume", -kWide, kWide, 0.01f},
+    {"vecSeatOffsetDistX", -kWide, kWide, 0.01f},
+    {"vecSeatOffsetDistY", -kWide, kWide, 0.01f},
+    {"vecSeatOffsetDistZ", -kWide, kWide, 0.01f},
+    {"nMonetaryValue", 0.0f, 1000000.0f, 1.0f},
+    {"fRocketBoostCapacity", -kWide, kWide, 0.01f},
+    {"fBoostMaxSpeed", -kWide, kWide, 0.01f},
+};
+
+const Limits& LimitsOf(std::string_view name) {
+    for (const Limits& l : kLimits) {
+        if (l.name == name) {
+            return l;
+        }
+    }
+    ADD_FAILURE() << "no range written for " << name;
+    static const Limits none{"", 0.0f, 0.0f, 0.0f};
+    return none;
+}
+
 bool IsFloatRow(const MainField& f) {
     return f.form != MainForm::Flags && f.form != MainForm::Int && f.form != MainForm::Gears;
 }
 
 // A value well inside the range, away from the drive-bias ends.
-float Inside(const MainField& f) { return f.min + (f.max - f.min) * 0.3f; }
+float Inside(const Limits& l) { return l.min + (l.max - l.min) * 0.3f; }
+
+TEST(EditMenu, EveryRowShowsItsOwnFieldOfTheGamesRecord) {
+    EditorGame g;
+    // Every field a value of its own, spread over its range and well clear of rounding, so a row
+    // that reads another field's word shows that field's number.
+    Sim::HandlingDef def = Sim::Fleet().front().handling;
+    std::map<std::string, std::string> shown;
+    std::set<std::string> distinct;
+    const auto count = static_cast<float>(std::size(kLimits));
+    float k = 0.0f;
+    for (const Limits& l : kLimits) {
+        const std::string name(l.name);
+        ASSERT_TRUE(std::ranges::any_of(MainFields(), [&](const MainField& f) { return f.name == l.name; })) << name;
+        const float span = l.max - l.min, quantum = l.step >= 1.0f ? 1.0f : span >= 50.0f ? 0.25f : 0.01f;
+        const float value = std::round((l.min + span * (0.1f + 0.8f * k++ / count)) / quantum) * quantum;
+        ASSERT_TRUE(Sim::SetFileField(def, name, value)) << name;
+        // Integer fields carry an "n" in front of their name; they show no decimals.
+        shown[name] = name.starts_with("n") ? fmt::format("{}", value) : fmt::format("{:.2f}", value);
+        ASSERT_TRUE(distinct.insert(shown[name]).second) << name << " shares " << shown[name];
+    }
+    const std::uint8_t* built = Sim::BuildHandlingRecord(g.World().Heap(), def);
+    std::memcpy(g.Record() + 0x0C, built + 0x0C, 0x124 - 0x0C);
+    g.OpenEditMenu();
+    int number = 0;
+    for (const MainField& f : MainFields()) {
+        ++number;
+        if (f.form == MainForm::Flags) {
+            continue;
+        }
+        const std::string name(f.name);
+        const Sim::FrameRecord& frame = g.Highlight(number);
+        ASSERT_EQ(EditorGame::HighlightedText(frame, name), name);
+        EXPECT_EQ(EditorGame::HighlightedValue(frame), shown[name]) << name;
+    }
+}
 
 TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
     EditorGame g;
@@ -84,7 +197,7 @@ TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
         SCOPED_TRACE(name);
         Load(g, name, Sim::FileField(Sim::Fleet().front().handling, name).value());
         EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(number), name), name);
-        const float typed = Inside(f);
+        const float typed = Inside(LimitsOf(name));
         g.Type(fmt::format("{}", typed));
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, typed)));
     }
@@ -102,21 +215,21 @@ TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
         const std::string name(f.name);
         SCOPED_TRACE(name);
         g.Highlight(number);
-        // Integer rows step by 1; the drive bias keeps clear of its pure front and rear ends.
-        const float step = IsFloatRow(f) ? f.step : 1.0f;
-        const float inside = IsFloatRow(f) ? Inside(f) : std::round(Inside(f));
+        // The drive bias keeps clear of its pure front and rear ends.
+        const Limits& l = LimitsOf(name);
+        const float inside = IsFloatRow(f) ? Inside(l) : std::round(Inside(l));
         Load(g, name, inside);
         g.Step(kRight);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + step)));
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + l.step)));
         g.Step(kLeft);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + step - step)));
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, inside + l.step - l.step)));
 
-        Load(g, name, f.max);
+        Load(g, name, l.max);
         g.Step(kRight);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min))) << "past the maximum";
-        Load(g, name, f.min);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.min))) << "past the maximum";
+        Load(g, name, l.min);
         g.Step(kLeft);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.max))) << "below the minimum";
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.max))) << "below the minimum";
     }
 }
 
@@ -132,12 +245,13 @@ TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) 
         const std::string name(f.name);
         SCOPED_TRACE(name);
         g.Highlight(number - 1);
-        const float above = f.max + std::max(10.0f * f.step, f.max * 0.5f);
+        const Limits& l = LimitsOf(name);
+        const float above = l.max + std::max(10.0f * l.step, l.max * 0.5f);
         Load(g, name, above);
         g.Frame();
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "not highlighted yet";
         g.Highlight(number);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min)));
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.min)));
     }
 }
 

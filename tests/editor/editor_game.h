@@ -145,6 +145,15 @@ public:
         }
         return "";
     }
+    // The value the highlighted option shows at its right end (dark on the bar), or "".
+    static std::string HighlightedValue(const Sim::FrameRecord& record) {
+        for (const Sim::TextDraw* text : record.Texts()) {
+            if (text->color == Sim::Rgba{0, 0, 0, 255} && text->font == 0 && text->align == Sim::TextAlign::Right) {
+                return text->text;
+            }
+        }
+        return "";
+    }
     // Whether this frame drew `line`, whole or wrapped over consecutive texts (a wrapped line
     // keeps the blank it was broken at).
     static bool Shows(const Sim::FrameRecord& record, const std::string& line) {

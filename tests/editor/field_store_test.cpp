@@ -46,11 +46,13 @@ TEST(FieldStore, DriveBiasShowsAndStoresThePureFrontAndRearCases) {
     struct Entry {
         float typed, front, rear;
     };
-    for (const Entry e : {Entry{0.004f, 0.0f, 1.0f}, Entry{0.996f, 1.0f, 0.0f}, Entry{0.3f, 0.6f, 1.4f}}) {
+    // Within half a step (0.005) of either end the drive is pure; just outside it is shared.
+    for (const Entry e : {Entry{0.004f, 0.0f, 1.0f}, Entry{0.005f, 0.0f, 1.0f}, Entry{0.006f, 0.012f, 1.988f},
+                          Entry{0.996f, 1.0f, 0.0f}, Entry{0.994f, 1.988f, 0.012f}, Entry{0.3f, 0.6f, 1.4f}}) {
         StoreGame g;
         StoreShownValue(g.record, Row("fDriveBiasFront"), e.typed);
-        EXPECT_FLOAT_EQ(g.At(0x48), e.front) << e.typed;
-        EXPECT_FLOAT_EQ(g.At(0x4C), e.rear) << e.typed;
+        EXPECT_NEAR(g.At(0x48), e.front, 1e-6f) << e.typed;
+        EXPECT_NEAR(g.At(0x4C), e.rear, 1e-6f) << e.typed;
     }
 }
 

@@ -4,10 +4,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "editor/field_tables.h"
@@ -99,102 +102,363 @@ TEST(SubHandlingEntries, ARecordTypeNobodyKnowsIsShownByNumber) {
     EXPECT_TRUE(EditorGame::Shows(frame, "Unknown handling type"));
 }
 
-// A fleet model carrying a record of the type, and the game's definition of it.
-const Sim::FleetModel* ModelWith(std::int32_t type) {
+// ---- Each menu's rows, from the game's side ----------------------------------------------------
+// The rows of every sub-handling menu in menu order, as fields of the game's own definition of
+// the record (in file units, which is what the menu shows), with the range each row keeps. The
+// world builds the record from the definition with its own code, so where a row's value lives in
+// the record comes from the game, never from the editor's tables.
+
+using FileNumber = std::variant<float*, std::int32_t*>;
+
+struct Row {
+    FileNumber number;
+    float limit = 1000.0f;  // the row's range is -limit to limit
+};
+
+std::vector<Row> BikeRows(Sim::SubDef& s) {
+    Sim::BikeDef& d = s.bike;
+    return {{&d.leanFwdCOMMult},        {&d.leanFwdForceMult},        {&d.leanBakCOMMult},
+            {&d.leanBakForceMult},      {&d.maxBankAngle},            {&d.fullAnimAngle},
+            {&d.desLeanReturnFrac},     {&d.stickLeanMult},           {&d.brakingStabilityMult},
+            {&d.inAirSteerMult},        {&d.wheelieBalancePoint},     {&d.stoppieBalancePoint},
+            {&d.wheelieSteerMult},      {&d.rearBalanceMult},         {&d.frontBalanceMult},
+            {&d.groundSideFrictionMult}, {&d.wheelGroundSideFrictionMult}, {&d.onStandLeanAngle},
+            {&d.onStandSteerAngle},     {&d.jumpForce}};
+}
+
+std::vector<Row> FlyingRows(Sim::SubDef& s) {
+    Sim::FlyingDef& d = s.flying;
+    return {{&d.thrust},
+            {&d.thrustFallOff},
+            {&d.thrustVectoring},
+            {&d.initialThrust},
+            {&d.initialThrustFallOff},
+            {&d.yawMult},
+            {&d.yawStabilise},
+            {&d.sideSlipMult},
+            {&d.initialYawMult},
+            {&d.rollMult},
+            {&d.rollStabilise},
+            {&d.initialRollMult},
+            {&d.pitchMult},
+            {&d.pitchStabilise},
+            {&d.initialPitchMult},
+            {&d.formLiftMult},
+            {&d.attackLiftMult},
+            {&d.attackDiveMult},
+            {&d.gearDownDragV},
+            {&d.gearDownLiftMult},
+            {&d.windMult},
+            {&d.moveRes},
+            {&d.turnRes.x},
+            {&d.turnRes.y},
+            {&d.turnRes.z},
+            {&d.speedRes.x},
+            {&d.speedRes.y},
+            {&d.speedRes.z},
+            {&d.gearDoorFrontOpen},
+            {&d.gearDoorRearOpen},
+            {&d.gearDoorRearOpen2},
+            {&d.gearDoorRearMOpen},
+            {&d.turbulenceMagnitudeMax},
+            {&d.turbulenceForceMulti},
+            {&d.turbulenceRollTorqueMulti},
+            {&d.turbulencePitchTorqueMulti},
+            {&d.bodyDamageControlEffectMult},
+            {&d.inputSensitivityForDifficulty},
+            {&d.onGroundYawBoostSpeedPeak},
+            {&d.onGroundYawBoostSpeedCap},
+            {&d.engineOffGlideMulti},
+            {&d.afterburnerEffectRadius},
+            {&d.afterburnerEffectDistance},
+            {&d.afterburnerEffectForceMulti},
+            {&d.submergeLevelToPullHeliUnderwater},
+            {&d.extraLiftWithRoll}};
+}
+
+std::vector<Row> SpecialFlightRows(Sim::SubDef& s) {
+    Sim::SpecialFlightDef& d = s.specialFlight;
+    return {{&d.angularDamping.x},
+            {&d.angularDamping.y},
+            {&d.angularDamping.z},
+            {&d.angularDampingMin.x},
+            {&d.angularDampingMin.y},
+            {&d.angularDampingMin.z},
+            {&d.linearDamping.x},
+            {&d.linearDamping.y},
+            {&d.linearDamping.z},
+            {&d.linearDampingMin.x},
+            {&d.linearDampingMin.y},
+            {&d.linearDampingMin.z},
+            {&d.liftCoefficient},
+            {&d.criticalLiftAngle},
+            {&d.initialLiftAngle},
+            {&d.maxLiftAngle},
+            {&d.dragCoefficient},
+            {&d.brakingDrag},
+            {&d.maxLiftVelocity, 10000.0f},
+            {&d.minLiftVelocity, 10000.0f},
+            {&d.rollTorqueScale},
+            {&d.maxTorqueVelocity, 1000000.0f},
+            {&d.minTorqueVelocity, 1000000.0f},
+            {&d.yawTorqueScale},
+            {&d.selfLevelingPitchTorqueScale},
+            {&d.initalOverheadAssist},
+            {&d.maxPitchTorque},
+            {&d.maxSteeringRollTorque},
+            {&d.pitchTorqueScale},
+            {&d.steeringTorqueScale},
+            {&d.maxThrust, 1000000.0f},
+            {&d.transitionDuration},
+            {&d.hoverVelocityScale},
+            {&d.stabilityAssist},
+            {&d.minSpeedForThrustFalloff},
+            {&d.brakingThrustScale}};
+}
+
+std::vector<Row> BoatRows(Sim::SubDef& s) {
+    Sim::BoatDef& d = s.boat;
+    return {{&d.boxFrontMult},       {&d.boxRearMult},           {&d.boxSideMult},
+            {&d.sampleTop},          {&d.sampleBottom},          {&d.sampleBottomTestCorrection},
+            {&d.aquaplaneForce},     {&d.aquaplanePushWaterMult}, {&d.aquaplanePushWaterCap},
+            {&d.aquaplanePushWaterApply}, {&d.rudderForce},      {&d.rudderOffsetSubmerge},
+            {&d.rudderOffsetForce},  {&d.rudderOffsetForceZMult}, {&d.waveAudioMult},
+            {&d.moveResistance.x},   {&d.moveResistance.y},      {&d.moveResistance.z},
+            {&d.turnResistance.x},   {&d.turnResistance.y},      {&d.turnResistance.z},
+            {&d.lookLRCamHeight},    {&d.dragCoefficient},       {&d.keelSphereSize},
+            {&d.propRadius},         {&d.lowLodAngOffset},       {&d.lowLodDraughtOffset},
+            {&d.impellerOffset},     {&d.impellerForceMult},     {&d.dinghySphereBuoyConst},
+            {&d.prowRaiseMult},      {&d.deepWaterSampleBuoyancyMult}, {&d.transmissionMultiplier},
+            {&d.tractionMultiplier}};
+}
+
+std::vector<Row> SeaPlaneRows(Sim::SubDef& s) {
+    Sim::SeaPlaneDef& d = s.seaPlane;
+    return {{&d.leftPontoonComponentId},
+            {&d.rightPontoonComponentId},
+            {&d.pontoonBuoyConst},
+            {&d.pontoonSampleSizeFront},
+            {&d.pontoonSampleSizeMiddle},
+            {&d.pontoonSampleSizeRear},
+            {&d.pontoonLengthFractionForSamples},
+            {&d.pontoonDragCoefficient},
+            {&d.pontoonVerticalDampingCoefficientUp},
+            {&d.pontoonVerticalDampingCoefficientDown},
+            {&d.keelSphereSize}};
+}
+
+std::vector<Row> SubmarineRows(Sim::SubDef& s) {
+    Sim::SubmarineDef& d = s.submarine;
+    return {{&d.turnRes.x}, {&d.turnRes.y}, {&d.turnRes.z},  {&d.moveResXY}, {&d.moveResZ},  {&d.pitchMult},
+            {&d.pitchAngle}, {&d.yawMult},  {&d.diveSpeed},  {&d.rollMult},  {&d.rollStab}};
+}
+
+std::vector<Row> TrailerRows(Sim::SubDef& s) {
+    Sim::TrailerDef& d = s.trailer;
+    return {{&d.attachLimitPitch},       {&d.attachLimitRoll},        {&d.attachLimitYaw},
+            {&d.uprightSpringConstant},  {&d.uprightDampingConstant}, {&d.attachedMaxDistance},
+            {&d.attachedMaxPenetration}, {&d.attachRaiseZ},           {&d.posConstraintMassRatio}};
+}
+
+std::vector<Row> CarRows(Sim::SubDef& s) {
+    Sim::CarDef& d = s.car;
+    return {{&d.backEndPopUpCarImpulseMult}, {&d.backEndPopUpBuildingImpulseMult}, {&d.backEndPopUpMaxDeltaSpeed},
+            {&d.toeFront},  {&d.toeRear},   {&d.camberFront},      {&d.camberRear},
+            {&d.castor},    {&d.engineResistance}, {&d.maxDriveBiasTransfer}, {&d.jumpForceScale},
+            {&d.increasedRammingForceScale}};
+}
+
+struct SubMenuRows {
+    const char* menu;
+    std::int32_t type;  // the handling type the menu edits
+    Sim::SubDef::Kind kind;
+    std::vector<Row> (*rows)(Sim::SubDef&);
+};
+
+const SubMenuRows kSubMenuRows[] = {
+    {"EditCBikeHandlingDataMenu", Sim::HandlingType::Bike, Sim::SubDef::Kind::Bike, BikeRows},
+    {"EditCFlyingHandlingDataMenu", Sim::HandlingType::Flying, Sim::SubDef::Kind::Flying, FlyingRows},
+    {"EditCFlyingHandlingData2Menu", Sim::HandlingType::VerticalFlying, Sim::SubDef::Kind::Flying, FlyingRows},
+    {"EditCSpecialFlightHandlingDataMenu", Sim::HandlingType::SpecialFlight, Sim::SubDef::Kind::SpecialFlight,
+     SpecialFlightRows},
+    {"EditCBoatHandlingDataMenu", Sim::HandlingType::Boat, Sim::SubDef::Kind::Boat, BoatRows},
+    {"EditCSeaPlaneHandlingDataMenu", Sim::HandlingType::SeaPlane, Sim::SubDef::Kind::SeaPlane, SeaPlaneRows},
+    {"EditCSubmarineHandlingDataMenu", Sim::HandlingType::Submarine, Sim::SubDef::Kind::Submarine, SubmarineRows},
+    {"EditCTrailerHandlingDataMenu", Sim::HandlingType::Trailer, Sim::SubDef::Kind::Trailer, TrailerRows},
+    {"EditCCarHandlingDataMenu", Sim::HandlingType::Car, Sim::SubDef::Kind::Car, CarRows},
+};
+
+// Left and right step every float row by a hundredth and every integer row by one.
+constexpr float kFloatStep = 0.01f;
+
+bool Matches(const Sim::SubDef& sub, const SubMenuRows& menu) {
+    return sub.kind == menu.kind && (menu.kind != Sim::SubDef::Kind::Flying || sub.flying.type == menu.type);
+}
+
+// The fleet model whose definition carries a record for the menu, and that record's index.
+std::pair<const Sim::FleetModel*, std::size_t> ModelFor(const SubMenuRows& menu) {
     for (const Sim::FleetModel& model : Sim::Fleet()) {
-        for (const Sim::SubDef& sub : model.handling.subs) {
-            const std::optional<Entry> entry = Expected(sub);
-            const SubMenu* menu = SubMenuOfType(type);
-            if (entry && entry->menu && menu != nullptr && *entry->menu == menu->menuName) {
-                return &model;
+        for (std::size_t i = 0; i < model.handling.subs.size(); ++i) {
+            if (Matches(model.handling.subs[i], menu)) {
+                return {&model, i};
             }
         }
     }
-    return nullptr;
+    return {nullptr, 0};
 }
 
-std::uint8_t* FirstRecordOf(EditorGame& g, const Sim::FleetModel& model, const SubMenu& menu) {
-    const std::vector<std::uint8_t*> records = Sim::World::SubRecords(g.World().ModelHandling(model.name));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const std::optional<Entry> entry = Expected(model.handling.subs[i]);
-        if (entry && entry->menu == std::string(menu.menuName)) {
-            return records[i];
+void Set(const FileNumber& n, float value) {
+    if (const auto* f = std::get_if<float*>(&n)) {
+        **f = value;
+    } else {
+        *std::get<std::int32_t*>(n) = static_cast<std::int32_t>(value);
+    }
+}
+bool IsInt(const FileNumber& n) { return std::holds_alternative<std::int32_t*>(n); }
+
+// The words (4-byte offsets) in which two records differ.
+std::vector<std::size_t> DifferentWords(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+    std::vector<std::size_t> words;
+    for (std::size_t offset = 8; offset + 4 <= size; offset += 4) {
+        if (std::memcmp(a + offset, b + offset, 4) != 0) {
+            words.push_back(offset);
         }
     }
-    return nullptr;
+    return words;
 }
 
-// The game's stored form of a value shown in the menu.
-float Stored(const SubField& f, float shown) { return f.form == SubForm::Degrees ? Sim::GameRadians(shown) : shown; }
-void Put(std::uint8_t* sub, const SubField& f, float shown) {
-    if (f.form == SubForm::Int) {
-        Sim::Put<std::int32_t>(sub, f.offset, static_cast<std::int32_t>(shown));
-    } else {
-        Sim::Put<float>(sub, f.offset, Stored(f, shown));
-    }
-}
-::testing::AssertionResult Holds(const std::uint8_t* sub, const SubField& f, float shown) {
-    if (f.form == SubForm::Int) {
-        const auto v = Sim::Get<std::int32_t>(sub, f.offset);
-        return v == static_cast<std::int32_t>(shown) ? ::testing::AssertionSuccess()
-                                                     : ::testing::AssertionFailure() << v << " is not " << shown;
-    }
-    const float v = Sim::Get<float>(sub, f.offset), want = Stored(f, shown);
-    if (std::fabs(v - want) <= 1e-5f * std::max(1.0f, std::fabs(want))) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << fmt::format("0x{:X} holds {} where the game stores {}", f.offset, v, want);
-}
+// The record a menu row edits, held against the records the game builds from the same
+// definition with that row's field set to another value.
+class RowCheck {
+public:
+    RowCheck(Sim::World& world, std::uint8_t* live, const std::uint8_t* base, std::size_t size, Sim::SubDef def,
+             std::size_t row, const SubMenuRows& menu)
+        : world_(world), live_(live), base_(base), size_(size), def_(std::move(def)), row_(row), menu_(menu) {}
 
-TEST(SubHandlingMenus, EveryFieldTypedSteppedWrappedAndRewrittenLandsInItsRecordAlone) {
+    // The game's record with the row's field at `value`, in file units.
+    const std::uint8_t* Built(float value) {
+        Sim::SubDef def = def_;
+        Set(menu_.rows(def)[row_].number, value);
+        return Sim::BuildSubRecord(world_.Heap(), def);
+    }
+    // The words the game keeps the field in (with what it derives from it).
+    std::vector<std::size_t> GameWords(float value) { return DifferentWords(Built(value), base_, size_); }
+
+    // Puts the game's stored form of `value` into the live record's word for the row.
+    void Put(std::size_t word, float value) { std::memcpy(live_ + word, Built(value) + word, 4); }
+
+    // The live record holds the game's stored form of `value` in `word`, and the rest of the
+    // record as the game built it.
+    ::testing::AssertionResult Holds(std::size_t word, float value) {
+        const std::uint8_t* built = Built(value);
+        for (std::size_t offset : DifferentWords(live_, base_, size_)) {
+            if (offset != word) {
+                return ::testing::AssertionFailure() << fmt::format("0x{:X} changed too", offset);
+            }
+        }
+        if (IsInt(menu_.rows(def_)[row_].number)) {
+            const auto v = Sim::Get<std::int32_t>(live_, word), want = Sim::Get<std::int32_t>(built, word);
+            return v == want ? ::testing::AssertionSuccess()
+                             : ::testing::AssertionFailure() << fmt::format("0x{:X} holds {} for {}", word, v, want);
+        }
+        const float v = Sim::Get<float>(live_, word), want = Sim::Get<float>(built, word);
+        if (std::fabs(v - want) <= 1e-5f * std::max(1.0f, std::fabs(want))) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << fmt::format("0x{:X} holds {} where the game stores {}", word, v, want);
+    }
+
+private:
+    Sim::World& world_;
+    std::uint8_t* live_;
+    const std::uint8_t* base_;
+    std::size_t size_;
+    Sim::SubDef def_;
+    std::size_t row_;
+    const SubMenuRows& menu_;
+};
+
+TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt) {
     EditorGame g;
-    for (const SubMenu& menu : SubMenus()) {
-        SCOPED_TRACE(std::string(menu.menuName));
-        const Sim::FleetModel* model = ModelWith(menu.type);
+    for (const SubMenuRows& menu : kSubMenuRows) {
+        SCOPED_TRACE(menu.menu);
+        const auto [model, index] = ModelFor(menu);
         ASSERT_NE(model, nullptr) << "the fleet carries every kind";
         g.World().PutPlayerIn(g.World().VehicleOfModel(model->name));
+        std::uint8_t* live = Sim::World::SubRecords(g.Record())[index];
+        const std::size_t size = g.World().Heap().SizeOf(live);
+        ASSERT_GT(size, 8u);
+
+        // Every field a value of its own, so that a row showing or editing another's gives itself away.
+        Sim::SubDef def = model->handling.subs[index];
+        const std::vector<Row> rows = menu.rows(def);
+        std::vector<float> own;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            own.push_back(IsInt(rows[i].number) ? 3.0f + static_cast<float>(i) : 1.25f + 2.5f * static_cast<float>(i));
+            Set(rows[i].number, own.back());
+        }
+        const std::uint8_t* base = Sim::BuildSubRecord(g.World().Heap(), def);
+        std::memcpy(live + 8, base + 8, size - 8);
+
         g.OpenEditMenu();
-        g.Enter(std::string(menu.menuName));
-        std::uint8_t* sub = FirstRecordOf(g, *model, menu);
-        ASSERT_NE(sub, nullptr);
-        const std::size_t size = menu.fields.back().offset + 4;
-
+        g.Enter(menu.menu);
+        const SubMenu* table = SubMenuOfType(menu.type);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->fields.size(), rows.size());
         int number = 0;
-        for (const SubField& f : menu.fields) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             ++number;
-            SCOPED_TRACE(std::string(f.name) + fmt::format(" at 0x{:X}", f.offset));
-            ASSERT_EQ(EditorGame::HighlightedText(g.Highlight(number), std::string(f.name)), f.name);
-            const float step = f.form == SubForm::Int ? 1.0f : kSubFieldStep;
-            const float inside = std::round(f.min + (f.max - f.min) * 0.3f);
+            SCOPED_TRACE(fmt::format("row {}: {}", number, table->fields[i].name));
+            RowCheck check(g.World(), live, base, size, def, i, menu);
+            const bool integer = IsInt(rows[i].number);
+            const float limit = rows[i].limit;
+            const float step = integer ? 1.0f : kFloatStep;
+            const float inside = std::round(-limit + 2.0f * limit * 0.3f);
 
-            std::vector<std::uint8_t> others = ::Test::Bytes(sub, size);
-            if (f.form != SubForm::Int) {
-                g.Type(fmt::format("{}", inside));
-            } else {
-                Put(sub, f, inside);
+            const Sim::FrameRecord& shown = g.Highlight(number);
+            const std::string label(table->fields[i].name);
+            ASSERT_EQ(EditorGame::HighlightedText(shown, label), label);
+            EXPECT_EQ(EditorGame::HighlightedValue(shown),
+                      integer ? fmt::format("{}", own[i]) : fmt::format("{:.2f}", own[i]));
+
+            // The word the row edits: the one the game keeps the field in (a field the game
+            // derives another value from has that word changing too, which the editor leaves).
+            const std::vector<std::size_t> words = check.GameWords(inside);
+            ASSERT_FALSE(words.empty());
+            std::size_t word = words.front();
+            if (integer) {
+                ASSERT_EQ(words.size(), 1u);
+                check.Put(word, inside);
                 g.Frame();
+            } else {
+                g.Type(fmt::format("{}", inside));
+                const std::vector<std::size_t> changed = DifferentWords(live, base, size);
+                ASSERT_EQ(changed.size(), 1u) << "typed";
+                word = changed.front();
+                EXPECT_NE(std::find(words.begin(), words.end(), word), words.end())
+                    << fmt::format("0x{:X} is not where the game keeps the field", word);
             }
-            EXPECT_TRUE(Holds(sub, f, inside)) << "typed";
+            EXPECT_TRUE(check.Holds(word, inside)) << "typed";
             g.Step(kRight);
-            EXPECT_TRUE(Holds(sub, f, inside + step)) << "stepped right";
+            EXPECT_TRUE(check.Holds(word, inside + step)) << "stepped right";
             g.Step(kLeft);
-            EXPECT_TRUE(Holds(sub, f, inside + step - step)) << "stepped back";
-            std::vector<std::uint8_t> now = ::Test::Bytes(sub, size);
-            std::memcpy(now.data() + f.offset, others.data() + f.offset, 4);
-            EXPECT_EQ(now, others) << "nothing else in the record changed";
+            EXPECT_TRUE(check.Holds(word, inside + step - step)) << "stepped back";
 
-            Put(sub, f, f.max);
+            check.Put(word, limit);
             g.Step(kRight);
-            EXPECT_TRUE(Holds(sub, f, f.min)) << "past the maximum";
-            Put(sub, f, f.min);
+            EXPECT_TRUE(check.Holds(word, -limit)) << "past the maximum";
+            check.Put(word, -limit);
             g.Step(kLeft);
-            EXPECT_TRUE(Holds(sub, f, f.max)) << "below the minimum";
+            EXPECT_TRUE(check.Holds(word, limit)) << "below the minimum";
 
             g.Highlight(number == 1 ? 2 : 1);
-            Put(sub, f, f.max * 2.0f);
+            check.Put(word, limit * 2.0f);
             g.Highlight(number);
-            EXPECT_TRUE(Holds(sub, f, f.min)) << "found out of range";
-            Put(sub, f, inside);
+            EXPECT_TRUE(check.Holds(word, -limit)) << "found out of range";
+            std::memcpy(live + 8, base + 8, size - 8);
+        }
+        if (menu.kind != Sim::SubDef::Kind::Car && menu.kind != Sim::SubDef::Kind::SpecialFlight) {
+            EXPECT_EQ(g.Menu().optionCount, number) << "a row for every field and no more";
         }
         g.Tap(kCancel);
         g.Tap(kCancel);

@@ -1,6 +1,7 @@
 #include "memory/respawn.h"
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,8 +284,64 @@ protected:
     RespawnLook() : Respawn(GetParam()) {}
 };
 
+// One call that sets part of a vehicle's look: the function and, for the parts that come per
+// slot, extra or side, which one.
+struct LookCall {
+    std::uint64_t hash;
+    std::int64_t index = -1;
+    friend bool operator==(const LookCall&, const LookCall&) = default;
+};
+void PrintTo(const LookCall& c, std::ostream* os) {
+    *os << fmt::format("{:016X}", c.hash);
+    if (c.index >= 0) *os << "[" << c.index << "]";
+}
+
+// The look's set functions in the order a respawn applies them: the plate and the modification
+// kit first, then the parts in the order they were read, which puts the standard colours after
+// the custom ones.
+std::vector<LookCall> ApplyOrder(const Appearance& old, int gameVersion) {
+    std::vector<LookCall> order = {{0x95A88F0B409CDA47}, {0x1F2AA07F00B3217A}, {0x487EB21CC7295BA1}};
+    for (int slot = 0; slot < 50; ++slot) {
+        const std::uint64_t hash = slot >= 17 && slot <= 22 ? 0x2A1F4F37F95BAD08u : 0x6AF0636DDEDCB6DDu;
+        order.push_back({hash, slot});
+    }
+    order.insert(order.end(), {{0xEB9DC3C7D8596C46}, {0xB5BA80F839791C0F}, {0x9088EB5A43FFB0A1}});
+    for (const auto& [number, on] : old.extras) {
+        order.push_back({0x7EE3A3C5E4A40CC9, number});
+    }
+    order.insert(order.end(), {{0x60BF608F1B8CD1B6}, {0x57C51E6BAD752696}});
+    for (int side = 0; side < 4; ++side) {
+        order.push_back({0x2AA720E4287BF269, side});
+    }
+    order.insert(order.end(), {{0x8E0A582209A62695}, {0x43FEB945EE7F85B8}, {0x816562BADFDEC83E}});
+    if (gameVersion >= 46) {
+        order.push_back({0xE41033B25D003A07});
+    }
+    if (gameVersion >= 26) {
+        order.insert(order.end(), {{0xF40DD601A65F7F19}, {0x6089CDF6A57F326C}});
+    }
+    order.push_back({0x55E1D2758F34E437});
+    if (old.customPrimary != 0) {
+        order.push_back({0x7141766F91D15BEA});
+    }
+    order.push_back({0x5FFBDEEC3E8E2009});
+    if (old.customSecondary != 0) {
+        order.push_back({0x36CED73BFED89754});
+    }
+    order.insert(order.end(), {{0x4F1D4BE3A7F24601}, {0x2036F561ADD12E33}});
+    return order;
+}
+
+// The functions of ApplyOrder that take an index as their second argument.
+bool Indexed(std::uint64_t hash) {
+    return hash == 0x2A1F4F37F95BAD08 || hash == 0x6AF0636DDEDCB6DD || hash == 0x7EE3A3C5E4A40CC9 ||
+           hash == 0x2AA720E4287BF269;
+}
+
 TEST_P(RespawnLook, TheNewVehicleLooksLikeTheOldInEveryPart) {
     const Appearance before = World().StateOf(car_)->look;
+    ASSERT_TRUE(before.customPrimary != 0 && before.customSecondary != 0) << "both custom colours to set";
+    World().VehicleCalls().clear();
     const std::int32_t fresh = RespawnPlayer();
     ASSERT_FALSE(Session().Failed()) << Session().Error();
     ASSERT_NE(fresh, 0);
@@ -300,6 +357,20 @@ TEST_P(RespawnLook, TheNewVehicleLooksLikeTheOldInEveryPart) {
     EXPECT_EQ(Calls(0xE41033B25D003A07).size(), headlight ? 1u : 0u);
     EXPECT_EQ(Calls(0x7D1464D472D32136).size(), interior ? 1u : 0u);
     EXPECT_EQ(Calls(0x6089CDF6A57F326C).size(), interior ? 1u : 0u);
+
+    // The order the game saw the look set in.
+    const std::vector<LookCall> expected = ApplyOrder(before, GetParam());
+    std::set<std::uint64_t> setters;
+    for (const LookCall& c : expected) {
+        setters.insert(c.hash);
+    }
+    std::vector<LookCall> applied;
+    for (const auto& call : World().VehicleCalls()) {
+        if (setters.count(call.hash) != 0 && !call.args.empty() && call.args[0] == static_cast<std::uint32_t>(fresh)) {
+            applied.push_back({call.hash, Indexed(call.hash) ? static_cast<std::int64_t>(call.args[1]) : -1});
+        }
+    }
+    EXPECT_EQ(applied, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameVersions, RespawnLook, ::testing::Values(25, 26, 45, 46, 80),

@@ -471,27 +471,58 @@ TEST_F(MenuInGame, WithSmoothScrollingTheBarSlidesTowardsTheHighlightedRow) {
 }
 
 TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracketed) {
-    DeclareList(3);
-    const Sim::FrameRecord& record = Open();
-    // Position of the first draw call of each kind that the layers order.
-    int firstBackground = -1, firstBar = -1, firstText = -1, lastSprite = -1, alignSet = -1, alignReset = -1;
-    for (int i = 0; i < static_cast<int>(record.draws.size()); ++i) {
-        const Sim::DrawCall& call = record.draws[static_cast<std::size_t>(i)];
-        if (const auto* sprite = std::get_if<Sim::SpriteDraw>(&call)) {
-            if (sprite->name == "interaction_bgd" && firstBackground < 0) firstBackground = i;
-            if (sprite->name == "gradient_nav" && firstBar < 0) firstBar = i;
-            lastSprite = i;
-        } else if (std::holds_alternative<Sim::TextDraw>(call) && firstText < 0) {
-            firstText = i;
-        } else if (const auto* align = std::get_if<Sim::GfxAlign>(&call)) {
-            (align->reset ? alignReset : alignSet) = i;
+    bool box = true;
+    std::int32_t level = 3;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.BoolOption("Box", box);
+        m.IntOption("Level", level, 0, 10);
+        m.Option("Plain");
+    };
+    // The check box's row highlighted, then the value's: each lies on the bar and the rows' background.
+    for (int highlighted : {1, 2}) {
+        SCOPED_TRACE(highlighted);
+        if (highlighted == 1) {
+            Open();
         }
+        menu->currentOption = highlighted;
+        const Sim::FrameRecord& record = Frame();
+        // Position of the draw calls of each kind that the layers order.
+        int firstBackground = -1, lastBackground = -1, firstBar = -1, firstMark = -1, firstText = -1, lastSprite = -1,
+            alignSet = -1, alignReset = -1;
+        int marks = 0;
+        for (int i = 0; i < static_cast<int>(record.draws.size()); ++i) {
+            const Sim::DrawCall& call = record.draws[static_cast<std::size_t>(i)];
+            if (const auto* sprite = std::get_if<Sim::SpriteDraw>(&call)) {
+                const bool background = sprite->name == "interaction_bgd" || sprite->name == "gradient_bgd";
+                if (background && firstBackground < 0) firstBackground = i;
+                if (background) lastBackground = i;
+                if (sprite->name == "gradient_nav" && firstBar < 0) firstBar = i;
+                // Check boxes and value arrows (the scroll arrows stand on the footer, in the middle).
+                const bool mark = sprite->name.starts_with("shop_box_") || sprite->name == "arrowleft" ||
+                                  (sprite->name == "arrowright" && std::fabs(sprite->x - menu->menuX) > kTolerance);
+                if (mark) {
+                    ++marks;
+                    if (firstMark < 0) firstMark = i;
+                }
+                lastSprite = i;
+            } else if (std::holds_alternative<Sim::TextDraw>(call) && firstText < 0) {
+                firstText = i;
+            } else if (const auto* align = std::get_if<Sim::GfxAlign>(&call)) {
+                (align->reset ? alignReset : alignSet) = i;
+            }
+        }
+        EXPECT_EQ(marks, 3) << "the box and the value's two arrows";
+        EXPECT_LT(alignSet, firstBackground);
+        EXPECT_LT(firstBackground, firstBar);
+        EXPECT_LT(lastBackground, firstBar);
+        EXPECT_LT(firstBar, firstMark) << "marks over the bar";
+        EXPECT_LT(lastBackground, firstMark) << "marks over the rows' background";
+        EXPECT_LT(firstBar, firstText);
+        EXPECT_LT(lastSprite, firstText);
+        EXPECT_GT(alignReset, firstText);
     }
-    EXPECT_LT(alignSet, firstBackground);
-    EXPECT_LT(firstBackground, firstBar);
-    EXPECT_LT(firstBar, firstText);
-    EXPECT_LT(lastSprite, firstText);
-    EXPECT_GT(alignReset, firstText);
+    const Sim::FrameRecord& record = session.LastRecord();
     EXPECT_TRUE(record.helpTextHidden);
     EXPECT_EQ(record.hiddenHudComponents, (std::vector<int>{6, 7, 8, 9, 10}));
     const auto movies = record.All<Sim::MovieDraw>();

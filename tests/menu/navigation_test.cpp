@@ -176,6 +176,79 @@ TEST_F(MenuInGame, AHeldKeyRepeatsAfter240MsAndEverFasterUntilEveryFrame) {
     EXPECT_EQ(menu->currentOption, 1 + static_cast<int>(steps.size()));
 }
 
+// How long a direction has to be held for each shorter repeat delay: a multiple of the
+// initial 240 ms, from twice it on.
+struct SpeedUp {
+    std::uint64_t heldMs;
+    int delayMs;
+};
+constexpr SpeedUp kSpeedUps[] = {{0, 240}, {480, 120}, {720, 75}, {960, 40}, {1200, 20}, {1440, 10}};
+
+int DelayAfter(std::uint64_t heldMs) {
+    int delay = 0;
+    for (const SpeedUp& s : kSpeedUps) {
+        if (heldMs >= s.heldMs) {
+            delay = s.delayMs;
+        }
+    }
+    return delay;
+}
+
+TEST_F(MenuInGame, EachSpeedUpBeginsOnTimeAndAReleaseStartsTheNextPressOver) {
+    DeclareList(500);
+    Open();
+    Frames(20);
+    // Two long holds with one frame's release between them: the second starts from scratch.
+    for (int hold = 0; hold < 2; ++hold) {
+        SCOPED_TRACE(hold == 0 ? "first hold" : "after the release");
+        Hold(kDown);
+        const int first = menu->currentOption;
+        Frame();
+        const std::uint64_t pressed = session.TickCount64();
+        EXPECT_EQ(menu->currentOption, first % 500 + 1) << "the press steps at once";
+        EXPECT_EQ(menu->repeatDelay, 240);
+        std::vector<std::uint64_t> moves;
+        while (session.TickCount64() - pressed < 1600) {
+            const int before = menu->currentOption;
+            Frame();
+            const std::uint64_t held = session.TickCount64() - pressed;
+            EXPECT_EQ(menu->repeatDelay, DelayAfter(held)) << "held " << held << " ms";
+            if (menu->currentOption != before) {
+                moves.push_back(held);
+            }
+        }
+        ASSERT_FALSE(moves.empty());
+        // 16 ms frames: the first repeat on the first frame more than 240 ms after the press.
+        EXPECT_EQ(moves.front(), 256u);
+        Release(kDown);
+        Frame();
+        EXPECT_EQ(menu->repeatDelay, 240) << "a release puts the delay back";
+    }
+}
+
+TEST_F(MenuInGame, TheControllerComesBackOneSecondAfterTheLastKeyActionNotSooner) {
+    DeclareList(5);
+    Open();
+    Frames(100);
+    ASSERT_TRUE(menu->controllerEnabled);
+    // Held long enough to repeat, so that the last action is not the press; the release is none.
+    Hold(kRight);
+    std::uint64_t lastAction = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (NavigationSounds(Frame()) > 0) {
+            lastAction = session.TickCount64();
+        }
+        EXPECT_FALSE(menu->controllerEnabled);
+    }
+    Release(kRight);
+    ASSERT_GT(lastAction, 0u);
+    while (session.TickCount64() - lastAction <= 1000) {
+        EXPECT_FALSE(menu->controllerEnabled) << session.TickCount64() - lastAction << " ms after the last action";
+        Frame();
+    }
+    EXPECT_TRUE(menu->controllerEnabled) << "on the first frame more than a second after the last action";
+}
+
 TEST_F(MenuInGame, TheControllerCombinationTogglesAndTheKeyboardTakesOverWhileItIsUsed) {
     constexpr int kHoldButton = 227;
     constexpr int kPressButton = 175;
