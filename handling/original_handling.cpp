@@ -55,17 +55,22 @@ struct KeptRecord {
     // The name hash tells a record apart from a later one at the same address.
     std::uint32_t handlingName = 0;
     std::vector<std::uint8_t> values;  // bytes kMainFrom up to kMainTo
-    std::vector<KeptSub> subs;
 };
 
-// Few records are ever written in one run; a list costs nothing to search.
-std::vector<KeptRecord>& Kept() {
-    static std::vector<KeptRecord> kept;
+// Few records are ever written in one run; lists cost nothing to search. Sub-handling records
+// are kept on their own: two main records may share one (Rebinder's replacement shares its
+// original's), and what the game had there is what came first, whichever record led to it.
+struct Store {
+    std::vector<KeptRecord> records;
+    std::vector<KeptSub> subs;
+};
+Store& Kept() {
+    static Store kept;
     return kept;
 }
 
 KeptRecord* Find(const CHandlingData& record) {
-    for (KeptRecord& kept : Kept()) {
+    for (KeptRecord& kept : Kept().records) {
         if (kept.address == &record) {
             return kept.handlingName == record.handlingName ? &kept : nullptr;
         }
@@ -90,8 +95,8 @@ KeptSub Copy(const CBaseSubHandlingData& sub, std::int32_t type) {
 }
 
 // The kept copy of the sub-handling record at `sub`, if it is still the same kind of record.
-const KeptSub* FindSub(const KeptRecord& kept, const CBaseSubHandlingData* sub, std::int32_t type) {
-    for (const KeptSub& s : kept.subs) {
+const KeptSub* FindSub(const CBaseSubHandlingData* sub, std::int32_t type) {
+    for (const KeptSub& s : Kept().subs) {
         if (s.address == sub && s.type == type) {
             return &s;
         }
@@ -121,7 +126,7 @@ bool Visit(const KeptRecord& kept, CHandlingData& record, bool restore) {
         if (sub == nullptr) {
             continue;
         }
-        const KeptSub* copy = FindSub(kept, sub, GetHandlingType(sub));
+        const KeptSub* copy = FindSub(sub, GetHandlingType(sub));
         if (copy == nullptr) {
             continue;
         }
@@ -157,21 +162,21 @@ void KeepOriginalHandling(const CHandlingData& record) {
     if (Find(record) != nullptr) {
         return;
     }
-    std::vector<KeptRecord>& all = Kept();
+    Store& store = Kept();
     // A record at an address seen before, under another name, is a new record there.
-    std::erase_if(all, [&](const KeptRecord& kept) { return kept.address == &record; });
+    std::erase_if(store.records, [&](const KeptRecord& kept) { return kept.address == &record; });
     KeptRecord kept;
     kept.address = &record;
     kept.handlingName = record.handlingName;
     kept.values.assign(BytesOf(&record) + kMainFrom, BytesOf(&record) + kMainTo);
+    store.records.push_back(std::move(kept));
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = record.GetSubHandling(i);
         const std::int32_t type = sub != nullptr ? GetHandlingType(sub) : kNoHandlingType;
-        if (SubValuesEnd(type) != 0) {
-            kept.subs.push_back(Copy(*sub, type));
+        if (SubValuesEnd(type) != 0 && FindSub(sub, type) == nullptr) {
+            store.subs.push_back(Copy(*sub, type));
         }
     }
-    all.push_back(std::move(kept));
 }
 
 bool DiffersFromOriginalHandling(const CHandlingData& record) {
@@ -184,4 +189,7 @@ bool RestoreOriginalHandling(CHandlingData& record) {
     return kept != nullptr && Visit(*kept, record, true);
 }
 
-void ForgetOriginalHandling() { Kept().clear(); }
+void ForgetOriginalHandling() {
+    Kept().records.clear();
+    Kept().subs.clear();
+}
