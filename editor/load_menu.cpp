@@ -36,9 +36,10 @@ void UpdateLoadMenu() {
     menu.Subtitle(VehicleDisplayName(vehicle));
     const std::uint32_t model = Natives::EntityModel(vehicle);
     const bool markPressed = MarkKeyPressed();
+    const VARN::CHandlingDataItem* marked = MarkedEntryFor(model);
 
     for (const VARN::CHandlingDataItem& item : HandlingLibrary()) {
-        const Tessel::Result result = menu.Option(LoadRowLabel(item, model));
+        const Tessel::Result result = menu.Option(LoadRowLabel(item, marked));
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             SetHandling(vehicle, item);

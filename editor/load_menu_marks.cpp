@@ -8,14 +8,10 @@
 #include "editor/value_entry.h"
 #include "files/autoload_marks.h"
 
-namespace {
-
-bool IsMarkedEntry(const VARN::CHandlingDataItem& item, std::uint32_t model) {
+const VARN::CHandlingDataItem* MarkedEntryFor(std::uint32_t model) {
     const Autoload::Mark* mark = Autoload::MarkOf(model);
-    return mark != nullptr && MarkedEntry(*mark) == &item;
+    return mark != nullptr ? MarkedEntry(*mark) : nullptr;
 }
-
-}  // namespace
 
 bool MarkKeyPressed() {
     // Both asked every frame: the space key's release is only seen by a check while it is down.
@@ -24,13 +20,18 @@ bool MarkKeyPressed() {
     return space || button;
 }
 
-std::string LoadRowLabel(const VARN::CHandlingDataItem& item, std::uint32_t model) {
-    return IsMarkedEntry(item, model) ? item.Name + " (auto)" : item.Name;
+const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const VARN::CHandlingDataItem* marked) {
+    if (&item != marked) {
+        return item.Name;
+    }
+    static std::string label;
+    label = item.Name + " (auto)";
+    return label;
 }
 
 void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
     const std::string modelName = ModelDisplayName(model);
-    const bool unmark = IsMarkedEntry(item, model);
+    const bool unmark = MarkedEntryFor(model) == &item;
     const bool saved = unmark ? Autoload::ChangeMark(model, {}, {}) : Autoload::ChangeMark(model, item.FileName, item.Name);
     if (!saved) {
         Notify("Couldn't save the mark, see Varnwright.log");

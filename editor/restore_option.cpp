@@ -20,7 +20,8 @@ const Tessel::Details kRestoreDetails = {
 }  // namespace
 
 void RestoreOriginalOption() {
-    if (!GetMenu().Option(kRestoreOptionLabel, kRestoreDetails).Accepted) {
+    static const std::string label = kRestoreOptionLabel;
+    if (!GetMenu().Option(label, kRestoreDetails).Accepted) {
         return;
     }
     // The record "Edit current handling" edits, with Rebinder's choice as the edit menu has it.

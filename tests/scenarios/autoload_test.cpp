@@ -35,6 +35,12 @@ constexpr int kLoadRow = 3, kRestoreRow = 4;
 class Autoload : public ::testing::Test {
 protected:
     Autoload() : g("corsair") {}
+    // The menu and the Rebinder choice outlive a game, as in a process that runs many: the tests
+    // after this one find them as a fresh process has them.
+    ~Autoload() override {
+        GetMenu() = Tessel::Menu();
+        EditOriginal = true;
+    }
 
     fs::path Data() { return fs::path(GetDataFolder()); }
     fs::path Library() { return Data() / "HandlingFiles"; }

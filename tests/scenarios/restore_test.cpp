@@ -52,6 +52,12 @@ int MainRow(std::string_view name) {
 class Restore : public ::testing::Test {
 protected:
     explicit Restore(bool withRebinder = false) : g("corsair", withRebinder) {}
+    // The menu and the Rebinder choice outlive a game, as in a process that runs many: the tests
+    // after this one find them as a fresh process has them.
+    ~Restore() override {
+        GetMenu() = Tessel::Menu();
+        EditOriginal = true;
+    }
 
     std::string Posted() {
         const std::string text = g.LastNotification();
