@@ -30,6 +30,11 @@ const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const VARN:
 }
 
 void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
+    // autoload.json takes plain file names only; a mark it would not read back is not made.
+    if (!Autoload::IsPlainFileName(item.FileName)) {
+        Notify(fmt::format("Couldn't mark {}: its file name can't be kept", item.FileName));
+        return;
+    }
     const std::string modelName = ModelDisplayName(model);
     const bool unmark = MarkedEntryFor(model) == &item;
     const bool saved = unmark ? Autoload::ChangeMark(model, {}, {}) : Autoload::ChangeMark(model, item.FileName, item.Name);
