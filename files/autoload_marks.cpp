@@ -98,7 +98,6 @@ struct State {
     std::vector<Mark> marks;
     // The file on disk is not one these marks were read from whole: keep it when replacing it.
     bool keepOldFile = false;
-    std::uint64_t revision = 0;
 };
 State& Run() {
     static State state;
@@ -234,7 +233,6 @@ void LoadMarks() {
     State& run = Run();
     run.marks.clear();
     run.keepOldFile = false;
-    ++run.revision;
     const std::string path = MarksFilePath();
     std::string text;
     std::string problem;
@@ -279,7 +277,6 @@ const Mark* MarkOf(std::uint32_t model) {
 
 bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item) {
     State& run = Run();
-    ++run.revision;
     const auto at = std::find_if(run.marks.begin(), run.marks.end(), [&](const Mark& m) { return m.model == model; });
     if (file.empty()) {
         if (at != run.marks.end()) {
@@ -294,15 +291,12 @@ bool ChangeMark(std::uint32_t model, const std::string& file, const std::string&
     return SaveMarks();
 }
 
-std::uint64_t MarksRevision() { return Run().revision; }
-
 std::string MarksFilePath() { return JoinPath(GetDataFolder(), kMarksFileName); }
 
 void ForgetMarks() {
     State& run = Run();
     run.marks.clear();
     run.keepOldFile = false;
-    ++run.revision;
 }
 
 }  // namespace Autoload

@@ -59,8 +59,6 @@ const Mark* MarkOf(std::uint32_t model);
 // removes it, then saves the marks. False when saving failed (an ERROR line says why); the
 // change holds for this run either way.
 bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item);
-// Counts every change of the marks; lets per-frame users know when to look again.
-std::uint64_t MarksRevision();
 // The path of autoload.json.
 std::string MarksFilePath();
 // Drops the marks and what was learnt of the file, as a fresh process starts.

@@ -114,11 +114,10 @@ std::size_t SharedEntries(const KeptSub& kept, const CCarHandlingData& car) {
     return std::min(keptCount, car.AdvancedDataEntries());
 }
 
-// Compares (restore false) or writes back (restore true) every kept value; true when a value
-// differed.
-bool Visit(const KeptRecord& kept, CHandlingData& record, bool restore) {
+// Writes back every kept value that differs; true when one did.
+bool WriteBack(const KeptRecord& kept, CHandlingData& record) {
     bool differs = std::memcmp(BytesOf(&record) + kMainFrom, kept.values.data(), kept.values.size()) != 0;
-    if (restore && differs) {
+    if (differs) {
         std::memcpy(BytesOf(&record) + kMainFrom, kept.values.data(), kept.values.size());
     }
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
@@ -133,9 +132,7 @@ bool Visit(const KeptRecord& kept, CHandlingData& record, bool restore) {
         std::uint8_t* values = BytesOf(sub) + kSubFrom;
         if (std::memcmp(values, copy->values.data(), copy->values.size()) != 0) {
             differs = true;
-            if (restore) {
-                std::memcpy(values, copy->values.data(), copy->values.size());
-            }
+            std::memcpy(values, copy->values.data(), copy->values.size());
         }
         if (copy->type != HANDLING_TYPE_CAR) {
             continue;
@@ -147,9 +144,7 @@ bool Visit(const KeptRecord& kept, CHandlingData& record, bool restore) {
             const std::uint8_t* was = copy->entryValues.data() + e * kEntryBytes;
             if (std::memcmp(entry, was, kEntryBytes) != 0) {
                 differs = true;
-                if (restore) {
-                    std::memcpy(entry, was, kEntryBytes);
-                }
+                std::memcpy(entry, was, kEntryBytes);
             }
         }
     }
@@ -179,14 +174,9 @@ void KeepOriginalHandling(const CHandlingData& record) {
     }
 }
 
-bool DiffersFromOriginalHandling(const CHandlingData& record) {
-    const KeptRecord* kept = Find(record);
-    return kept != nullptr && Visit(*kept, const_cast<CHandlingData&>(record), false);
-}
-
 bool RestoreOriginalHandling(CHandlingData& record) {
     const KeptRecord* kept = Find(record);
-    return kept != nullptr && Visit(*kept, record, true);
+    return kept != nullptr && WriteBack(*kept, record);
 }
 
 void ForgetOriginalHandling() {
