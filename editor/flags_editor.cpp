@@ -12,8 +12,7 @@
 namespace {
 
 constexpr int kSpaceKey = 0x20;
-// The right shoulder button, "RB" in the option's help line.
-constexpr std::int32_t kToggleControl = 206;
+constexpr std::int32_t kToggleControl = kFlagToggleControl;
 
 constexpr float kCellWidth = 0.11f;
 constexpr float kCellHeight = 0.04f;

@@ -13,6 +13,9 @@
 #include "info/flags.h"
 #include "menu/menu.h"
 
+// The controller's toggle button: the right shoulder button, "RB" in the option's help line.
+inline constexpr std::int32_t kFlagToggleControl = 206;
+
 // One cell of the table: the bit's name from the descriptions and whether it is set.
 struct FlagCell {
     std::string Name;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "editor/autoload_apply.h"
+#include "editor/load_menu_marks.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "files/handling_library.h"
@@ -32,16 +34,25 @@ void UpdateLoadMenu() {
         return;
     }
     menu.Subtitle(VehicleDisplayName(vehicle));
+    const std::uint32_t model = Natives::EntityModel(vehicle);
+    const bool markPressed = MarkKeyPressed();
+    const VARN::CHandlingDataItem* marked = MarkedEntryFor(model);
 
     for (const VARN::CHandlingDataItem& item : HandlingLibrary()) {
-        const Tessel::Result result = menu.Option(item.Name);
+        const Tessel::Result result = menu.Option(LoadRowLabel(item, marked));
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             SetHandling(vehicle, item);
+            NoteHandlingApplied(vehicle, item);
             Notify(fmt::format("Applied {} handling", item.Name));
         }
         if (result.Highlighted) {
-            menu.OptionPlusPanel(LoadMenuOverview(item), "Handling overview");
+            if (markPressed) {
+                ToggleMark(item, model);
+            }
+            std::vector<std::string> overview = LoadMenuOverview(item);
+            AddMarkedModelsLine(overview, item);
+            menu.OptionPlusPanel(overview, "Handling overview");
         }
     }
 }

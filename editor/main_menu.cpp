@@ -7,6 +7,7 @@
 
 #include "editor/menu_instance.h"
 #include "editor/player_ui.h"
+#include "editor/restore_option.h"
 #include "memory/save_flow.h"
 #include "info/flags.h"
 #include "info/notes.h"
@@ -39,6 +40,7 @@ void UpdateMainMenu() {
             vehicle = RespawnPlayerVehicle(vehicle, ped, EditorPlayerUi());
         }
         menu.MenuOption("Load handling", kLoadMenuName);
+        RestoreOriginalOption();
         if (menu.Option("Save", kSaveDetails).Accepted) {
             // The record the vehicle points to, whichever one the edit menu edits.
             if (const VARN::CHandlingData* record = GetHandlingPtr(vehicle)) {

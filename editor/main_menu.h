@@ -5,7 +5,7 @@
 inline constexpr const char* kEditMenuName = "EditMenu";
 inline constexpr const char* kLoadMenuName = "LoadMenu";
 
-// The root menu, "mainmenu": edit, respawn, load, save and about.
+// The root menu, "mainmenu": edit, respawn, load, restore, save and about.
 void UpdateMainMenu();
 // A menu whose options have not been written yet: a header and nothing to choose; cancel leaves it.
 void UpdateEmptyMenu();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "handling/handling_data.h"
+#include "handling/original_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/log.h"
@@ -88,5 +89,7 @@ VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName
             }
         }
     }
+    // The edit menus write through the record they get here.
+    KeepOriginalHandling(*record);
     return record;
 }

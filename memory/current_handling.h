@@ -17,7 +17,8 @@ void SetupRebinder();
 
 // The handling record of the vehicle the player sits in, or null. Sets `displayName` once a
 // vehicle exists (even without a record) and `replaced` when Rebinder has replaced the vehicle's
-// record; leaves both alone otherwise.
+// record; leaves both alone otherwise. The record's original values are kept before it is
+// returned (KeepOriginalHandling), since the caller may write to it.
 VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName);
 
 // Forgets what SetupRebinder found, as a fresh process would; for tests that start many games

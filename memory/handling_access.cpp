@@ -7,6 +7,7 @@
 
 #include "handling/finite_ratio.h"
 #include "handling/handling_names.h"
+#include "handling/original_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/log.h"
@@ -575,6 +576,7 @@ void SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
         Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
         return;
     }
+    KeepOriginalHandling(*record);
     WriteHandlingRecord(*record, item);
     const CVector3& centre = record->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);

@@ -22,7 +22,8 @@ VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 
 // Converts the item to the game's stored form and writes it over the vehicle's record and its
 // existing sub-handling records, then moves the live vehicle's centre of mass to match. Without
-// a handling record nothing is written (an error line says so).
+// a handling record nothing is written (an error line says so). The record's original values
+// are kept first (KeepOriginalHandling).
 void SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
 
 // ---- 2. Record-level ------------------------------------------------------------------------

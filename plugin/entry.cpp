@@ -1,5 +1,8 @@
 #include "plugin/entry.h"
 
+#include "editor/autoload_apply.h"
+#include "files/autoload_marks.h"
+#include "handling/original_handling.h"
 #include "menu/keyboard.h"
 #include "plugin/script_main.h"
 #include "script/data_folder.h"
@@ -24,6 +27,11 @@ void Attach(void* module) {
 void Detach(void* module) {
     scriptUnregister(static_cast<HostModule>(module));
     keyboardHandlerUnregister(OnKeyboardMessage);
+    // What was kept of this run's records and files goes with the library; a host that loads
+    // it again starts a new run.
+    ForgetOriginalHandling();
+    ForgetAppliedHandling();
+    Autoload::ForgetMarks();
 }
 
 }  // namespace

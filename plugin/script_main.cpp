@@ -1,7 +1,9 @@
 #include "plugin/script_main.h"
 
 // The spine calls into every subsystem's start-up; nothing below it calls back up here.
+#include "editor/autoload_apply.h"
 #include "editor/menu_instance.h"
+#include "files/autoload_marks.h"
 #include "files/handling_library.h"
 #include "info/flags.h"
 #include "info/notes.h"
@@ -59,6 +61,7 @@ void Startup() {
     ReloadInfo();
     // Last, so that the library is there before the first frame of the menu.
     ScanHandlingFiles();
+    Autoload::LoadMarks();
 }
 
 }  // namespace
@@ -67,6 +70,7 @@ void ScriptMain() {
     Startup();
     for (;;) {
         UpdateMenu();
+        ApplyMarkedHandling();
         if (CheatJustEntered(Joaat(kReloadCheat))) {
             ReloadInfo();
         }

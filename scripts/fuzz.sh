@@ -14,7 +14,7 @@ jobs=${FUZZ_JOBS:-1}
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(handling_reader info_files pattern field_values entry_parsing settings hash_cache split xml_structure)
+  targets=(handling_reader info_files pattern field_values entry_parsing settings hash_cache split xml_structure autoload_marks)
 fi
 
 VARN_FUZZ=1 bash scripts/setup.sh

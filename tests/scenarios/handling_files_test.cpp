@@ -29,7 +29,7 @@ constexpr int kSelect = 0x0D;
 constexpr int kBack = 0x08;
 
 // Main menu options while the player sits in a vehicle, numbered from 1 as the menu does.
-constexpr int kRespawnOption = 2, kLoadOption = 3, kSaveOption = 4;
+constexpr int kRespawnOption = 2, kLoadOption = 3, kRestoreOption = 4, kSaveOption = 5;
 
 constexpr const char* kHeader = "~b~Varnwright~w~\n";
 

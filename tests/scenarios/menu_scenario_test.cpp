@@ -92,17 +92,30 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_EQ(record.FindText("Varnwright")->font, 1);
     EXPECT_NE(record.FindText("v3.0.0"), nullptr);
     EXPECT_EQ(OptionTexts(record),
-              (std::vector<std::string>{"Edit current handling", "Respawn vehicle", "Load handling", "Save", "About"}));
-    EXPECT_NE(record.FindText("1 / 5"), nullptr);
+              (std::vector<std::string>{"Edit current handling", "Respawn vehicle", "Load handling",
+                                        "Restore original handling", "Save", "About"}));
+    EXPECT_NE(record.FindText("1 / 6"), nullptr);
     EXPECT_EQ(record.FindText("Info"), nullptr);
 
     Down(3);
+    const Sim::FrameRecord& restore = Frames(1);
+    EXPECT_NE(restore.FindText("4 / 6"), nullptr);
+    // The detail line says what the row does (wrapped to the panel's width).
+    std::string detail;
+    for (const Sim::TextDraw* text : restore.Texts()) {
+        if (text->y > 0.35f) detail += text->text;
+    }
+    EXPECT_NE(detail.find("Put back the handling the game loaded for this model, undoing every edit and loaded file."),
+              std::string::npos)
+        << detail;
+
+    Down(1);
     const Sim::FrameRecord& save = Frames(1);
     EXPECT_NE(save.FindText("Save current handling to file. "), nullptr);
 
     Down(1);
     const Sim::FrameRecord& about = Frames(1);
-    EXPECT_NE(about.FindText("5 / 5"), nullptr);
+    EXPECT_NE(about.FindText("6 / 6"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
     EXPECT_NE(about.FindText("Parameter notes version: 1.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
@@ -114,7 +127,7 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     // Accepting respawn and save does nothing yet; the menu stays where it is.
     GetMenu().currentOption = 2;
     Tap(kSelect);
-    GetMenu().currentOption = 4;
+    GetMenu().currentOption = 5;
     Tap(kSelect);
     EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
     EXPECT_EQ(GetMenu().menuLevel, 1);
@@ -124,7 +137,7 @@ TEST_F(MenuScenario, WithoutInfoFilesTheVersionsShowAsZero) {
     Start(false);
     Tap(kMenuKey);
     Frames(2);
-    Down(4);
+    Down(5);
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("Parameter notes version: 0.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 0.0 "), nullptr);

@@ -37,7 +37,7 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 17u) << "the tour below names seventeen moments";
+    ASSERT_EQ(shots.size(), 19u) << "the tour below names nineteen moments";
     ::Test::TestGame game;
     // The shipped notes and flag names beside the plug-in, as the demo installs them.
     for (const char* file : {"flags.json", "notes.json"}) {
@@ -72,35 +72,43 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
         const Sim::TextDraw* t = HighlightedRow(record(i));
         return t != nullptr ? t->text : std::string("(none)");
     };
-    // Opened on the first row, one down, About with its panel, inside "Load handling", back on
-    // the row that was left, closed.
+    // Opened on the first row, one down, the restore row with its detail line, About with its
+    // panel, inside "Load handling", back on the row that was left, closed.
     EXPECT_NE(record(0).FindText("Varnwright"), nullptr);
     EXPECT_EQ(highlighted(0), "Edit current handling");
     EXPECT_EQ(highlighted(1), "Respawn vehicle");
-    EXPECT_EQ(highlighted(2), "About");
-    EXPECT_NE(record(2).FindText("Info"), nullptr);
-    EXPECT_TRUE(record(3).DrewAnything());
-    EXPECT_EQ(record(3).FindText("Edit current handling"), nullptr);
-    EXPECT_EQ(highlighted(4), "Load handling");
-    EXPECT_FALSE(record(5).DrewAnything());
+    EXPECT_EQ(highlighted(2), "Restore original handling");
+    const auto detailStarts = [&](std::size_t i, const std::string& start) {
+        for (const Sim::TextDraw* t : record(i).Texts()) {
+            if (t->text.starts_with(start)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(detailStarts(2, "Put back the handling the game loaded"));
+    EXPECT_EQ(highlighted(3), "About");
+    EXPECT_NE(record(3).FindText("Info"), nullptr);
+    EXPECT_TRUE(record(4).DrewAnything());
+    EXPECT_EQ(record(4).FindText("Edit current handling"), nullptr);
+    EXPECT_EQ(highlighted(5), "Load handling");
+    EXPECT_FALSE(record(6).DrewAnything());
 
     // Editing: the car's fields with the overlay, the centre of mass typed half a metre up and
     // the cross risen with it, a damage flag set, the car's sub-handling menu with its first
     // field stepped.
-    EXPECT_NE(record(6).FindText("Edit Handling"), nullptr);
-    EXPECT_EQ(highlighted(6), "fMass");
-    ASSERT_FALSE(record(6).worldLines.empty());
-    EXPECT_EQ(highlighted(7), "vecCentreOfMassOffset.z");
+    EXPECT_NE(record(7).FindText("Edit Handling"), nullptr);
+    EXPECT_EQ(highlighted(7), "fMass");
+    ASSERT_FALSE(record(7).worldLines.empty());
+    EXPECT_EQ(highlighted(8), "vecCentreOfMassOffset.z");
     // The cross's fore-and-aft line is the thirteenth line drawn; it lies at the centre of mass.
-    ASSERT_GE(record(7).worldLines.size(), 13u);
-    EXPECT_NEAR(record(7).worldLines[12].z1 - record(6).worldLines[12].z1, 0.6f, 1e-3f);
-    EXPECT_NE(record(8).FindText("strDamageFlags: 1"), nullptr);
-    EXPECT_NE(record(8).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
-    EXPECT_NE(record(8).FindText("Flags"), nullptr);
-    EXPECT_NE(record(9).FindText("CCarHandlingData"), nullptr);
-    EXPECT_EQ(highlighted(9).substr(0, 16), "fBackEndPopUpCar") << "shortened to leave room for its value";
-    EXPECT_TRUE(record(9).worldLines.empty()) << "the overlay belongs to the edit menu alone";
-    EXPECT_NE(record(10).FindText("0.11"), nullptr);
+    ASSERT_GE(record(8).worldLines.size(), 13u);
+    EXPECT_NEAR(record(8).worldLines[12].z1 - record(7).worldLines[12].z1, 0.6f, 1e-3f);
+    EXPECT_NE(record(9).FindText("strDamageFlags: 1"), nullptr);
+    EXPECT_NE(record(9).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
+    EXPECT_NE(record(9).FindText("Flags"), nullptr);
+    EXPECT_NE(record(10).FindText("CCarHandlingData"), nullptr);
+    EXPECT_EQ(highlighted(10).substr(0, 16), "fBackEndPopUpCar") << "shortened to leave room for its value";
+    EXPECT_TRUE(record(10).worldLines.empty()) << "the overlay belongs to the edit menu alone";
+    EXPECT_NE(record(11).FindText("0.11"), nullptr);
 
     // The edited handling saved under the typed names: each keyboard is on screen, proposing the record's own name,
     // with its prompt in the feed, while the menu waits. The load menu of the next opening lists
@@ -112,22 +120,29 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
         }
         return false;
     };
-    for (const auto& [shot, prompt] : {std::pair<std::size_t, const char*>{11, "Enter handling name."},
-                                       std::pair<std::size_t, const char*>{12, "Enter file name"}}) {
+    for (const auto& [shot, prompt] : {std::pair<std::size_t, const char*>{12, "Enter handling name."},
+                                       std::pair<std::size_t, const char*>{13, "Enter file name"}}) {
         SCOPED_TRACE(prompt);
         ASSERT_TRUE(record(shot).keyboard.has_value());
         EXPECT_EQ(record(shot).keyboard->defaultText, "CORSAIR");
         EXPECT_TRUE(feedShows(shot, prompt));
         EXPECT_FALSE(record(shot).DrewAnything()) << "the menu waits while the keyboard is open";
     }
-    EXPECT_FALSE(record(13).keyboard.has_value());
-    EXPECT_TRUE(feedShows(13, "Saved as my tune"));
+    EXPECT_FALSE(record(14).keyboard.has_value());
+    EXPECT_TRUE(feedShows(14, "Saved as my tune"));
     EXPECT_TRUE(std::filesystem::is_regular_file(game.ModuleDataFolder() / "HandlingFiles" / "my tune.xml"));
-    EXPECT_NE(record(14).FindText("Load Handling"), nullptr);
-    EXPECT_EQ(highlighted(14), "MY_TUNE");
-    EXPECT_NE(record(14).FindText("File: my tune.xml "), nullptr);
-    EXPECT_TRUE(feedShows(15, "Applied MY_TUNE handling"));
-    EXPECT_EQ(highlighted(16), "Respawn vehicle");
+    EXPECT_NE(record(15).FindText("Load Handling"), nullptr);
+    EXPECT_EQ(highlighted(15), "MY_TUNE");
+    EXPECT_NE(record(15).FindText("File: my tune.xml "), nullptr);
+    EXPECT_TRUE(feedShows(16, "Applied MY_TUNE handling"));
+    // Marked: the row and the overview say so, the mark is in autoload.json, and as the file was
+    // applied already nothing is applied again.
+    EXPECT_EQ(highlighted(17), "MY_TUNE (auto)");
+    EXPECT_NE(record(17).FindText("Applied automatically to: Corsair GT "), nullptr);
+    EXPECT_TRUE(feedShows(17, "MY_TUNE will be applied to every Corsair GT"));
+    const std::string marks = ::Test::ReadFile(game.ModuleDataFolder() / "autoload.json");
+    EXPECT_NE(marks.find("\"file\": \"my tune.xml\""), std::string::npos) << marks;
+    EXPECT_EQ(highlighted(18), "Respawn vehicle");
     const std::int32_t vehicleAtEnd = game.Session().GameWorld().PlayerVehicle();
     EXPECT_NE(vehicleAtEnd, 0);
     EXPECT_NE(vehicleAtEnd, vehicleAtStart);
@@ -139,7 +154,7 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_EQ(Sim::Get<std::uint32_t>(handling, 0x12C), 1u) << "strDamageFlags with bit 0";
 
     // The picture of About has the highlight bar and the row's text where the record put them.
-    const Sim::FrameRecord* frame = &record(2);
+    const Sim::FrameRecord* frame = &record(3);
     const auto bars = frame->SpritesNamed("gradient_nav");
     ASSERT_EQ(bars.size(), 1u);
     const Sim::SpriteDraw& bar = *bars.front();

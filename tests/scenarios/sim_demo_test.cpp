@@ -109,9 +109,9 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      18 in " + out.string() + "\n")) << run.output;
+    EXPECT_TRUE(run.Has("Pictures:      20 in " + out.string() + "\n")) << run.output;
     for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
-                             "frame-1090.png"}) {
+                             "frame-1030.png", "frame-1110.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }

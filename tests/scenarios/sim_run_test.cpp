@@ -68,8 +68,8 @@ TEST_F(SimRun, OldGameVersionWarns) {
 TEST_F(SimRun, TheSummaryShowsTheFileSavedAndTheVehicleRespawned) {
     // Open the menu, save under typed names, then respawn from the same menu.
     const std::string input =
-        "at 30 tap VK_OEM_4; at 50 tap DOWN; at 70 tap DOWN; at 90 tap DOWN; at 100 type MY_TUNE; "
-        "at 100 type \"my/tune\"; at 110 tap RETURN; at 170 tap UP; at 190 tap UP; at 210 tap RETURN";
+        "at 30 tap VK_OEM_4; at 50 tap DOWN; at 60 tap DOWN; at 70 tap DOWN; at 80 tap DOWN; at 100 type MY_TUNE; "
+        "at 100 type \"my/tune\"; at 110 tap RETURN; at 170 tap UP; at 180 tap UP; at 190 tap UP; at 210 tap RETURN";
     const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
                                  (root / "AppData").string() + " --vehicle corsair --frames 260 --input '" + input + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -1,0 +1,27 @@
+#pragma once
+// What the load menu shows and does with marks: the mark key, the marked row's label, the
+// overview's line naming the models a file is marked for.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "handling/handling_item.h"
+
+// Whether the player asked this frame to mark or unmark the highlighted file: space on the
+// keyboard, once when it comes up, or the flags editor's toggle button. Asked once a frame.
+bool MarkKeyPressed();
+
+// The library's entry marked for `model`, or null. Asked once a frame, not once a row.
+const VARN::CHandlingDataItem* MarkedEntryFor(std::uint32_t model);
+
+// The row of an entry: its handling name, and " (auto)" when it is `marked`, the entry marked
+// for the vehicle's model. Valid until the next call.
+const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const VARN::CHandlingDataItem* marked);
+
+// Marks `item` for `model` (moving the model's mark) or, when it is the model's marked entry
+// already, removes the mark; tells the player.
+void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model);
+
+// Adds to an overview the line naming the models the entry is marked for, when there are any.
+void AddMarkedModelsLine(std::vector<std::string>& overview, const VARN::CHandlingDataItem& item);

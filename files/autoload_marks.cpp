@@ -1,0 +1,302 @@
+#include "files/autoload_marks.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "script/data_folder.h"
+#include "script/log.h"
+#include "script/log_safe.h"
+#include "script/paths.h"
+#include "script/platform.h"
+#include "script/safe_file.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace Autoload {
+
+namespace {
+
+// The document is an object of a list of objects of plain values; anything nested deeper is not
+// a file of marks, and is refused before a parser builds it.
+constexpr int kMaxNesting = 8;
+
+bool NestedTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// File names are kept in the narrow code page, as the library lists them, and written as UTF-8.
+std::string FileNameForJson(const std::string& narrow) {
+    const std::u8string utf8 = Platform::PathFromNarrow(narrow).u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+std::optional<std::string> FileNameFromJson(const std::string& utf8) {
+    try {
+        return Platform::NarrowFromPath(fs::path(std::u8string(utf8.begin(), utf8.end())));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Mark> ReadMark(const json& entry) {
+    if (!entry.is_object()) {
+        return std::nullopt;
+    }
+    const auto model = entry.find("model");
+    const auto file = entry.find("file");
+    const auto item = entry.find("item");
+    if (model == entry.end() || !model->is_number_integer() || file == entry.end() || !file->is_string() ||
+        (item != entry.end() && !item->is_string())) {
+        return std::nullopt;
+    }
+    if (!model->is_number_unsigned() && model->get<std::int64_t>() < 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t hash = model->get<std::uint64_t>();
+    if (hash > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name = FileNameFromJson(file->get<std::string>());
+    if (!name || !IsPlainFileName(*name)) {
+        return std::nullopt;
+    }
+    Mark mark;
+    mark.model = static_cast<std::uint32_t>(hash);
+    mark.file = std::move(*name);
+    mark.item = item != entry.end() ? item->get<std::string>() : std::string();
+    return mark;
+}
+
+// The run's marks and what is known of the file they came from.
+struct State {
+    std::vector<Mark> marks;
+    // The file on disk is not one these marks were read from whole: keep it when replacing it.
+    bool keepOldFile = false;
+};
+State& Run() {
+    static State state;
+    return state;
+}
+
+enum class Reading { Absent, Read, Refused };
+
+Reading ReadMarksFile(const std::string& path, std::string& text, std::string& problem) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(Platform::PathFromNarrow(path), ec);
+    if (!fs::exists(status)) {
+        return Reading::Absent;
+    }
+    // A pipe or a device would hold the game until someone writes to it.
+    if (!fs::is_regular_file(status)) {
+        problem = "not a regular file";
+        return Reading::Refused;
+    }
+    std::ifstream in(Platform::PathFromNarrow(path), std::ios::binary);
+    if (!in) {
+        problem = "cannot be opened";
+        return Reading::Refused;
+    }
+    text.assign(kMaxMarksFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        problem = "cannot be read";
+        return Reading::Refused;
+    }
+    if (text.size() > kMaxMarksFileBytes) {
+        problem = fmt::format("larger than {} bytes", kMaxMarksFileBytes);
+        return Reading::Refused;
+    }
+    return Reading::Read;
+}
+
+bool SaveMarks() {
+    State& run = Run();
+    const std::string path = MarksFilePath();
+    const std::string text = FormatMarks(run.marks);
+    std::string backup;
+    std::error_code ec;
+    if (run.keepOldFile) {
+        backup = JoinPath(GetDataFolder(), kMarksBackupName);
+        // An older backup makes way for the file it is now time to keep.
+        fs::remove(Platform::PathFromNarrow(backup), ec);
+    }
+    SafeFile::Outcome outcome;
+    const fs::file_status status = fs::status(Platform::PathFromNarrow(path), ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // Never written through: a pipe would wait for a reader. The new file takes its name.
+        SafeFile::TemporaryFile file =
+            SafeFile::TemporaryFile::Write(GetDataFolder(), kMarksFileName, text, SafeFile::Mode::Binary);
+        outcome = file.Ready() ? file.PlaceAs(path, Platform::ExistingFile::Replace, backup) : file.Result();
+    } else {
+        outcome = SafeFile::WriteFile(path, text, SafeFile::Mode::Binary, backup);
+    }
+    if (!outcome) {
+        Logger::Write(LogLevel::Error, fmt::format("[Autoload] Couldn't save the marks to '{}': {}", LogSafe(path),
+                                                   LogSafe(outcome.error)));
+        return false;
+    }
+    if (run.keepOldFile) {
+        Logger::Write(LogLevel::Info, fmt::format("[Autoload] The unreadable marks file is kept as '{}'", LogSafe(backup)));
+    }
+    run.keepOldFile = false;
+    return true;
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':';
+    });
+}
+
+ParsedMarks ParseMarks(std::string_view text) {
+    ParsedMarks parsed;
+    if (NestedTooDeep(text)) {
+        parsed.problem = fmt::format("nested deeper than {} levels", kMaxNesting);
+        return parsed;
+    }
+    const json document = json::parse(text, nullptr, false);
+    if (document.is_discarded()) {
+        parsed.problem = "not valid JSON";
+        return parsed;
+    }
+    if (!document.is_object()) {
+        parsed.problem = "not a JSON object";
+        return parsed;
+    }
+    parsed.usable = true;
+    const auto marks = document.find("marks");
+    if (marks == document.end()) {
+        return parsed;
+    }
+    if (!marks->is_array()) {
+        parsed.usable = false;
+        parsed.problem = "\"marks\" is not a list";
+        return parsed;
+    }
+    for (const json& entry : *marks) {
+        std::optional<Mark> mark = ReadMark(entry);
+        const bool taken = mark && std::any_of(parsed.marks.begin(), parsed.marks.end(),
+                                               [&](const Mark& m) { return m.model == mark->model; });
+        if (!mark || taken) {
+            ++parsed.skipped;
+            continue;
+        }
+        parsed.marks.push_back(std::move(*mark));
+    }
+    return parsed;
+}
+
+std::string FormatMarks(const std::vector<Mark>& marks) {
+    json list = json::array();
+    for (const Mark& mark : marks) {
+        list.push_back({{"model", mark.model}, {"file", FileNameForJson(mark.file)}, {"item", mark.item}});
+    }
+    const json document = {{"marks", list}};
+    // A name that is not UTF-8 cannot be written as it is; its mark is then lost, not the file.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+void LoadMarks() {
+    State& run = Run();
+    run.marks.clear();
+    run.keepOldFile = false;
+    const std::string path = MarksFilePath();
+    std::string text;
+    std::string problem;
+    const Reading reading = ReadMarksFile(path, text, problem);
+    if (reading == Reading::Absent) {
+        return;
+    }
+    ParsedMarks parsed;
+    if (reading == Reading::Read) {
+        parsed = ParseMarks(text);
+        problem = parsed.problem;
+    }
+    if (!parsed.usable) {
+        run.keepOldFile = true;
+        Logger::Write(LogLevel::Error,
+                      fmt::format("[Autoload] Couldn't read the marks in '{}': {}. No file is applied by itself; the "
+                                  "file stays until a mark changes, then it is kept as {}",
+                                  LogSafe(path), problem, kMarksBackupName));
+        return;
+    }
+    if (parsed.skipped != 0) {
+        run.keepOldFile = true;
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Autoload] Skipped {} marks in '{}' that are not a model hash and a file name, or "
+                                  "mark a model marked before",
+                                  parsed.skipped, LogSafe(path)));
+    }
+    run.marks = std::move(parsed.marks);
+    Logger::Write(LogLevel::Info, fmt::format("[Autoload] Marks read: {}", run.marks.size()));
+}
+
+const std::vector<Mark>& Marks() { return Run().marks; }
+
+const Mark* MarkOf(std::uint32_t model) {
+    for (const Mark& mark : Run().marks) {
+        if (mark.model == model) {
+            return &mark;
+        }
+    }
+    return nullptr;
+}
+
+bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item) {
+    State& run = Run();
+    const auto at = std::find_if(run.marks.begin(), run.marks.end(), [&](const Mark& m) { return m.model == model; });
+    if (file.empty()) {
+        if (at != run.marks.end()) {
+            run.marks.erase(at);
+        }
+    } else if (at != run.marks.end()) {
+        at->file = file;
+        at->item = item;
+    } else {
+        run.marks.push_back({model, file, item});
+    }
+    return SaveMarks();
+}
+
+std::string MarksFilePath() { return JoinPath(GetDataFolder(), kMarksFileName); }
+
+void ForgetMarks() {
+    State& run = Run();
+    run.marks.clear();
+    run.keepOldFile = false;
+}
+
+}  // namespace Autoload

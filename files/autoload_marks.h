@@ -1,0 +1,67 @@
+#pragma once
+// Marks: which handling file of the library is applied by itself to every vehicle of a model.
+// At most one file per model. Kept in "autoload.json" in the data folder:
+//
+//   {"marks": [{"model": 1234567890, "file": "my tune.xml", "item": "MY_TUNE"}]}
+//
+// "model" is the model hash, "file" the file's name in "HandlingFiles" and "item" the handling
+// name of the file's entry that is applied (a file may define several). The file is outside
+// input: it is read only when it is a regular file of at most kMaxMarksFileBytes, and a mark of
+// the wrong shape is skipped. A file that cannot be read as a whole gives no marks and is left
+// as it is until the player changes a mark; it is then kept as "autoload.json.bak".
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Autoload {
+
+inline constexpr const char* kMarksFileName = "autoload.json";
+inline constexpr const char* kMarksBackupName = "autoload.json.bak";
+// Ten thousand marks take less; a larger file is not one the plug-in wrote.
+inline constexpr std::size_t kMaxMarksFileBytes = std::size_t{1} << 20;
+
+struct Mark {
+    std::uint32_t model = 0;
+    std::string file;  // in the narrow code page, as the library's FileName
+    std::string item;  // the entry's handling name; empty: the file's first entry
+    bool operator==(const Mark&) const = default;
+};
+
+// What a text of autoload.json holds.
+struct ParsedMarks {
+    bool usable = false;       // false: not a document of marks at all (the reason in `problem`)
+    std::string problem;
+    std::vector<Mark> marks;   // the well-formed marks, one per model (the first one wins)
+    std::size_t skipped = 0;   // marks of the wrong shape, or for a model already marked
+};
+
+// Reads the text of autoload.json; never throws.
+ParsedMarks ParseMarks(std::string_view text);
+// The text of autoload.json for these marks.
+std::string FormatMarks(const std::vector<Mark>& marks);
+
+// Whether a name from the file can be a file of the library: a plain file name, no folders.
+bool IsPlainFileName(std::string_view name);
+
+// ---- The run's marks ----------------------------------------------------------------------------
+
+// Reads the data folder's autoload.json (at start-up), logging what it finds. No file, no marks
+// and no line.
+void LoadMarks();
+// The marks, in the file's order.
+const std::vector<Mark>& Marks();
+// The mark of a model, or null.
+const Mark* MarkOf(std::uint32_t model);
+// Sets the model's mark (moving it from the file marked before) or, with an empty `file`,
+// removes it, then saves the marks. False when saving failed (an ERROR line says why); the
+// change holds for this run either way.
+bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item);
+// The path of autoload.json.
+std::string MarksFilePath();
+// Drops the marks and what was learnt of the file, as a fresh process starts.
+void ForgetMarks();
+
+}  // namespace Autoload

@@ -1,0 +1,399 @@
+// Files marked in the load menu and applied by themselves: marking with space or the
+// controller's toggle button, the mark applying in the next run of the same game folder, two
+// vehicles of one model, moving and removing a mark, marked files that are missing or unusable,
+// and autoload.json as hostile outside input (wrong types, huge, broken, a pipe in its place).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "editor/flags_editor.h"
+#include "files/handling_library.h"
+#include "script/data_folder.h"
+#include "sim/world/world.h"
+#include "tests/editor/editor_game.h"
+#include "tests/support/handling_xml.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using EditorTest::EditorGame;
+using EditorTest::kCancel;
+using EditorTest::kMenuKey;
+using EditorTest::kSelect;
+using EditorTest::kSpace;
+
+constexpr const char* kHeader = "~b~Varnwright~w~\n";
+constexpr int kLoadRow = 3, kRestoreRow = 4;
+
+class Autoload : public ::testing::Test {
+protected:
+    Autoload() : g("corsair") {}
+    // The menu and the Rebinder choice outlive a game, as in a process that runs many: the tests
+    // after this one find them as a fresh process has them.
+    ~Autoload() override {
+        GetMenu() = Tessel::Menu();
+        EditOriginal = true;
+    }
+
+    fs::path Data() { return fs::path(GetDataFolder()); }
+    fs::path Library() { return Data() / "HandlingFiles"; }
+    fs::path MarksFile() { return Data() / "autoload.json"; }
+    // A handling file whose only difference from the others is its mass.
+    void WriteTune(const std::string& file, const std::string& name, const std::string& mass) {
+        ::Test::WriteFile(Library() / file,
+                          ::Test::HandlingXml(name, "", "fMass", "  <fMass value=\"" + mass + "\" />"));
+    }
+    float Mass(std::int32_t vehicle) { return Sim::Get<float>(g.World().VehicleHandling(vehicle), 0x0C); }
+    std::uint32_t Model(const std::string& name) { return g.World().ModelHash(g.World().VehicleOfModel(name)); }
+
+    std::vector<std::string> Posted() {
+        std::vector<std::string> texts;
+        for (const Sim::Notification& n : g.Session().Ui().feed.Posted()) {
+            texts.push_back(n.text.starts_with(kHeader) ? n.text.substr(std::string(kHeader).size()) : n.text);
+        }
+        return texts;
+    }
+    std::string LastPosted() {
+        const auto texts = Posted();
+        return texts.empty() ? "" : texts.back();
+    }
+    std::size_t CountPosted(const std::string& text) {
+        const auto texts = Posted();
+        return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+    }
+    std::vector<std::string> LogWith(const std::string& part) {
+        return ::Test::LinesWith(::Test::ReadLines(Data() / "Varnwright.log"), part);
+    }
+
+    void MainMenu() {
+        if (g.Menu().menuLevel == 0) {
+            g.Tap(kMenuKey);
+            g.Frames(3);
+        }
+        while (g.Menu().currentMenu != "mainmenu" && g.Menu().menuLevel > 1) {
+            g.Tap(kCancel);
+        }
+        ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    }
+    void CloseMenu() {
+        if (g.Menu().menuLevel > 0) {
+            g.Tap(kMenuKey);
+        }
+    }
+    // Opens the load menu (the opening rescans the library) on the row of `file`.
+    void LoadMenuOn(const std::string& file) {
+        CloseMenu();
+        MainMenu();
+        g.Highlight(kLoadRow);
+        g.Tap(kSelect);
+        ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+        const auto& library = HandlingLibrary();
+        const auto at = std::find_if(library.begin(), library.end(), [&](const auto& i) { return i.FileName == file; });
+        ASSERT_NE(at, library.end()) << file;
+        g.Highlight(static_cast<int>(at - library.begin()) + 1);
+    }
+    // Space, as the player taps it: down for a few frames, then up.
+    const Sim::FrameRecord& Space() {
+        g.Session().PressKey(kSpace, true);
+        g.Frames(3);
+        g.Session().PressKey(kSpace, false);
+        return g.Frames(2);
+    }
+    nlohmann::json Marks() { return nlohmann::json::parse(::Test::ReadFile(MarksFile())); }
+
+    // The next start of the game with the same folders, the player in `vehicle`.
+    void NextRun(const std::string& vehicle = "corsair") {
+        g.game.NewSession();
+        // Seated before the script's first frame, which already looks for marks.
+        g.World().PutPlayerIn(g.World().VehicleOfModel(vehicle));
+        g.game.Start(1);
+        ASSERT_FALSE(g.Session().Failed()) << g.Session().Error();
+        g.Frames(2);
+    }
+
+    EditorGame g;
+};
+
+TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    const std::uint32_t corsair = Model("corsair");
+    const Sim::FrameRecord& frame = Space();
+    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "TUNE (auto)")) << "the marked row shows it";
+    EXPECT_TRUE(EditorGame::Shows(frame, "Applied automatically to: Corsair GT"));
+    const nlohmann::json marks = Marks();
+    ASSERT_EQ(marks.at("marks").size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0].at("model").get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][0].at("file"), "tune.xml");
+    EXPECT_EQ(LogWith("[Autoload] Applied [tune.xml] to [Corsair GT]").size(), 1u);
+
+    // The next run of the game: the car has its stock handling again until the mark applies,
+    // which it does as soon as the player sits in it.
+    NextRun("kestrel");
+    EXPECT_NE(Mass(g.World().VehicleOfModel("corsair")), 1234.0f);
+    EXPECT_EQ(LogWith("[Autoload] Marks read: 1").size(), 1u);
+    EXPECT_TRUE(Posted().empty());
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    g.Frames(3);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+
+    // Applied by itself, it is undone as any write is; the mark does not apply it again in
+    // this run, nor does a rescan of the unchanged file.
+    MainMenu();
+    g.Highlight(kRestoreRow);
+    g.Tap(kSelect);
+    EXPECT_EQ(LastPosted(), "Restored original handling of Corsair GT");
+    CloseMenu();
+    MainMenu();
+    g.Frames(10);
+    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    EXPECT_NE(Mass(g.Vehicle()), 1234.0f);
+}
+
+TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    // Pressed at the start of a frame, as the game reads the pad.
+    const auto button = [&] {
+        Sim::Session& session = g.Session();
+        session.At(session.Frame() + 1, [&session] { session.SetControlHeld(kFlagToggleControl, true); });
+        g.Frame();
+        session.At(session.Frame() + 1, [&session] { session.SetControlHeld(kFlagToggleControl, false); });
+        g.Frames(2);
+    };
+    button();
+    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(Marks()["marks"].size(), 1u);
+    button();
+    EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
+    EXPECT_TRUE(Marks()["marks"].empty());
+}
+
+TEST_F(Autoload, AFileAppliedByHandIsNotAppliedAgainByItsMark) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    g.Tap(kSelect);
+    ASSERT_EQ(LastPosted(), "Applied TUNE handling");
+    // An edit after applying stays: marking the file applied already does not overwrite it.
+    Sim::Put<float>(g.Record(), 0x0C, 999.0f);
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE will be applied to every Corsair GT");
+    EXPECT_EQ(Mass(g.Vehicle()), 999.0f);
+}
+
+TEST_F(Autoload, TwoVehiclesOfOneModelShareOneApplyAndOtherModelsAreLeftAlone) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    Space();
+    CloseMenu();
+    ASSERT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    const std::int32_t second = g.World().Spawn("corsair");
+    g.World().PutPlayerIn(second);
+    g.Frames(5);
+    EXPECT_EQ(Mass(second), 1234.0f) << "one record for the model";
+    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u) << "applied once to the record";
+
+    const float bikeMass = Mass(g.World().VehicleOfModel("kestrel"));
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    g.Frames(5);
+    EXPECT_EQ(Mass(g.Vehicle()), bikeMass);
+    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+}
+
+TEST_F(Autoload, AChangedFileIsAppliedAgainAfterTheRescanThatFindsIt) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    Space();
+    CloseMenu();
+    WriteTune("tune.xml", "TUNE", "1500.0");
+    g.Frames(5);
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f) << "not read until the next opening";
+    MainMenu();
+    g.Frames(2);
+    EXPECT_EQ(Mass(g.Vehicle()), 1500.0f);
+    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 2u);
+}
+
+TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
+    WriteTune("a.xml", "TUNE_A", "1111.0");
+    WriteTune("b.xml", "TUNE_B", "2222.0");
+    LoadMenuOn("a.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Applied TUNE_A handling (automatic)");
+    LoadMenuOn("b.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Applied TUNE_B handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
+    nlohmann::json marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+    const Sim::FrameRecord& rows = g.Frame();
+    EXPECT_TRUE(EditorGame::Shows(rows, "TUNE_B (auto)"));
+    EXPECT_FALSE(EditorGame::Shows(rows, "TUNE_A (auto)"));
+    EXPECT_TRUE(EditorGame::Shows(rows, "TUNE_A"));
+
+    // One file marked for two models: the overview names both.
+    CloseMenu();
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    g.Frame();
+    LoadMenuOn("b.xml");
+    Space();
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "Applied automatically to: Corsair GT, Kestrel 600"));
+    EXPECT_EQ(Marks()["marks"].size(), 2u);
+
+    // Removed for the bike, kept for the car; nothing applied by the removal.
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE_B will no longer be applied to every Kestrel 600");
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u);
+    EXPECT_EQ(marks["marks"][0]["model"].get<std::uint32_t>(), Model("corsair"));
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "Applied automatically to: Corsair GT"));
+
+    // The next run applies what is marked, and only that.
+    NextRun("kestrel");
+    const float bikeMass = Mass(g.Vehicle());
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    g.Frames(2);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE_B handling (automatic)"});
+    EXPECT_NE(bikeMass, 2222.0f);
+}
+
+TEST_F(Autoload, AMissingOrUnusableMarkedFileIsReportedOnceAndAppliedWhenItComesBack) {
+    fs::create_directories(Library());
+    ::Test::WriteFile(Library() / "broken.xml", "<Item type=\"CHandlingData\"><handlingName>");
+    const std::string marks = nlohmann::json{{"marks",
+                                              {{{"model", Model("corsair")}, {"file", "gone.xml"}, {"item", "GONE"}},
+                                               {{"model", Model("kestrel")}, {"file", "broken.xml"}}}}}
+                                  .dump();
+    ::Test::WriteFile(MarksFile(), marks);
+    NextRun("corsair");
+    // Frames, a rescan and other vehicles do not repeat the report.
+    g.Frames(20);
+    MainMenu();
+    CloseMenu();
+    g.World().PutPlayerIn(g.World().VehicleOfModel("marlin"));
+    g.Frames(2);
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    g.Frames(2);
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] marked for [Corsair GT] is missing").size(), 1u);
+    EXPECT_EQ(CountPosted("Couldn't apply gone.xml automatically: the file is missing"), 1u);
+
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    g.Frames(5);
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [broken.xml] marked for [Kestrel 600] can't be used").size(),
+              1u);
+    EXPECT_EQ(LastPosted(), "Couldn't apply broken.xml automatically: the file can't be used");
+    EXPECT_EQ(::Test::ReadFile(MarksFile()), marks) << "the marks are kept";
+
+    // The file comes back: the next opening reads it, and the mark applies it.
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    WriteTune("gone.xml", "GONE", "3333.0");
+    MainMenu();
+    g.Frames(2);
+    EXPECT_EQ(LastPosted(), "Applied GONE handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 3333.0f);
+}
+
+// What autoload.json holds when it is not a file of marks; each gives no marks and an ERROR line.
+struct Hostile {
+    const char* name;
+    std::string content;
+    const char* problem;
+};
+
+class HostileMarks : public Autoload, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileMarks, GiveNoMarksAndStayUntilAMarkChangesThenAreKeptAsBak) {
+    const Hostile& hostile = GetParam();
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    ::Test::WriteFile(MarksFile(), hostile.content);
+    NextRun("corsair");
+    g.Frames(10);
+    const auto errors = LogWith("[ ERROR ] [Autoload] Couldn't read the marks in '");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(hostile.problem), std::string::npos) << errors[0];
+    EXPECT_TRUE(Posted().empty()) << "nothing applied";
+    EXPECT_EQ(::Test::ReadFile(MarksFile()), hostile.content) << "left as it is";
+
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), hostile.content);
+    EXPECT_EQ(Marks()["marks"].size(), 1u);
+    // Kept once: the next change replaces the file without another backup.
+    fs::remove(Data() / "autoload.json.bak");
+    Space();
+    EXPECT_FALSE(fs::exists(Data() / "autoload.json.bak"));
+}
+
+std::string Nested(int depth) { return "{\"marks\": " + std::string(depth, '[') + std::string(depth, ']') + "}"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileMarks,
+    ::testing::Values(Hostile{"NotJson", "{\"marks\": [", "not valid JSON"},
+                      Hostile{"AList", "[{\"model\": 1, \"file\": \"a.xml\"}]", "not a JSON object"},
+                      Hostile{"MarksNotAList", "{\"marks\": {\"model\": 1}}", "\"marks\" is not a list"},
+                      Hostile{"DeeplyNested", Nested(100000), "nested deeper than"},
+                      Hostile{"Huge", "{\"marks\": [], \"pad\": \"" + std::string(2 << 20, 'x') + "\"}",
+                              "larger than 1048576 bytes"},
+                      Hostile{"Empty", "", "not valid JSON"}),
+    [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+TEST_F(Autoload, MarksOfTheWrongShapeAreSkippedAndTheRestApply) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::uint32_t corsair = Model("corsair");
+    const nlohmann::json document = {
+        {"comment", "anything else is ignored"},
+        {"marks",
+         {
+             {{"model", "corsair"}, {"file", "tune.xml"}},
+             5,
+             nullptr,
+             {{"model", -1}, {"file", "tune.xml"}},
+             {{"model", 4294967296ull}, {"file", "tune.xml"}},
+             {{"model", 1.5}, {"file", "tune.xml"}},
+             {{"model", corsair}, {"file", "../tune.xml"}},
+             {{"model", corsair}, {"file", "sub/tune.xml"}},
+             {{"model", corsair}, {"file", ""}},
+             {{"model", corsair}, {"file", {"tune.xml"}}},
+             {{"model", corsair}, {"file", "tune.xml"}, {"item", 7}},
+             {{"model", corsair}, {"file", "tune.xml"}, {"item", "TUNE"}},
+             {{"model", corsair}, {"file", "other.xml"}},
+         }}};
+    ::Test::WriteFile(MarksFile(), document.dump());
+    NextRun("corsair");
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Skipped 12 marks in '").size(), 1u);
+    EXPECT_EQ(LogWith("[Autoload] Marks read: 1").size(), 1u);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+    // Not all of the file was understood: the first change of a mark keeps it.
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
+    EXPECT_EQ(nlohmann::json::parse(::Test::ReadFile(Data() / "autoload.json.bak")), document);
+}
+
+TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    ASSERT_EQ(::mkfifo(MarksFile().c_str(), 0600), 0);
+    NextRun("corsair");
+    EXPECT_EQ(LogWith("[ ERROR ] [Autoload] Couldn't read the marks in '").size(), 1u);
+    EXPECT_NE(LogWith("not a regular file").size(), 0u);
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_TRUE(fs::is_regular_file(MarksFile()));
+    EXPECT_TRUE(fs::is_fifo(Data() / "autoload.json.bak"));
+    EXPECT_EQ(Marks()["marks"].size(), 1u);
+}
+
+}  // namespace

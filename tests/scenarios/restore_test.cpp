@@ -1,0 +1,251 @@
+// "Restore original handling" as the player uses it: after edits of every kind (field options,
+// the flags editor, the sub-handling menu and its advanced data), after a loaded file, with
+// nothing changed, twice, after a respawn, from a second vehicle of the model and with Rebinder.
+// What "original" means is what the simulated game built, read from its memory before the
+// plug-in first touched the record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/field_tables.h"
+#include "files/handling_library.h"
+#include "sim/world/world.h"
+#include "tests/editor/editor_game.h"
+#include "tests/getset/tuned_car_file.h"
+
+namespace {
+
+using EditorTest::EditorGame;
+using EditorTest::kCancel;
+using EditorTest::kMenuKey;
+using EditorTest::kRight;
+using EditorTest::kSelect;
+using EditorTest::kSpace;
+
+constexpr const char* kHeader = "~b~Varnwright~w~\n";
+// Main menu rows in a vehicle, numbered from 1 as the menu does.
+constexpr int kRespawnRow = 2, kLoadRow = 3, kRestoreRow = 4;
+
+// Every byte of a record the game keeps values in: the main record, its car record and the
+// car record's advanced-data entries.
+struct Snapshot {
+    std::vector<std::uint8_t> main, car, advanced;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const std::uint8_t* record) {
+    const std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    const auto* entries = Sim::Get<const std::uint8_t*>(car, 0x40);
+    const std::size_t count = Sim::Get<std::uint16_t>(car, 0x48);
+    return {::Test::Bytes(record, 0x170), ::Test::Bytes(car, 0x50), ::Test::Bytes(entries, count * 0x18)};
+}
+
+int MainRow(std::string_view name) {
+    const auto fields = MainFields();
+    const auto at = std::find_if(fields.begin(), fields.end(), [&](const MainField& f) { return f.name == name; });
+    return static_cast<int>(at - fields.begin()) + 1;
+}
+
+class Restore : public ::testing::Test {
+protected:
+    explicit Restore(bool withRebinder = false) : g("corsair", withRebinder) {}
+    // The menu and the Rebinder choice outlive a game, as in a process that runs many: the tests
+    // after this one find them as a fresh process has them.
+    ~Restore() override {
+        GetMenu() = Tessel::Menu();
+        EditOriginal = true;
+    }
+
+    std::string Posted() {
+        const std::string text = g.LastNotification();
+        return text.starts_with(kHeader) ? text.substr(std::string(kHeader).size()) : "(no header) " + text;
+    }
+    // Opens the menu (closed or not) and stands on the main menu.
+    void MainMenu() {
+        if (g.Menu().menuLevel == 0) {
+            g.Tap(kMenuKey);
+            g.Frames(3);
+        }
+        while (g.Menu().currentMenu != "mainmenu" && g.Menu().menuLevel > 1) {
+            g.Tap(kCancel);
+        }
+        ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    }
+    void EditMenu() {
+        MainMenu();
+        g.Highlight(1);
+        g.Tap(kSelect);
+        ASSERT_EQ(g.Menu().currentMenu, "EditMenu");
+        g.Frame();
+    }
+    void Choose(int row) {
+        MainMenu();
+        g.Highlight(row);
+        g.Tap(kSelect);
+        g.Frames(2);
+    }
+    // A value stepped with right, a flag bit toggled with space, a car record field and an
+    // advanced-data value stepped: each kind of edit the menus make.
+    void EditEveryKind() {
+        EditMenu();
+        g.Highlight(MainRow("fMass"));
+        g.Step(kRight);
+        g.Highlight(MainRow("fSteeringLock"));
+        g.Step(kRight);
+        g.Highlight(MainRow("strModelFlags"));
+        g.Step(kSpace);
+        g.Frame();
+        g.Enter("EditCCarHandlingDataMenu");
+        const int fields = static_cast<int>(SubMenuOfType(VARN::HANDLING_TYPE_CAR)->fields.size());
+        g.Highlight(1);
+        g.Step(kRight);
+        g.Highlight(fields + 5);  // [0] Value, after the flags, the count, [0] Slot and [0] Index
+        g.Step(kRight);
+    }
+
+    EditorGame g;
+};
+
+TEST_F(Restore, EditsOfEveryKindAreUndoneInTheMainCarAndAdvancedRecords) {
+    const Snapshot original = Take(g.Record());
+    EditEveryKind();
+    const Snapshot edited = Take(g.Record());
+    ASSERT_NE(edited.main, original.main);
+    ASSERT_NE(edited.car, original.car);
+    ASSERT_NE(edited.advanced, original.advanced);
+
+    g.World().CentreOfMassCalls().clear();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(g.Record()) == original);
+    ASSERT_EQ(g.World().CentreOfMassCalls().size(), 1u) << "the live vehicle learns the old centre of mass";
+    EXPECT_EQ(g.World().CentreOfMassCalls()[0].vehicle, g.Vehicle());
+    EXPECT_EQ(g.World().CentreOfMassCalls()[0].z, Sim::Get<float>(g.Record(), 0x28));
+}
+
+TEST_F(Restore, ALoadedFileIsUndoneMainAndSubHandlingAlike) {
+    const Snapshot original = Take(g.Record());
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    g.Highlight(1);
+    g.Tap(kSelect);
+    ASSERT_EQ(Posted(), "Applied " + tuned.name + " handling");
+    const Snapshot loaded = Take(g.Record());
+    ASSERT_NE(loaded.main, original.main);
+    ASSERT_NE(loaded.car, original.car);
+    ASSERT_NE(loaded.advanced, original.advanced);
+
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(g.Record()) == original);
+}
+
+TEST_F(Restore, WithNothingChangedItSaysSoAndWritesNothing) {
+    const Snapshot original = Take(g.Record());
+    // Looking is not changing: the edit menu opened and left, a value stepped back and forth.
+    EditMenu();
+    g.Highlight(MainRow("fBrakeForce"));
+    g.Step(kRight);
+    g.Step(EditorTest::kLeft);
+    g.World().CentreOfMassCalls().clear();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+    EXPECT_TRUE(Take(g.Record()) == original);
+    EXPECT_TRUE(g.World().CentreOfMassCalls().empty());
+
+    // A model the plug-in never touched at all.
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    g.Frame();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Kestrel 600 is as the game loaded it");
+}
+
+TEST_F(Restore, TwiceIsHarmlessAndAnEditAfterARestoreIsRestorableAgain) {
+    const Snapshot original = Take(g.Record());
+    EditEveryKind();
+    Choose(kRestoreRow);
+    ASSERT_TRUE(Take(g.Record()) == original);
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+    EXPECT_TRUE(Take(g.Record()) == original);
+
+    EditEveryKind();
+    ASSERT_FALSE(Take(g.Record()) == original);
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(g.Record()) == original);
+}
+
+TEST_F(Restore, AfterARespawnTheNewVehicleOfTheModelGetsItBack) {
+    const Snapshot original = Take(g.Record());
+    const std::int32_t before = g.Vehicle();
+    EditEveryKind();
+    Choose(kRespawnRow);
+    g.Frames(5);
+    ASSERT_NE(g.Vehicle(), before);
+    ASSERT_FALSE(Take(g.Record()) == original) << "the model's record keeps the edits";
+
+    g.World().CentreOfMassCalls().clear();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(g.Record()) == original);
+    ASSERT_EQ(g.World().CentreOfMassCalls().size(), 1u);
+    EXPECT_EQ(g.World().CentreOfMassCalls()[0].vehicle, g.Vehicle());
+}
+
+TEST_F(Restore, TwoVehiclesOfOneModelShareTheRecordAndItsOriginal) {
+    const Snapshot original = Take(g.Record());
+    EditEveryKind();
+    const std::int32_t second = g.World().Spawn("corsair");
+    ASSERT_NE(second, 0);
+    g.World().PutPlayerIn(second);
+    g.Frame();
+    ASSERT_EQ(g.Record(), g.World().ModelHandling("corsair"));
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(g.World().ModelHandling("corsair")) == original);
+}
+
+class RestoreWithRebinder : public Restore {
+protected:
+    RestoreWithRebinder() : Restore(true) {}
+};
+
+TEST_F(RestoreWithRebinder, ItRestoresTheRecordTheEditMenuEdits) {
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    const Snapshot originalBefore = Take(original);
+    const Snapshot replacementBefore = Take(replacement);
+    // The load menu writes the vehicle's own record, the replacement; the edit menu, with "Edit
+    // original?" on, the original.
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    Choose(kLoadRow);
+    g.Highlight(1);
+    g.Tap(kSelect);
+    EditMenu();
+    g.Highlight(MainRow("fMass") + 1);  // below "Edit original?"
+    g.Step(kRight);
+    ASSERT_FALSE(Take(original) == originalBefore);
+    ASSERT_FALSE(Take(replacement) == replacementBefore);
+
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(original) == originalBefore);
+    EXPECT_FALSE(Take(replacement) == replacementBefore) << "the replacement's main record keeps the file (the sub-handling records are shared)";
+
+    EditOriginal = false;
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(replacement) == replacementBefore);
+    EXPECT_TRUE(Take(original) == originalBefore);
+}
+
+}  // namespace
