@@ -1,4 +1,4 @@
-#include "editor/autoload_apply.h"
+#include "mainmenu/autoload_apply.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
-#include "editor/load_menu.h"
+#include "mainmenu/load_menu.h"
 
 #include <fmt/format.h>
 
-#include "editor/autoload_apply.h"
-#include "editor/load_menu_marks.h"
+#include "mainmenu/autoload_apply.h"
+#include "mainmenu/load_menu_marks.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "files/handling_library.h"

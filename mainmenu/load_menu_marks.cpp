@@ -1,8 +1,8 @@
-#include "editor/load_menu_marks.h"
+#include "mainmenu/load_menu_marks.h"
 
 #include <fmt/format.h>
 
-#include "editor/autoload_apply.h"
+#include "mainmenu/autoload_apply.h"
 #include "editor/flag_table_natives.h"
 #include "editor/flags_editor.h"
 #include "prompt/value_entry.h"

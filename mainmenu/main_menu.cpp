@@ -1,4 +1,4 @@
-#include "editor/main_menu.h"
+#include "mainmenu/main_menu.h"
 
 #include <fmt/format.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/menu_instance.h"
-#include "editor/player_ui.h"
-#include "editor/restore_option.h"
+#include "mainmenu/player_ui.h"
+#include "mainmenu/restore_option.h"
 #include "memory/save_flow.h"
 #include "info/flags.h"
 #include "info/notes.h"

@@ -1,4 +1,4 @@
-#include "editor/player_ui.h"
+#include "mainmenu/player_ui.h"
 
 #include "prompt/value_entry.h"
 

@@ -1,4 +1,4 @@
-#include "editor/restore_option.h"
+#include "mainmenu/restore_option.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "plugin/entry.h"
 
-#include "editor/autoload_apply.h"
+#include "mainmenu/autoload_apply.h"
 #include "files/autoload_marks.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"

@@ -1,8 +1,8 @@
 #include "plugin/menu_tick.h"
 
 #include "editor/edit_menu.h"
-#include "editor/load_menu.h"
-#include "editor/main_menu.h"
+#include "mainmenu/load_menu.h"
+#include "mainmenu/main_menu.h"
 #include "editor/menu_instance.h"
 #include "editor/sub_menus.h"
 

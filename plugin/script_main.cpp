@@ -1,7 +1,7 @@
 #include "plugin/script_main.h"
 
 // The spine calls into every subsystem's start-up; nothing below it calls back up here.
-#include "editor/autoload_apply.h"
+#include "mainmenu/autoload_apply.h"
 #include "editor/menu_instance.h"
 #include "files/autoload_marks.h"
 #include "files/handling_library.h"

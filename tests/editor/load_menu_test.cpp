@@ -1,4 +1,4 @@
-#include "editor/load_menu.h"
+#include "mainmenu/load_menu.h"
 
 #include <gtest/gtest.h>
 
