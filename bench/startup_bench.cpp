@@ -61,6 +61,11 @@ public:
                                   (library / ("handling" + std::to_string(i) + ".meta")).string());
             }
         }
+        // A modder's files were written long before the game starts, not moments before it.
+        const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& file : fs::directory_iterator(library)) {
+            fs::last_write_time(file.path(), written);
+        }
         Info::SetRemoteBase(server_.BaseUrl());
     }
     ~GameWithLibrary() {
@@ -119,6 +124,9 @@ void MenuOpeningFrame(benchmark::State& state, bool realShape) {
     // key timing into a clock that starts again.
     GetMenu() = Tessel::Menu();
     const GameWithLibrary library(realShape);
+    // A run before this one removed its log with its folder; the failure it left would make the
+    // plug-in take its local fallback folder, a fresh copy of the library.
+    Logger::ClearError();
     Sim::SessionOptions options = library.Options();
     options.keptFrames = 4;
     Sim::Session session(options);

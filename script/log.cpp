@@ -95,6 +95,8 @@ LoggerState& State() {
 
 // The lines of the batch collecting on this thread, if one is.
 thread_local std::string* t_batch = nullptr;
+// The lines of the copy taken on this thread, if one is.
+thread_local std::string* t_copy = nullptr;
 
 constexpr std::array<std::string_view, 5> kLevelNames = {" DEBUG ", " INFO  ", "WARNING", " ERROR ",
                                                          " FATAL "};
@@ -220,6 +222,9 @@ void Logger::Write(LogLevel level, std::string_view message) {
         t_batch->append(line.Text());
         return;
     }
+    if (t_copy != nullptr) {
+        t_copy->append(line.Text());
+    }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.AppendLocked(line.Text());
@@ -248,9 +253,55 @@ void Logger::WriteLines(std::string_view lines) {
         t_batch->append(lines);
         return;
     }
+    if (t_copy != nullptr) {
+        t_copy->append(lines);
+    }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.AppendLocked(lines);
+}
+
+void Logger::WriteAgain(std::string_view lines) {
+    std::string again;
+    AppendRestamped(again, lines);
+    WriteLines(again);
+}
+
+void Logger::AppendRestamped(std::string& again, std::string_view lines) {
+    if (lines.empty()) {
+        return;
+    }
+    // A stamp "[hh:mm:ss.mmm] [" ends at the first "] [" of its line; a line without one (none
+    // the log writes) goes again as it was.
+    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
+    const bool sink = g_hasSink.load(std::memory_order_acquire);
+    again.reserve(again.size() + lines.size() + lines.size() / 32);
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        const std::string_view line = lines.substr(at, end - at);
+        const std::size_t stampEnd = line.find("] [");
+        if (stampEnd == std::string_view::npos) {
+            again.append(line);
+        } else {
+            again.append(stamp);
+            const std::string_view rest = line.substr(stampEnd + 3);
+            again.append(rest);
+            if (sink && rest.size() >= kLevelNames[0].size() + 2) {
+                const std::string_view name = rest.substr(0, kLevelNames[0].size());
+                const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), name);
+                std::string_view message = rest.substr(name.size() + 2);
+                if (!message.empty() && message.back() == '\n') {
+                    message.remove_suffix(1);
+                }
+                if (level != kLevelNames.end()) {
+                    Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
+                }
+            }
+        }
+        at = end;
+    }
 }
 
 void Logger::Clear() {
@@ -275,6 +326,8 @@ std::string Logger::File() {
     std::lock_guard lock(state.mutex);
     return state.file;
 }
+
+LogLevel Logger::MinLevel() { return static_cast<LogLevel>(g_minLevel.load(std::memory_order_relaxed)); }
 
 void Logger::SetMinLevel(LogLevel level) { g_minLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
 
@@ -311,6 +364,18 @@ std::string Logger::Batch::Take() {
     }
     return std::move(lines_);
 }
+
+Logger::Copy::Copy() : outer_(t_copy) {
+    t_copy = outer_ == nullptr ? &lines_ : outer_;
+}
+
+Logger::Copy::~Copy() {
+    if (outer_ == nullptr) {
+        t_copy = nullptr;
+    }
+}
+
+std::string Logger::Copy::Take() { return std::exchange(lines_, {}); }
 
 void Logger::SetSink(LogSink sink, void* context) {
     LoggerState& state = State();
