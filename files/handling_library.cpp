@@ -74,7 +74,7 @@ struct KnownFile {
     Platform::ListedEntry entry;
     LogLevel level = LogLevel::Debug;
     bool trusted = false;  // written long enough before the scan that read it
-    std::string lines;
+    Logger::KeptLines lines;
     std::size_t first = 0;
     std::size_t count = 0;
 };
@@ -84,6 +84,9 @@ struct LibraryState {
     std::vector<LibraryPlace> places;  // one per entry of the library
     std::vector<KnownFile> known;      // the last scan's files, in listing order
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
+    // The lines on their way to the log, kept between scans: some megabytes with the log on,
+    // whose pages would otherwise be found afresh at every opening.
+    std::string pending;
 };
 
 LibraryState& State() {
@@ -113,7 +116,7 @@ Items ReadEntry(const Listed& listed) {
 // One file of this scan: kept from the last scan (its entries still in `old`), or read now.
 struct Slot {
     const Listed* listed = nullptr;
-    const KnownFile* kept = nullptr;
+    KnownFile* kept = nullptr;  // the last scan's record, whose lines and entries move over
     Items items;
     std::string lines;
     std::exception_ptr failure;
@@ -126,7 +129,9 @@ struct Slot {
 class Assembly {
 public:
     Assembly(LibraryState& state, Items& old, std::int64_t scanTime)
-        : state_(state), old_(old), scanTime_(scanTime) {}
+        : state_(state), old_(old), scanTime_(scanTime), pending_(state.pending) {
+        pending_.clear();
+    }
 
     // Adds the slot's lines to those pending and its entries to the library.
     void Add(Slot& slot) {
@@ -137,7 +142,7 @@ public:
         if (slot.kept != nullptr) {
             Logger::AppendRestamped(pending_, slot.kept->lines);
             known.trusted = true;
-            known.lines = slot.kept->lines;
+            known.lines = std::move(slot.kept->lines);
             known.count = slot.kept->count;
             for (std::size_t i = 0; i < known.count; ++i) {
                 state_.library.push_back(std::move(old_[slot.kept->first + i]));
@@ -149,7 +154,10 @@ public:
             const Platform::ListedEntry& entry = slot.listed->entry;
             known.trusted = slot.listed->convertible && !entry.folder && !entry.link &&
                             entry.writeTime < scanTime_ - kWriteTimeResolution;
-            known.lines = std::move(slot.lines);
+            if (known.trusted) {
+                known.lines = Logger::KeptLines(slot.lines);
+            }
+            std::string().swap(slot.lines);
             known.count = slot.items.size();
             for (VARN::CHandlingDataItem& item : slot.items) {
                 state_.library.push_back(std::move(item));
@@ -174,7 +182,7 @@ private:
     LibraryState& state_;
     Items& old_;
     std::int64_t scanTime_;
-    std::string pending_;
+    std::string& pending_;
     std::vector<KnownFile> known_;
 };
 
@@ -268,9 +276,9 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 
 // The last scan's record of the same file, when the listing shows it unchanged and it may be
 // trusted: written before that scan by more than the time resolution, read at the same log level.
-const KnownFile* Unchanged(const std::vector<KnownFile>& known, std::size_t position, const Listed& listed) {
+KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t position, const Listed& listed) {
     const auto same = [&](const KnownFile& file) { return file.entry.path == listed.entry.path; };
-    const KnownFile* file = nullptr;
+    KnownFile* file = nullptr;
     if (position < known.size() && same(known[position])) {
         file = &known[position];  // the listing's order rarely changes
     } else if (const auto it = std::find_if(known.begin(), known.end(), same); it != known.end()) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -263,44 +264,55 @@ void Logger::WriteLines(std::string_view lines) {
 
 void Logger::WriteAgain(std::string_view lines) {
     std::string again;
-    AppendRestamped(again, lines);
+    AppendRestamped(again, KeptLines(lines));
     WriteLines(again);
 }
 
-void Logger::AppendRestamped(std::string& again, std::string_view lines) {
-    if (lines.empty()) {
-        return;
-    }
+Logger::KeptLines::KeptLines(std::string_view lines) {
     // A stamp "[hh:mm:ss.mmm] [" ends at the first "] [" of its line; a line without one (none
-    // the log writes) goes again as it was.
-    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
-    const bool sink = g_hasSink.load(std::memory_order_acquire);
-    again.reserve(again.size() + lines.size() + lines.size() / 32);
+    // the log writes) is kept as a rest of its own and stamped like the others.
+    rests_.reserve(lines.size());
     std::size_t at = 0;
     while (at < lines.size()) {
         std::size_t end = lines.find('\n', at);
         end = end == std::string_view::npos ? lines.size() : end + 1;
-        const std::string_view line = lines.substr(at, end - at);
-        const std::size_t stampEnd = line.find("] [");
-        if (stampEnd == std::string_view::npos) {
-            again.append(line);
-        } else {
-            again.append(stamp);
-            const std::string_view rest = line.substr(stampEnd + 3);
-            again.append(rest);
-            if (sink && rest.size() >= kLevelNames[0].size() + 2) {
-                const std::string_view name = rest.substr(0, kLevelNames[0].size());
-                const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), name);
-                std::string_view message = rest.substr(name.size() + 2);
-                if (!message.empty() && message.back() == '\n') {
-                    message.remove_suffix(1);
-                }
-                if (level != kLevelNames.end()) {
-                    Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
-                }
+        std::string_view line = lines.substr(at, end - at);
+        if (const std::size_t stampEnd = line.find("] ["); stampEnd != std::string_view::npos) {
+            line.remove_prefix(stampEnd + 3);
+        }
+        rests_.append(line);
+        sizes_.push_back(static_cast<std::uint32_t>(line.size()));
+        at = end;
+    }
+}
+
+void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
+    if (lines.Empty()) {
+        return;
+    }
+    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
+    const std::size_t start = again.size();
+    again.resize(start + lines.rests_.size() + lines.sizes_.size() * stamp.size());
+    char* out = again.data() + start;
+    const char* rest = lines.rests_.data();
+    const bool sink = g_hasSink.load(std::memory_order_acquire);
+    for (const std::uint32_t size : lines.sizes_) {
+        std::memcpy(out, stamp.data(), stamp.size());
+        out += stamp.size();
+        std::memcpy(out, rest, size);
+        out += size;
+        if (sink && size >= kLevelNames[0].size() + 2) {
+            const std::string_view line(rest, size);
+            const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), line.substr(0, kLevelNames[0].size()));
+            std::string_view message = line.substr(kLevelNames[0].size() + 2);
+            if (!message.empty() && message.back() == '\n') {
+                message.remove_suffix(1);
+            }
+            if (level != kLevelNames.end()) {
+                Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
             }
         }
-        at = end;
+        rest += size;
     }
 }
 
