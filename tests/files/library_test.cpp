@@ -14,6 +14,7 @@
 #include "script/log.h"
 #include "script/data_folder.h"
 #include "tests/files/file_fixture.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace FilesTest {
@@ -343,6 +344,35 @@ TEST_F(LibraryTest, AChangedLogLevelReadsTheFilesAgain) {
     ScanHandlingFiles();
     EXPECT_EQ(LogWith("[Files] Added handling [ALPHA]").size(), 2u);
     EXPECT_EQ(LogWith("[Parse] Reading handling [ALPHA]").size(), 2u);
+}
+
+}  // namespace
+}  // namespace FilesTest
+
+namespace FilesTest {
+namespace {
+
+// A pack in the folder gives an entry per definition, each knowing its place in the file; the
+// count of the INFO line is of entries.
+TEST_F(LibraryTest, APackGivesOneEntryPerDefinition) {
+    ::Test::WriteFile(Files() / "handling.meta", ::Test::ThreeVehiclePack());
+    ::Test::WriteFile(Files() / "solo.xml", HandlingXml("SOLO"));
+    game_.Start(1);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"JET", "MOTO", "SOLO", "SPORTY"}));
+    EXPECT_EQ(LogWith("[ INFO  ] [Files] Configs loaded: 4").size(), 1u);
+    for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
+        const VARN::CHandlingDataItem& item = HandlingLibrary()[i];
+        const LibraryPlace place = HandlingLibraryPlace(i);
+        if (item.Name == "SOLO") {
+            EXPECT_EQ(place.count, 1u);
+            EXPECT_EQ(place.index, 1u);
+        } else {
+            EXPECT_EQ(item.FileName, "handling.meta");
+            EXPECT_EQ(place.count, 3u);
+            EXPECT_EQ(place.index, item.Name == "SPORTY" ? 1u : item.Name == "MOTO" ? 2u : 3u) << item.Name;
+        }
+    }
+    EXPECT_EQ(LogWith("[ DEBUG ] [Files] Added handling [MOTO]").size(), 1u);
 }
 
 }  // namespace
