@@ -87,6 +87,7 @@ struct LibraryState {
     // The lines on their way to the log, kept between scans: some megabytes with the log on,
     // whose pages would otherwise be found afresh at every opening.
     std::string pending;
+    std::uint64_t generation = 0;
 };
 
 LibraryState& State() {
@@ -304,6 +305,8 @@ LibraryPlace HandlingLibraryPlace(std::size_t entry) {
                                                                                        : LibraryPlace{};
 }
 
+std::uint64_t HandlingLibraryGeneration() { return State().generation; }
+
 void ForgetHandlingFileCache() {
     LibraryState& state = State();
     state.known.clear();
@@ -313,6 +316,7 @@ void ForgetHandlingFileCache() {
 void ScanHandlingFiles() {
     Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
     LibraryState& state = State();
+    ++state.generation;
     Items old = std::move(state.library);
     state.library.clear();
     state.places.clear();

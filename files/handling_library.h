@@ -3,6 +3,7 @@
 // folder, read into model items, for the load menu.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ LibraryPlace HandlingLibraryPlace(std::size_t entry);
 // more than the file system's time resolution, keeps its entries without being opened; its log
 // lines are written again, so the log reads as if every file had been read.
 void ScanHandlingFiles();
+
+// Counts the scans: a reader of the library that keeps something derived from it (the load
+// menu's filtered list) knows by it when to derive afresh.
+std::uint64_t HandlingLibraryGeneration();
 
 // Forgets what the last scan read, so that the next one reads every file.
 void ForgetHandlingFileCache();

@@ -129,7 +129,7 @@ TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredV
     }
     ASSERT_LT(row, HandlingLibrary().size());
     Choose(kLoadOption);
-    Tap(kDown, static_cast<int>(row));
+    Tap(kDown, static_cast<int>(row) + 1);  // below the "Search" row
     // The highlighted file's overview is on screen before it is chosen.
     EXPECT_TRUE(OnScreen("Handling overview"));
     EXPECT_TRUE(OnScreen("File: my tune.xml"));
@@ -160,6 +160,8 @@ TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) 
     const GetSet::RecordLayout& carLayout = GetSet::kSubLayouts.at(Sim::SubDef::Kind::Car);
     const std::vector<std::uint8_t> carBefore = ::Test::Bytes(carRecord, carLayout.size);
 
+    Tap(kDown);  // below the "Search" row
+    EXPECT_TRUE(OnScreen(tuned.name + " (this vehicle)")) << "the vehicle's own handling name, marked";
     Tap(kSelect);
 
     EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling");
@@ -184,6 +186,7 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     }
     EXPECT_EQ(rows.size(), 2u);
 
+    Tap(kDown);  // below the "Search" row
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         Tap(kSelect);

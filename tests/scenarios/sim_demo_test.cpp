@@ -111,7 +111,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("Pictures:      18 in " + out.string() + "\n")) << run.output;
     for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
-                             "frame-1090.png"}) {
+                             "frame-1130.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
