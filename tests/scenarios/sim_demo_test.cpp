@@ -152,3 +152,21 @@ TEST(Demo, InputThatCannotBeReadIsAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// --timings: the plug-in's time per frame after the run, with every frame the menu opened in.
+TEST(Demo, TimingsListThePluginsTimePerFrameAndEachOpeningOfTheMenu) {
+    const DemoRun run = Demo("--frames 120 --timings --input 'at 30 tap VK_OEM_4; at 50 tap VK_OEM_4; at 80 tap VK_OEM_4'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("Plug-in time per frame (120 frames):\n")) << run.output;
+    for (const char* line : {"  median           ", "  99th percentile  ", "  slowest          "}) {
+        EXPECT_TRUE(run.Has(line)) << line;
+    }
+    EXPECT_TRUE(run.Has("  menu openings    2\n")) << run.output;
+    EXPECT_TRUE(run.Has("    frame 31: ")) << run.output;
+    EXPECT_TRUE(run.Has("    frame 81: ")) << run.output;
+    EXPECT_FALSE(Demo("--frames 10").Has("Plug-in time per frame"));
+}
+
+}  // namespace
