@@ -1,5 +1,7 @@
 #include "editor/load_menu.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "editor/menu_instance.h"
@@ -50,6 +52,7 @@ struct LoadMenuState {
     std::uint32_t ownNameHash = 0;
     std::vector<std::size_t> rows;
     std::size_t ownCount = 0;
+    std::vector<std::string> ownLabels;  // the marked labels of the first ownCount rows
 
     // The difference count and what it was counted for.
     std::optional<std::size_t> differing;
@@ -129,6 +132,10 @@ void UpdateLoadMenu() {
     if (state.generation != HandlingLibraryGeneration() || state.rowsSearch != state.search ||
         state.ownNameHash != ownNameHash) {
         state.rows = LoadMenuRows(library, state.search, ownNameHash, state.ownCount);
+        state.ownLabels.clear();
+        for (std::size_t row = 0; row < state.ownCount; ++row) {
+            state.ownLabels.push_back(LoadMenuRowLabel(library[state.rows[row]], true));
+        }
         state.generation = HandlingLibraryGeneration();
         state.rowsSearch = state.search;
         state.ownNameHash = ownNameHash;
@@ -146,14 +153,19 @@ void UpdateLoadMenu() {
         return;
     }
 
-    for (std::size_t row = 0; row < state.rows.size(); ++row) {
+    // Entry row r is option r + 2, below "Search"; only the rows that can show are called.
+    const std::size_t rowCount = state.rows.size();
+    const std::size_t first = std::min<std::size_t>(rowCount, static_cast<std::size_t>(std::max(0, menu.FirstShownOption() - 2)));
+    const std::size_t end = std::min<std::size_t>(rowCount, static_cast<std::size_t>(std::max(0, menu.LastShownOption() - 1)));
+    menu.SkipOptions(static_cast<std::int32_t>(first));
+    for (std::size_t row = first; row < end; ++row) {
         const std::size_t entry = state.rows[row];
         if (entry >= library.size()) {
             break;  // the library changed under a frame already begun
         }
         const VARN::CHandlingDataItem& item = library[entry];
         const bool own = row < state.ownCount;
-        const Tessel::Result result = own ? menu.Option(LoadMenuRowLabel(item, true)) : menu.Option(item.Name);
+        const Tessel::Result result = menu.Option(own ? state.ownLabels[row] : item.Name);
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             SetHandling(vehicle, item);
@@ -166,6 +178,7 @@ void UpdateLoadMenu() {
                 "Handling overview");
         }
     }
+    menu.SkipOptions(static_cast<std::int32_t>(rowCount - std::max(first, end)));
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
