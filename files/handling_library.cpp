@@ -28,19 +28,31 @@ namespace {
 constexpr std::size_t kFilesPerThread = 16;
 constexpr unsigned kMaxThreads = 8;
 
-// The extension from the last period of the file name on, with A to Z lowered.
-std::string LowerExtension(const std::string& fileName) {
-    const auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos) {
-        return {};
+// Whether the file name's extension (from its last period on), with A to Z lowered, is ".meta" or
+// ".xml"; read from the path's own characters, without making a name of it.
+bool IsHandlingFileName(const fs::path& path) {
+    const auto& name = path.native();
+    std::size_t dot = name.size();
+    while (dot > 0 && name[dot - 1] != '.' && name[dot - 1] != '/' && name[dot - 1] != fs::path::preferred_separator) {
+        --dot;
     }
-    std::string extension = fileName.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    if (dot == 0 || name[dot - 1] != '.') {
+        return false;
+    }
+    const auto is = [&](std::string_view extension) {
+        if (name.size() - dot != extension.size()) {
+            return false;
         }
-    }
-    return extension;
+        for (std::size_t i = 0; i < extension.size(); ++i) {
+            auto c = static_cast<std::uint32_t>(name[dot + i]);
+            c = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+            if (c != static_cast<unsigned char>(extension[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return is("meta") || is("xml");
 }
 
 // A path for the log whatever its characters: what cannot be converted shows as "?".
@@ -278,7 +290,7 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 // The last scan's record of the same file, when the listing shows it unchanged and it may be
 // trusted: written before that scan by more than the time resolution, read at the same log level.
 KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t position, const Listed& listed) {
-    const auto same = [&](const KnownFile& file) { return file.entry.path == listed.entry.path; };
+    const auto same = [&](const KnownFile& file) { return file.entry.path.native() == listed.entry.path.native(); };
     KnownFile* file = nullptr;
     if (position < known.size() && same(known[position])) {
         file = &known[position];  // the listing's order rarely changes
@@ -342,8 +354,7 @@ void ScanHandlingFiles() {
     std::string listingError;
     std::vector<Listed> paths;
     for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
-        if (const std::string extension = LowerExtension(DisplayName(entry.path.filename()));
-            extension != ".meta" && extension != ".xml") {
+        if (!IsHandlingFileName(entry.path)) {
             continue;
         }
         // A name the narrow code page cannot hold cannot be opened by the reader either.

@@ -192,7 +192,8 @@ TEST_F(LibraryTest, ManyFilesGiveTheLibraryAndTheLogOfReadingThemOneByOne) {
     }
 }
 
-// Nothing is kept between scans: an unchanged folder gives the same library again, and a file
+// Files written just before the scans are read again at every scan (their write is within the
+// time resolution of the scan): an unchanged folder gives the same library again, and a file
 // added, changed or removed in between shows in the next scan, on one thread or several.
 TEST_F(LibraryTest, EachScanReadsTheFolderAfresh) {
     game_.Start(1);
