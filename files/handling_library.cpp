@@ -289,13 +289,25 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 
 // The last scan's record of the same file, when the listing shows it unchanged and it may be
 // trusted: written before that scan by more than the time resolution, read at the same log level.
-KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t position, const Listed& listed) {
+// `next`: where the last scan's record of the previous file was, plus one. The listing's order
+// rarely changes, and a file added or removed only shifts the files after it, so the record is
+// looked for there first.
+KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t& next, const Listed& listed) {
     const auto same = [&](const KnownFile& file) { return file.entry.path.native() == listed.entry.path.native(); };
     KnownFile* file = nullptr;
-    if (position < known.size() && same(known[position])) {
-        file = &known[position];  // the listing's order rarely changes
-    } else if (const auto it = std::find_if(known.begin(), known.end(), same); it != known.end()) {
-        file = &*it;
+    for (std::size_t at = next; at < known.size() && at < next + 2; ++at) {
+        if (same(known[at])) {
+            file = &known[at];
+            break;
+        }
+    }
+    if (file == nullptr) {
+        if (const auto it = std::find_if(known.begin(), known.end(), same); it != known.end()) {
+            file = &*it;
+        }
+    }
+    if (file != nullptr) {
+        next = static_cast<std::size_t>(file - known.data()) + 1;
     }
     if (file == nullptr || !file->trusted || file->level != Logger::MinLevel() || listed.entry.link ||
         listed.entry.folder || file->entry.size != listed.entry.size ||
@@ -368,9 +380,10 @@ void ScanHandlingFiles() {
 
     std::vector<Slot> slots(paths.size());
     std::vector<std::size_t> toRead;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         slots[i].listed = &paths[i];
-        slots[i].kept = paths[i].convertible ? Unchanged(known, i, paths[i]) : nullptr;
+        slots[i].kept = paths[i].convertible ? Unchanged(known, next, paths[i]) : nullptr;
         slots[i].done = slots[i].kept != nullptr;
         if (slots[i].kept == nullptr) {
             toRead.push_back(i);
