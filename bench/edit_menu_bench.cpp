@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "bench/alloc_counter.h"
+#include "bench/library_fixture.h"
+#include "files/handling_library.h"
 #include "editor/menu_instance.h"
 #include "info/flags.h"
 #include "info/notes.h"
@@ -32,8 +34,9 @@ std::string ReadShipped(const char* name) {
     return text.str();
 }
 
-void EditMenuFrameOnTheCar(benchmark::State& state) {
-    Sim::World world(80);
+// The instant host answering for the player in the car of `world`, and the plug-in's start-up
+// work the menus rely on.
+bool SetUpTheCar(Sim::World& world, benchmark::State& state) {
     const std::int32_t car = world.PlayerVehicle();
     g_instantHostImage = world.Image();
     static const char* const kDisplayName = "Corsair GT";
@@ -49,17 +52,27 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     ScanVehicleOffsets();
     if (GetHandlingPtr(car) == nullptr) {
         state.SkipWithError("the car's handling record was not found");
-        return;
+        return false;
     }
     Notes::SetActiveInfo(Notes::Parse(ReadShipped("notes.json")));
     Flags::SetActiveInfo(Flags::Parse(ReadShipped("flags.json")));
 
     Tessel::Menu& menu = GetMenu();
+    menu = Tessel::Menu();
     menu.settings.LoadSettings(menu.input, menu);  // no file: the defaults
     menu.menuX += menu.menuWidth * 0.5f;
     menu.currentMenu = Tessel::kClosedMenuName;
     menu.menuHistory[0] = Tessel::kClosedMenuName;
     menu.OpenMenu();
+    return true;
+}
+
+void EditMenuFrameOnTheCar(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
     menu.EnterMenu("EditMenu");
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
     for (int i = 0; i < 20; ++i) {
@@ -77,6 +90,42 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
 }
 // Argument: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its table).
 BENCHMARK(EditMenuFrameOnTheCar)->Arg(1)->Arg(55)->Unit(benchmark::kMicrosecond);
+
+// One frame of the load menu over a library of 2,000 entries (one in ten the car's own, so that
+// they come first): only the visible rows are formatted, the list and the highlighted entry's
+// difference from the car are derived once, not per frame.
+void LoadMenuFrameWith2000Entries(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    std::vector<VARN::CHandlingDataItem>& library = HandlingLibrary();
+    library.clear();
+    for (int i = 0; i < 2000; ++i) {
+        VARN::CHandlingDataItem item = Bench::LibraryFixture(i);
+        item.Name = i % 10 == 0 ? "CORSAIR" : "ENTRY" + std::to_string(i);
+        item.FileName = "pack" + std::to_string(i / 100) + ".meta";
+        library.push_back(std::move(item));
+    }
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu("LoadMenu");
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    for (int i = 0; i < 20; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["options"] = static_cast<double>(menu.optionCount);
+    library.clear();
+}
+// Argument: the highlighted option (2: the first entry; 1500: deep in the list).
+BENCHMARK(LoadMenuFrameWith2000Entries)->Arg(2)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

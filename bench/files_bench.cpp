@@ -7,6 +7,7 @@
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
 // 1 with every line written to the log file, as the plug-in does by default.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/library_fixture.h"
+#include "bench/real_library.h"
 #include "files/handling_library.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
@@ -65,6 +67,10 @@ public:
             WriteHandlingFile(Bench::LibraryFixture(i), (modded / ("handling" + std::to_string(i) + ".meta")).string());
         }
         Logger::SetMinLevel(LogLevel::Debug);
+        Bench::WriteRealShapeLibrary(root_ / "real");
+        for (const fs::directory_entry& file : fs::directory_iterator(root_ / "real")) {
+            fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        }
     }
     ~Environment() {
         session_.reset();
@@ -74,12 +80,14 @@ public:
 
     // Puts the chosen set of files in the library folder: the copies of the typical car, or the
     // modder's library.
-    void UseLibrary(bool modded) {
+    // modder's library, or the library of real shape (files written an hour ago).
+    void UseLibrary(const std::string& name) {
         const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
-        if (modded != moddedInPlace_) {
-            fs::rename(library, root_ / (moddedInPlace_ ? "modded" : "cars"));
-            fs::rename(root_ / (modded ? "modded" : "cars"), library);
-            moddedInPlace_ = modded;
+        if (name != inPlace_) {
+            fs::rename(library, root_ / inPlace_);
+            fs::rename(root_ / name, library);
+            inPlace_ = name;
+            ForgetHandlingFileCache();
         }
     }
     fs::path Root() const { return root_; }
@@ -104,7 +112,7 @@ private:
     std::unique_ptr<Sim::Session> session_;
     std::string typical_;
     std::string logFile_;
-    bool moddedInPlace_ = false;
+    std::string inPlace_ = "cars";
 };
 
 Environment* environment = nullptr;
@@ -145,11 +153,15 @@ void BM_WriteTypicalCar(benchmark::State& state) {
 BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole scan, with the log on when the argument is 1.
-void ScanLibrary(benchmark::State& state, bool modded) {
-    environment->UseLibrary(modded);
+void ScanLibrary(benchmark::State& state, const std::string& library, bool keep = false) {
+    environment->UseLibrary(library);
     environment->SetLog(state.range(0) != 0);
     std::int64_t count = 0;
+    ScanHandlingFiles();
     for (auto _ : state) {
+        if (!keep) {
+            ForgetHandlingFileCache();
+        }
         ScanHandlingFiles();
         benchmark::DoNotOptimize(HandlingLibrary().data());
         TrimLog(state, count, 4);
@@ -157,12 +169,21 @@ void ScanLibrary(benchmark::State& state, bool modded) {
     state.counters["files"] = static_cast<double>(HandlingLibrary().size());
 }
 
-void BM_ScanFolderOf500Cars(benchmark::State& state) { ScanLibrary(state, false); }
+void BM_ScanFolderOf500Cars(benchmark::State& state) { ScanLibrary(state, "cars"); }
 BENCHMARK(BM_ScanFolderOf500Cars)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole scan over the modder's library of 700 files, as the menu's opening runs it.
-void BM_ScanLibraryOf700(benchmark::State& state) { ScanLibrary(state, true); }
+void BM_ScanLibraryOf700(benchmark::State& state) { ScanLibrary(state, "modded"); }
 BENCHMARK(BM_ScanLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 700 files of the shape real ones have, every one read, as at start-up.
+void BM_ScanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real"); }
+BENCHMARK(BM_ScanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same files unchanged since the last scan, as at each later opening of the menu: every file
+// kept unread, its lines written again.
+void BM_RescanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real", true); }
+BENCHMARK(BM_RescanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Hostile handling files, each read with every log line written as the plug-in does. The goal:
 // no file of any content holds the game up for more than 100 ms. Those past the reader's limits

@@ -87,6 +87,9 @@ ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool MakeWritable(const std::string&, std::string&) { return true; }
+// No folder holds anything here.
+std::vector<ListedEntry> ListFolder(const std::filesystem::path&, std::string&) { return {}; }
+std::int64_t FileSystemNow() { return 0; }
 
 // The log's file takes every line and keeps none, so the log costs the menu nothing but its own
 // formatting.

@@ -10,6 +10,9 @@
 // The time is the plug-in's own in that frame (the turn its script held, natives included); the
 // "frame_ms" counter is the whole frame, the simulated game's work included.
 //
+// BM_MenuOpeningFrameWith700RealFiles: the same frame over 700 files of the shape real ones have
+// (bench/real_library.h): tab-indented, six decimals on every value, four Items a file.
+//
 // Arguments: 0 runs with the log off, 1 with every line written to the log file, as the plug-in
 // does by default (start-up sets DEBUG itself, so "off" lowers the level right after attach).
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/library_fixture.h"
+#include "bench/real_library.h"
 #include "editor/menu_instance.h"
 #include "files/handling_library.h"
 #include "files/handling_writer.h"
@@ -42,15 +46,25 @@ constexpr int kMenuKey = 219;
 // A game folder with the plug-in's data folder holding the library; removed at the end.
 class GameWithLibrary {
 public:
-    GameWithLibrary() : root_(Sim::MakeTempFolder("varnwright-startup")), game_(root_ / "Game") {
+    explicit GameWithLibrary(bool realShape = false)
+        : root_(Sim::MakeTempFolder("varnwright-startup")), game_(root_ / "Game") {
         const fs::path library = game_ / "Varnwright" / "HandlingFiles";
         fs::create_directories(library);
         // An empty application-data folder of its own: without one the plug-in would take a
         // "Varnwright" folder in the working directory for its local data folder.
         fs::create_directories(AppData());
-        for (int i = 0; i < Bench::kLibraryFiles; ++i) {
-            WriteHandlingFile(Bench::LibraryFixture(i),
-                              (library / ("handling" + std::to_string(i) + ".meta")).string());
+        if (realShape) {
+            Bench::WriteRealShapeLibrary(library);
+        } else {
+            for (int i = 0; i < Bench::kLibraryFiles; ++i) {
+                WriteHandlingFile(Bench::LibraryFixture(i),
+                                  (library / ("handling" + std::to_string(i) + ".meta")).string());
+            }
+        }
+        // A modder's files were written long before the game starts, not moments before it.
+        const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& file : fs::directory_iterator(library)) {
+            fs::last_write_time(file.path(), written);
         }
         Info::SetRemoteBase(server_.BaseUrl());
     }
@@ -105,11 +119,14 @@ void BM_StartUpWith700Files(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpWith700Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_MenuOpeningFrameWith700Files(benchmark::State& state) {
+void MenuOpeningFrame(benchmark::State& state, bool realShape) {
     // The menu lives as long as the process: start it afresh, or it would carry another run's
     // key timing into a clock that starts again.
     GetMenu() = Tessel::Menu();
-    const GameWithLibrary library;
+    const GameWithLibrary library(realShape);
+    // A run before this one removed its log with its folder; the failure it left would make the
+    // plug-in take its local fallback folder, a fresh copy of the library.
+    Logger::ClearError();
     Sim::SessionOptions options = library.Options();
     options.keptFrames = 4;
     Sim::Session session(options);
@@ -154,7 +171,12 @@ void BM_MenuOpeningFrameWith700Files(benchmark::State& state) {
         benchmark::Counter(frameSeconds * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     Logger::SetMinLevel(LogLevel::Debug);
 }
+
+void BM_MenuOpeningFrameWith700Files(benchmark::State& state) { MenuOpeningFrame(state, false); }
 BENCHMARK(BM_MenuOpeningFrameWith700Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_MenuOpeningFrameWith700RealFiles(benchmark::State& state) { MenuOpeningFrame(state, true); }
+BENCHMARK(BM_MenuOpeningFrameWith700RealFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

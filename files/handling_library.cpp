@@ -28,19 +28,31 @@ namespace {
 constexpr std::size_t kFilesPerThread = 16;
 constexpr unsigned kMaxThreads = 8;
 
-// The extension from the last period of the file name on, with A to Z lowered.
-std::string LowerExtension(const std::string& fileName) {
-    const auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos) {
-        return {};
+// Whether the file name's extension (from its last period on), with A to Z lowered, is ".meta" or
+// ".xml"; read from the path's own characters, without making a name of it.
+bool IsHandlingFileName(const fs::path& path) {
+    const auto& name = path.native();
+    std::size_t dot = name.size();
+    while (dot > 0 && name[dot - 1] != '.' && name[dot - 1] != '/' && name[dot - 1] != fs::path::preferred_separator) {
+        --dot;
     }
-    std::string extension = fileName.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    if (dot == 0 || name[dot - 1] != '.') {
+        return false;
+    }
+    const auto is = [&](std::string_view extension) {
+        if (name.size() - dot != extension.size()) {
+            return false;
         }
-    }
-    return extension;
+        for (std::size_t i = 0; i < extension.size(); ++i) {
+            auto c = static_cast<std::uint32_t>(name[dot + i]);
+            c = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+            if (c != static_cast<unsigned char>(extension[i])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return is("meta") || is("xml");
 }
 
 // A path for the log whatever its characters: what cannot be converted shows as "?".
@@ -53,109 +65,212 @@ std::string DisplayName(const fs::path& path) {
     return shown;
 }
 
+// How close to a scan a write may be and still be missed by a check of name, size and time: a
+// write within the file system's time resolution of the read before it may leave the time as it
+// was. Two seconds is the coarsest resolution in use (FAT); NTFS and ext4 are far finer.
+constexpr std::int64_t kWriteTimeResolution = 2 * Platform::kWriteTimeTicksPerSecond;
+
+using Items = std::vector<VARN::CHandlingDataItem>;
+
 // A file of the listing: its narrow path, or, when the narrow code page cannot hold its name, the
 // name as the log shows it. Its verdict is logged in its place in the listing either way.
 struct Listed {
     std::string path;
     bool convertible = true;
+    Platform::ListedEntry entry;
 };
 
+// What the last scan knows of a file it read: what the listing said of it, the level the log
+// was at, its log lines and where its entries are in the library.
+struct KnownFile {
+    Platform::ListedEntry entry;
+    LogLevel level = LogLevel::Debug;
+    bool trusted = false;  // written long enough before the scan that read it
+    Logger::KeptLines lines;
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+struct LibraryState {
+    Items library;
+    std::vector<LibraryPlace> places;  // one per entry of the library
+    std::vector<KnownFile> known;      // the last scan's files, in listing order
+    std::size_t scannedSize = 0;       // the library's size as the last scan left it
+    // The lines on their way to the log, kept between scans: some megabytes with the log on,
+    // whose pages would otherwise be found afresh at every opening.
+    std::string pending;
+    std::uint64_t generation = 0;
+};
+
+LibraryState& State() {
+    static LibraryState state;
+    return state;
+}
+
 // Reads one file and logs the scan's verdict on it.
-VARN::CHandlingDataItem ReadEntry(const Listed& listed) {
+Items ReadEntry(const Listed& listed) {
     if (!listed.convertible) {
         // The reader could not open it under any name it can be given.
         Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
                        LogSafe(listed.path).c_str());
         return {};
     }
-    VARN::CHandlingDataItem item = ReadHandlingFile(listed.path);
-    if (!item.Name.empty()) {
+    Items items = ReadHandlingEntries(listed.path);
+    for (const VARN::CHandlingDataItem& item : items) {
         Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(item.Name).c_str());
-    } else {
+    }
+    if (items.empty()) {
         Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
                        LogSafe(listed.path).c_str());
     }
-    return item;
+    return items;
 }
 
-void AddToLibrary(std::vector<VARN::CHandlingDataItem>& library, VARN::CHandlingDataItem&& item) {
-    if (!item.Name.empty()) {
-        library.push_back(std::move(item));
-    }
-}
-
-// One file read on a helper thread: its item and its log lines, held until the files before it
-// are written.
-struct Reading {
-    VARN::CHandlingDataItem item;
+// One file of this scan: kept from the last scan (its entries still in `old`), or read now.
+struct Slot {
+    const Listed* listed = nullptr;
+    KnownFile* kept = nullptr;  // the last scan's record, whose lines and entries move over
+    Items items;
     std::string lines;
     std::exception_ptr failure;
     bool done = false;
+    bool written = false;  // its lines are in the log already
 };
 
-// Reads the files on several threads, this one among them. Each file's lines are collected while
-// it is read and go to the log together, file after file in the listing's order, and the library
-// keeps that order, so that the result and the log are those of reading the files one by one.
-void ReadInParallel(const std::vector<Listed>& paths, unsigned helperCount,
-                    std::vector<VARN::CHandlingDataItem>& library) {
-    std::vector<Reading> readings(paths.size());
+// Puts the scan together in listing order: each file's lines go to the log, file after file, and
+// its entries to the library; what is needed to keep the file at the next scan is remembered.
+class Assembly {
+public:
+    Assembly(LibraryState& state, Items& old, std::int64_t scanTime)
+        : state_(state), old_(old), scanTime_(scanTime), pending_(state.pending) {
+        pending_.clear();
+    }
+
+    // Adds the slot's lines to those pending and its entries to the library.
+    void Add(Slot& slot) {
+        KnownFile known;
+        known.entry = slot.listed->entry;
+        known.level = Logger::MinLevel();
+        known.first = state_.library.size();
+        if (slot.kept != nullptr) {
+            Logger::AppendRestamped(pending_, slot.kept->lines);
+            known.trusted = true;
+            known.lines = std::move(slot.kept->lines);
+            known.count = slot.kept->count;
+            for (std::size_t i = 0; i < known.count; ++i) {
+                state_.library.push_back(std::move(old_[slot.kept->first + i]));
+            }
+        } else {
+            if (!slot.written) {
+                pending_ += slot.lines;
+            }
+            const Platform::ListedEntry& entry = slot.listed->entry;
+            known.trusted = slot.listed->convertible && !entry.folder && !entry.link &&
+                            entry.writeTime < scanTime_ - kWriteTimeResolution;
+            if (known.trusted) {
+                known.lines = Logger::KeptLines(slot.lines);
+            }
+            std::string().swap(slot.lines);
+            known.count = slot.items.size();
+            for (VARN::CHandlingDataItem& item : slot.items) {
+                state_.library.push_back(std::move(item));
+            }
+            Items().swap(slot.items);
+        }
+        for (std::size_t i = 0; i < known.count; ++i) {
+            state_.places.push_back({i + 1, known.count});
+        }
+        known_.push_back(std::move(known));
+    }
+
+    // Hands the pending lines to the log.
+    void Flush() {
+        Logger::WriteLines(pending_);
+        pending_.clear();
+    }
+
+    std::vector<KnownFile> TakeKnown() { return std::move(known_); }
+
+private:
+    LibraryState& state_;
+    Items& old_;
+    std::int64_t scanTime_;
+    std::string& pending_;
+    std::vector<KnownFile> known_;
+};
+
+// Reads one slot, collecting its lines.
+void ReadSlot(Slot& slot, bool batched) {
+    try {
+        if (batched) {
+            Logger::Batch batch;
+            slot.items = ReadEntry(*slot.listed);
+            slot.lines = batch.Take();
+        } else {
+            // The lines are written as they come (the reader's first line at once, so that a
+            // crash still names the file) and copied for the next scan.
+            Logger::Copy copy;
+            slot.items = ReadEntry(*slot.listed);
+            slot.lines = copy.Take();
+            slot.written = true;
+        }
+    } catch (...) {
+        slot.failure = std::current_exception();
+    }
+}
+
+// Reads the slots to be read on several threads, this one among them. Each file's lines are
+// collected while it is read and go to the log together, file after file in the listing's order,
+// kept files' lines in their places, and the library keeps that order, so that the result and the
+// log are those of reading the files one by one.
+void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& toRead, unsigned helperCount,
+                    Assembly& assembly) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable ready;
-    std::size_t awaited = paths.size();  // the reading this thread sleeps on, if any
+    std::size_t awaited = slots.size();  // the slot this thread sleeps on, if any
 
     const auto readOne = [&](std::size_t i) {
-        Reading result;
-        Logger::Batch batch;
-        try {
-            result.item = ReadEntry(paths[i]);
-        } catch (...) {
-            result.failure = std::current_exception();
-        }
-        result.lines = batch.Take();
+        Slot& slot = slots[toRead[i]];
+        ReadSlot(slot, true);
         std::lock_guard lock(mutex);
-        readings[i] = std::move(result);
-        readings[i].done = true;
-        if (i == awaited) {
+        slot.done = true;
+        if (toRead[i] == awaited) {
             ready.notify_one();
         }
     };
 
-    // Writes out and adds every reading finished in order so far; waits for the next one first
+    // Writes out and adds every slot finished in order so far; waits for the next one first
     // when asked to.
     std::size_t written = 0;
-    std::string pending;
     const auto flush = [&](bool wait) {
         std::unique_lock lock(mutex);
         if (wait) {
             awaited = written;
-            ready.wait(lock, [&] { return readings[written].done; });
-            awaited = paths.size();
+            ready.wait(lock, [&] { return slots[written].done; });
+            awaited = slots.size();
         }
         std::size_t end = written;
-        while (end < paths.size() && readings[end].done) {
+        while (end < slots.size() && slots[end].done) {
             ++end;
         }
         lock.unlock();
-        pending.clear();
         for (; written < end; ++written) {
-            Reading& reading = readings[written];
-            pending += reading.lines;
-            if (reading.failure) {
-                Logger::WriteLines(pending);
-                std::rethrow_exception(reading.failure);
+            Slot& slot = slots[written];
+            if (slot.failure) {
+                assembly.Flush();
+                std::rethrow_exception(slot.failure);
             }
-            AddToLibrary(library, std::move(reading.item));
-            std::string().swap(reading.lines);
+            assembly.Add(slot);
         }
-        Logger::WriteLines(pending);
+        assembly.Flush();
     };
 
     std::vector<std::jthread> helpers;
     try {
         for (unsigned t = 0; t < helperCount; ++t) {
             helpers.emplace_back([&] {
-                for (std::size_t i = next++; i < paths.size(); i = next++) {
+                for (std::size_t i = next++; i < toRead.size(); i = next++) {
                     readOne(i);
                 }
             });
@@ -163,28 +278,78 @@ void ReadInParallel(const std::vector<Listed>& paths, unsigned helperCount,
     } catch (const std::system_error&) {
         // Fewer helpers than hoped for; this thread reads whatever they leave.
     }
-    for (std::size_t i = next++; i < paths.size(); i = next++) {
+    for (std::size_t i = next++; i < toRead.size(); i = next++) {
         readOne(i);
         flush(false);
     }
-    while (written < paths.size()) {
+    while (written < slots.size()) {
         flush(true);
     }
+}
+
+// The last scan's record of the same file, when the listing shows it unchanged and it may be
+// trusted: written before that scan by more than the time resolution, read at the same log level.
+// `next`: where the last scan's record of the previous file was, plus one. The listing's order
+// rarely changes, and a file added or removed only shifts the files after it, so the record is
+// looked for there first.
+KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t& next, const Listed& listed) {
+    const auto same = [&](const KnownFile& file) { return file.entry.path.native() == listed.entry.path.native(); };
+    KnownFile* file = nullptr;
+    for (std::size_t at = next; at < known.size() && at < next + 2; ++at) {
+        if (same(known[at])) {
+            file = &known[at];
+            break;
+        }
+    }
+    if (file == nullptr) {
+        if (const auto it = std::find_if(known.begin(), known.end(), same); it != known.end()) {
+            file = &*it;
+        }
+    }
+    if (file != nullptr) {
+        next = static_cast<std::size_t>(file - known.data()) + 1;
+    }
+    if (file == nullptr || !file->trusted || file->level != Logger::MinLevel() || listed.entry.link ||
+        listed.entry.folder || file->entry.size != listed.entry.size ||
+        file->entry.writeTime != listed.entry.writeTime) {
+        return nullptr;
+    }
+    return file;
 }
 
 }  // namespace
 
 std::string HandlingLibraryFolder() { return JoinPath(GetDataFolder(), "HandlingFiles"); }
 
-std::vector<VARN::CHandlingDataItem>& HandlingLibrary() {
-    static std::vector<VARN::CHandlingDataItem> library;
-    return library;
+std::vector<VARN::CHandlingDataItem>& HandlingLibrary() { return State().library; }
+
+LibraryPlace HandlingLibraryPlace(std::size_t entry) {
+    const LibraryState& state = State();
+    return entry < state.places.size() && state.places.size() == state.library.size() ? state.places[entry]
+                                                                                       : LibraryPlace{};
+}
+
+std::uint64_t HandlingLibraryGeneration() { return State().generation; }
+
+void ForgetHandlingFileCache() {
+    LibraryState& state = State();
+    state.known.clear();
+    state.scannedSize = 0;
 }
 
 void ScanHandlingFiles() {
     Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
-    std::vector<VARN::CHandlingDataItem>& library = HandlingLibrary();
-    library.clear();
+    LibraryState& state = State();
+    ++state.generation;
+    Items old = std::move(state.library);
+    state.library.clear();
+    state.places.clear();
+    std::vector<KnownFile> known = std::move(state.known);
+    state.known.clear();
+    if (old.size() != state.scannedSize) {
+        known.clear();  // the library was changed from outside: its places are not known
+    }
+    state.scannedSize = 0;
 
     const std::string folder = HandlingLibraryFolder();
     // The folder's name is narrow, as the data folder is; the listing takes it through the
@@ -196,33 +361,58 @@ void ScanHandlingFiles() {
         return;
     }
 
+    // The time is taken before the listing: a write after it shows in this listing or the next.
+    const std::int64_t scanTime = Platform::FileSystemNow();
+    std::string listingError;
     std::vector<Listed> paths;
-    fs::directory_iterator it(listed, fs::directory_options::skip_permission_denied, error);
-    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        const fs::path& entry = it->path();
-        if (const std::string extension = LowerExtension(DisplayName(entry.filename()));
-            extension != ".meta" && extension != ".xml") {
+    for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
+        if (!IsHandlingFileName(entry.path)) {
             continue;
         }
         // A name the narrow code page cannot hold cannot be opened by the reader either.
-        if (std::optional<std::string> narrow = Platform::NarrowFromPath(entry)) {
-            paths.push_back({std::move(*narrow), true});
+        if (std::optional<std::string> narrow = Platform::NarrowFromPath(entry.path)) {
+            paths.push_back({std::move(*narrow), true, std::move(entry)});
         } else {
-            paths.push_back({DisplayName(entry), false});
+            std::string shown = DisplayName(entry.path);
+            paths.push_back({std::move(shown), false, std::move(entry)});
         }
     }
 
-    const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                       static_cast<unsigned>(paths.size() / kFilesPerThread)});
-    if (threads > 1) {
-        ReadInParallel(paths, threads - 1, library);
-    } else {
-        for (const Listed& path : paths) {
-            AddToLibrary(library, ReadEntry(path));
+    std::vector<Slot> slots(paths.size());
+    std::vector<std::size_t> toRead;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        slots[i].listed = &paths[i];
+        slots[i].kept = paths[i].convertible ? Unchanged(known, next, paths[i]) : nullptr;
+        slots[i].done = slots[i].kept != nullptr;
+        if (slots[i].kept == nullptr) {
+            toRead.push_back(i);
         }
     }
-    if (error) {
-        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), error.message().c_str());
+
+    Assembly assembly(state, old, scanTime);
+    const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                       static_cast<unsigned>(toRead.size() / kFilesPerThread)});
+    if (threads > 1) {
+        ReadInParallel(slots, toRead, threads - 1, assembly);
+    } else {
+        for (Slot& slot : slots) {
+            if (slot.kept == nullptr) {
+                // Lines already written as read: the pending ones before them go first.
+                assembly.Flush();
+                ReadSlot(slot, false);
+                if (slot.failure) {
+                    std::rethrow_exception(slot.failure);
+                }
+            }
+            assembly.Add(slot);
+        }
+        assembly.Flush();
     }
-    Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(library.size()));
+    state.known = assembly.TakeKnown();
+    state.scannedSize = state.library.size();
+    if (!listingError.empty()) {
+        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
+    }
+    Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
 }

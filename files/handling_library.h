@@ -2,6 +2,8 @@
 // The handling file library: every usable handling file of the data folder's "HandlingFiles"
 // folder, read into model items, for the load menu.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +16,23 @@ std::string HandlingLibraryFolder();
 // changes it.
 std::vector<VARN::CHandlingDataItem>& HandlingLibrary();
 
-// Empties the library and reads it afresh from the folder.
+// Where an entry sits in its file: item `index` (from 1) of `count`. A file of one definition
+// gives 1 of 1; so does an index the library does not hold.
+struct LibraryPlace {
+    std::size_t index = 1;
+    std::size_t count = 1;
+};
+LibraryPlace HandlingLibraryPlace(std::size_t entry);
+
+// Builds the library afresh from the folder. A file whose name, size and last write time in the
+// folder listing are those of the last scan, and whose write was already older than that scan by
+// more than the file system's time resolution, keeps its entries without being opened; its log
+// lines are written again, so the log reads as if every file had been read.
 void ScanHandlingFiles();
+
+// Counts the scans: a reader of the library that keeps something derived from it (the load
+// menu's filtered list) knows by it when to derive afresh.
+std::uint64_t HandlingLibraryGeneration();
+
+// Forgets what the last scan read, so that the next one reads every file.
+void ForgetHandlingFileCache();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <string_view>
 #include <type_traits>
@@ -306,10 +307,56 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
     }
 }
 
+// Whether the text's first element is the game's own container, CHandlingDataMgr. Markup before
+// it is skipped as the structure check and the XML library skip it; a wrong guess only chooses
+// the other limits, which the caller checks again once the document is parsed.
+bool StartsWithContainer(std::string_view text) {
+    std::size_t at = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        at = 3;
+    }
+    while (true) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string_view::npos || text[at] != '<') {
+            return false;
+        }
+        const auto past = [&](std::string_view close) {
+            const std::size_t end = text.find(close, at + 2);
+            return end == std::string_view::npos ? text.size() : end + close.size();
+        };
+        if (text.substr(at, 4) == "<!--") {
+            at = past("-->");
+        } else if (text.substr(at, 2) == "<?") {
+            at = past("?>");
+        } else if (text.substr(at, 2) == "<!") {
+            at = past(">");
+        } else {
+            constexpr std::string_view kContainer = "<CHandlingDataMgr";
+            if (text.substr(at, kContainer.size()) != kContainer) {
+                return false;
+            }
+            const std::size_t next = at + kContainer.size();
+            return next < text.size() && std::string_view(" \t\r\n>/").find(text[next]) != std::string_view::npos;
+        }
+    }
+}
+
+// Why `text` is more than a file of one definition may hold, or nothing.
+std::optional<std::string> SingleFileProblem(const std::string& text) {
+    if (text.size() > kMaxHandlingFileBytes) {
+        return fmt::format("the file is larger than {} bytes", kMaxHandlingFileBytes);
+    }
+    return XmlStructure::Problem(text, {kMaxHandlingFileNodes, kMaxHandlingFileAttributes});
+}
+
 // Loads the file into `document`; on failure, the reason for the error details line. Only a
 // regular file is opened (a pipe or a device would wait for a writer forever), and only one within
-// the size and structure a handling file can have.
-std::string LoadDocument(const std::string& path, XMLDocument& document) {
+// the size and structure a handling file can have: a file of one definition is held to the
+// limits of one, a file in the game's layout (when `packs`) to those of a pack. `text` keeps
+// what was read, for the check of a file whose layout is known only once it is parsed.
+std::string LoadDocument(const std::string& path, XMLDocument& document, bool packs, std::string& text,
+                         bool& packLimits) {
+    packLimits = false;
     std::error_code error;
     const fs::file_status status = fs::status(fs::path(path), error);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -329,20 +376,26 @@ std::string LoadDocument(const std::string& path, XMLDocument& document) {
     if (size < 0 || !in) {
         return "the file cannot be read";
     }
-    if (static_cast<std::uintmax_t>(size) > kMaxHandlingFileBytes) {
-        return fmt::format("the file is larger than {} bytes", kMaxHandlingFileBytes);
+    const std::size_t mostBytes = packs ? kMaxHandlingPackBytes : kMaxHandlingFileBytes;
+    if (static_cast<std::uintmax_t>(size) > mostBytes) {
+        return fmt::format("the file is larger than {} bytes", mostBytes);
     }
     // One byte more than announced shows a file that grew meanwhile.
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    text.assign(static_cast<std::size_t>(size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         return "the file cannot be read";
     }
-    if (text.size() > kMaxHandlingFileBytes) {
-        return fmt::format("the file is larger than {} bytes", kMaxHandlingFileBytes);
+    if (text.size() > mostBytes) {
+        return fmt::format("the file is larger than {} bytes", mostBytes);
     }
-    if (const auto problem = XmlStructure::Problem(text, {kMaxHandlingFileNodes, kMaxHandlingFileAttributes})) {
+    packLimits = packs && StartsWithContainer(text);
+    if (!packLimits) {
+        if (const auto problem = SingleFileProblem(text)) {
+            return *problem;
+        }
+    } else if (const auto problem = XmlStructure::Problem(text, {kMaxHandlingPackNodes, kMaxHandlingFileAttributes})) {
         return *problem;
     }
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
@@ -351,38 +404,35 @@ std::string LoadDocument(const std::string& path, XMLDocument& document) {
     return {};
 }
 
-}  // namespace
-
-VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
-    const std::string rawFileName(FieldValues::FileNameOf(path));
-    const std::string fileName = LogSafe(rawFileName);
-    const std::string safePath = LogSafe(path);
-    LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling file [{}]"), fileName);
-    // The first line names the file at once; the rest of its lines, often a hundred, reach the
-    // log together when the file is done, in one write instead of one each.
-    Logger::Batch batch;
-
-    XMLDocument document;
-    std::string loadFailure;
-    try {
-        loadFailure = LoadDocument(path, document);
-    } catch (const std::bad_alloc&) {
-        loadFailure = "the file is too big to be read";
+// Whether the element and what it holds come to more than `most` tags (an element with content
+// has two).
+bool MoreTagsThan(const XMLElement& element, std::size_t most) {
+    std::size_t tags = 0;
+    const tinyxml2::XMLNode* node = &element;
+    while (node != nullptr) {
+        if (node->ToText() == nullptr) {
+            tags += node->FirstChild() != nullptr ? 2 : 1;
+            if (tags > most) {
+                return true;
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &element && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node == &element ? nullptr : node->NextSibling();
     }
-    if (!loadFailure.empty()) {
-        Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", safePath.c_str());
-        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", loadFailure.c_str());
-        return {};
-    }
-    const XMLElement* root = document.FirstChildElement("Item");
-    if (root == nullptr) {
-        Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", safePath.c_str());
-        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
-        return {};
-    }
+    return false;
+}
 
+// Reads one definition from its Item element; the default item when its handlingName is empty.
+VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument& document,
+                                       const std::string& rawFileName, std::string_view fileName) {
     VARN::CHandlingDataItem item;
-    FieldReader mainReader(root, document, fileName);
+    FieldReader mainReader(&root, document, fileName);
     item.Name = std::string(mainReader.Text("handlingName", HandlingFields::kRequired));
     if (item.Name.empty()) {
         return {};
@@ -398,9 +448,105 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
 
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
-    if (const XMLElement* sub = root->FirstChildElement("SubHandlingData")) {
+    if (const XMLElement* sub = root.FirstChildElement("SubHandlingData")) {
         ReadSubHandling(*sub, item, document, fileName);
     }
     LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Finished parsing [{}]"), fileName);
     return item;
 }
+
+// The definitions of a file in the game's layout: every HandlingData/Item of type
+// "CHandlingData", each held to the tags one definition may have.
+std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, const XMLDocument& document,
+                                                   const std::string& rawFileName, std::string_view fileName) {
+    std::vector<VARN::CHandlingDataItem> items;
+    const XMLElement* data = container.FirstChildElement("HandlingData");
+    std::size_t position = 0;
+    for (const XMLElement* entry = data != nullptr ? data->FirstChildElement("Item") : nullptr; entry != nullptr;
+         entry = entry->NextSiblingElement("Item")) {
+        ++position;
+        const char* type = entry->Attribute("type");
+        if (type == nullptr || std::string_view(type) != "CHandlingData") {
+            if (Logger::Enabled(LogLevel::Debug)) {
+                LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] Item {} is not CHandlingData but {}, skipping"),
+                             fileName, position, type != nullptr ? LogSafe(type) : std::string("nullptr"));
+            }
+            continue;
+        }
+        if (MoreTagsThan(*entry, kMaxHandlingFileNodes)) {
+            LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] [{}] Item {} holds more than {} tags, skipping"), fileName,
+                         position, kMaxHandlingFileNodes);
+            continue;
+        }
+        VARN::CHandlingDataItem item = ReadDefinition(*entry, document, rawFileName, fileName);
+        if (item.Name.empty()) {
+            LogFormatted(LogLevel::Warning, FMT_COMPILE("[Parse] [{}] Item {} has no handlingName, skipping"), fileName,
+                         position);
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+    if (items.empty()) {
+        LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] [{}] No usable CHandlingData Item in HandlingData"), fileName);
+    }
+    return items;
+}
+
+// ReadHandlingFile, and with `packs` ReadHandlingEntries.
+std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool packs) {
+    const std::string rawFileName(FieldValues::FileNameOf(path));
+    const std::string fileName = LogSafe(rawFileName);
+    const std::string safePath = LogSafe(path);
+    LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling file [{}]"), fileName);
+    // The first line names the file at once; the rest of its lines, often a hundred, reach the
+    // log together when the file is done, in one write instead of one each.
+    Logger::Batch batch;
+
+    XMLDocument document;
+    std::string loadFailure;
+    std::string text;
+    bool packLimits = false;
+    try {
+        loadFailure = LoadDocument(path, document, packs, text, packLimits);
+    } catch (const std::bad_alloc&) {
+        loadFailure = "the file is too big to be read";
+    }
+    const XMLElement* root = loadFailure.empty() ? document.FirstChildElement("Item") : nullptr;
+    if (root != nullptr && packLimits) {
+        // Held to the limits of a pack so far, but read as a file of one definition.
+        if (const auto problem = SingleFileProblem(text)) {
+            loadFailure = *problem;
+            root = nullptr;
+        }
+    }
+    std::string().swap(text);
+    if (!loadFailure.empty()) {
+        Logger::Writef(LogLevel::Error, "[Parse] Can't load file [%s]", safePath.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", loadFailure.c_str());
+        return {};
+    }
+    if (root == nullptr) {
+        const XMLElement* container = document.FirstChildElement();
+        if (packs && container != nullptr && std::string_view(container->Name()) == "CHandlingDataMgr") {
+            return ReadContainer(*container, document, rawFileName, fileName);
+        }
+        Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", safePath.c_str());
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
+        return {};
+    }
+    std::vector<VARN::CHandlingDataItem> items;
+    VARN::CHandlingDataItem item = ReadDefinition(*root, document, rawFileName, fileName);
+    if (!item.Name.empty()) {
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace
+
+VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
+    std::vector<VARN::CHandlingDataItem> items = ReadFile(path, false);
+    return items.empty() ? VARN::CHandlingDataItem() : std::move(items.front());
+}
+
+std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path) { return ReadFile(path, true); }

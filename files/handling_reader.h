@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "handling/handling_item.h"
 
@@ -10,9 +11,20 @@
 // a default item, recognisable by its empty Name; the log says why.
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path);
 
+// Every definition the file at `path` holds, in file order: the one of a file with a top-level
+// Item (read exactly as ReadHandlingFile reads it), or, for a file in the game's own layout (root
+// CHandlingDataMgr), one per HandlingData/Item of type "CHandlingData". Empty when the file holds
+// no usable definition; the log says why.
+std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path);
+
 // What a handling file may hold. Real ones are a few kilobytes with a few hundred tags and at
 // most four attributes on one; anything beyond these is refused before it is parsed, so that no
 // file can hold the game up.
 inline constexpr std::size_t kMaxHandlingFileBytes = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxHandlingFileNodes = 4096;
 inline constexpr std::size_t kMaxHandlingFileAttributes = 16;
+
+// What a file in the game's own layout may hold: the game's own handling.meta is some 1.9 MB with
+// 664 Items and about 44,000 tags. Each of its Items is held to kMaxHandlingFileNodes tags.
+inline constexpr std::size_t kMaxHandlingPackBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxHandlingPackNodes = 131072;

@@ -88,7 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, file);
     std::fclose(file);
 
+    // A pack's definitions: each has a name, and a file of one definition gives the same one.
+    const std::vector<VARN::CHandlingDataItem> entries = ReadHandlingEntries(files.input);
+    for (const VARN::CHandlingDataItem& entry : entries) {
+        Fuzz::Require(!entry.Name.empty(), "every definition of a pack has a name");
+    }
     const VARN::CHandlingDataItem item = ReadHandlingFile(files.input);
+    Fuzz::Require(item.Name.empty() || (!entries.empty() && entries.front().Name == item.Name),
+                  "a file of one definition gives it as its only entry");
     if (item.Name.empty()) {
         return 0;
     }

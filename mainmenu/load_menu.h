@@ -1,10 +1,16 @@
 #pragma once
-// The load menu, "LoadMenu": every handling file of the library, applied to the player's vehicle
-// when chosen, with an overview of the highlighted one.
+// The load menu, "LoadMenu": every handling definition of the library, applied to the player's
+// vehicle when chosen, with an overview of the highlighted one. A first row "Search" narrows the
+// list to the entries holding a typed text; the vehicle's own definitions come first.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/handling_library.h"
 #include "handling/handling_item.h"
 
 // The menu function of "LoadMenu".
@@ -12,3 +18,21 @@ void UpdateLoadMenu();
 
 // Five lines: file, description, top speed in kph and mph, front drive bias, traction range.
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item);
+// The same, the file line naming the entry's place in a file of several ("File: NAME (item K of
+// N)"), and, when known, a last line with the number of fields in which it differs from the
+// vehicle's current handling.
+std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
+                                          std::optional<std::size_t> differing);
+
+// Whether the entry's handling name, file name or description holds `search`, ignoring the case
+// of ASCII letters. The empty search matches everything.
+bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view search);
+
+// The rows of the list: the library's indices of the entries matching `search`, first those whose
+// handling name hashes to `ownNameHash` (the vehicle's own record), then the others, each group
+// in library order. `ownCount` receives the size of the first group.
+std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library, std::string_view search,
+                                      std::uint32_t ownNameHash, std::size_t& ownCount);
+
+// The label of an entry's row: its handling name, marked when it is the vehicle's own.
+std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own);

@@ -20,12 +20,13 @@ bool MarkKeyPressed() {
     return space || button;
 }
 
-const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const VARN::CHandlingDataItem* marked) {
+const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const std::string& shown,
+                                const VARN::CHandlingDataItem* marked) {
     if (&item != marked) {
-        return item.Name;
+        return shown;
     }
     static std::string label;
-    label = item.Name + " (auto)";
+    label = shown + " (auto)";
     return label;
 }
 

@@ -15,9 +15,10 @@ bool MarkKeyPressed();
 // The library's entry marked for `model`, or null. Asked once a frame, not once a row.
 const VARN::CHandlingDataItem* MarkedEntryFor(std::uint32_t model);
 
-// The row of an entry: its handling name, and " (auto)" when it is `marked`, the entry marked
-// for the vehicle's model. Valid until the next call.
-const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const VARN::CHandlingDataItem* marked);
+// The row of an entry: its label as the list makes it (`shown`), and " (auto)" after it when the
+// entry is `marked`, the entry marked for the vehicle's model. Valid until the next call.
+const std::string& LoadRowLabel(const VARN::CHandlingDataItem& item, const std::string& shown,
+                                const VARN::CHandlingDataItem* marked);
 
 // Marks `item` for `model` (moving the model's mark) or, when it is the model's marked entry
 // already, removes the mark; tells the player.

@@ -149,6 +149,23 @@ Result Menu::Option(const std::string& text, const Details& details, std::option
     return {optionPressed && row.highlighted, false, row.highlighted};
 }
 
+// The rows NextRow makes visible: the first page while the highlight is on it, else the page
+// that ends at the highlight.
+std::int32_t Menu::FirstShownOption() const { return currentOption <= maxDisplay ? 1 : currentOption - maxDisplay + 1; }
+
+std::int32_t Menu::LastShownOption() const { return currentOption <= maxDisplay ? maxDisplay : currentOption; }
+
+void Menu::SkipOptions(std::int32_t count) {
+    if (count <= 0) {
+        return;
+    }
+    optionCount += count;
+    runningHeight += static_cast<float>(count) * optionHeight;
+    pendingValue_.active = false;
+    lastRow_ = Row{};
+    lastRow_.number = optionCount;
+}
+
 Result Menu::MenuOption(const std::string& text, const std::string& menuName, const Details& details) {
     const Result option = Option(text, details);
     if (lastRow_.visible) {

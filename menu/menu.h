@@ -136,6 +136,14 @@ public:
     // Float row: left and right step by `step`, wrapping at min and max; `onAccept` runs on select.
     Result FloatOption(const std::string& text, float& value, float min, float max, float step,
                        ValueCallback<float> onAccept = {}, const Details& details = {});
+    // The numbers of the first and the last option row this frame can show; the highlighted one is
+    // among them. A long list calls its options for these rows alone and counts the others with
+    // SkipOptions, so that its frame costs what its visible rows cost.
+    std::int32_t FirstShownOption() const;
+    std::int32_t LastShownOption() const;
+    // Counts `count` plain rows outside the shown ones, as that many Option calls would, drawing
+    // nothing.
+    void SkipOptions(std::int32_t count);
     // Side panel beside the menu for the highlighted option: text, "!IMG:" and "!SPR:" lines.
     void OptionPlusPanel(const std::vector<std::string>& extras, const std::string& title);
 

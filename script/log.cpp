@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -95,6 +96,8 @@ LoggerState& State() {
 
 // The lines of the batch collecting on this thread, if one is.
 thread_local std::string* t_batch = nullptr;
+// The lines of the copy taken on this thread, if one is.
+thread_local std::string* t_copy = nullptr;
 
 constexpr std::array<std::string_view, 5> kLevelNames = {" DEBUG ", " INFO  ", "WARNING", " ERROR ",
                                                          " FATAL "};
@@ -220,6 +223,9 @@ void Logger::Write(LogLevel level, std::string_view message) {
         t_batch->append(line.Text());
         return;
     }
+    if (t_copy != nullptr) {
+        t_copy->append(line.Text());
+    }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.AppendLocked(line.Text());
@@ -248,9 +254,66 @@ void Logger::WriteLines(std::string_view lines) {
         t_batch->append(lines);
         return;
     }
+    if (t_copy != nullptr) {
+        t_copy->append(lines);
+    }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.AppendLocked(lines);
+}
+
+void Logger::WriteAgain(std::string_view lines) {
+    std::string again;
+    AppendRestamped(again, KeptLines(lines));
+    WriteLines(again);
+}
+
+Logger::KeptLines::KeptLines(std::string_view lines) {
+    // A stamp "[hh:mm:ss.mmm] [" ends at the first "] [" of its line; a line without one (none
+    // the log writes) is kept as a rest of its own and stamped like the others.
+    rests_.reserve(lines.size());
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        std::size_t end = lines.find('\n', at);
+        end = end == std::string_view::npos ? lines.size() : end + 1;
+        std::string_view line = lines.substr(at, end - at);
+        if (const std::size_t stampEnd = line.find("] ["); stampEnd != std::string_view::npos) {
+            line.remove_prefix(stampEnd + 3);
+        }
+        rests_.append(line);
+        sizes_.push_back(static_cast<std::uint32_t>(line.size()));
+        at = end;
+    }
+}
+
+void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
+    if (lines.Empty()) {
+        return;
+    }
+    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
+    const std::size_t start = again.size();
+    again.resize(start + lines.rests_.size() + lines.sizes_.size() * stamp.size());
+    char* out = again.data() + start;
+    const char* rest = lines.rests_.data();
+    const bool sink = g_hasSink.load(std::memory_order_acquire);
+    for (const std::uint32_t size : lines.sizes_) {
+        std::memcpy(out, stamp.data(), stamp.size());
+        out += stamp.size();
+        std::memcpy(out, rest, size);
+        out += size;
+        if (sink && size >= kLevelNames[0].size() + 2) {
+            const std::string_view line(rest, size);
+            const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), line.substr(0, kLevelNames[0].size()));
+            std::string_view message = line.substr(kLevelNames[0].size() + 2);
+            if (!message.empty() && message.back() == '\n') {
+                message.remove_suffix(1);
+            }
+            if (level != kLevelNames.end()) {
+                Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
+            }
+        }
+        rest += size;
+    }
 }
 
 void Logger::Clear() {
@@ -275,6 +338,8 @@ std::string Logger::File() {
     std::lock_guard lock(state.mutex);
     return state.file;
 }
+
+LogLevel Logger::MinLevel() { return static_cast<LogLevel>(g_minLevel.load(std::memory_order_relaxed)); }
 
 void Logger::SetMinLevel(LogLevel level) { g_minLevel.store(static_cast<int>(level), std::memory_order_relaxed); }
 
@@ -311,6 +376,18 @@ std::string Logger::Batch::Take() {
     }
     return std::move(lines_);
 }
+
+Logger::Copy::Copy() : outer_(t_copy) {
+    t_copy = outer_ == nullptr ? &lines_ : outer_;
+}
+
+Logger::Copy::~Copy() {
+    if (outer_ == nullptr) {
+        t_copy = nullptr;
+    }
+}
+
+std::string Logger::Copy::Take() { return std::exchange(lines_, {}); }
 
 void Logger::SetSink(LogSink sink, void* context) {
     LoggerState& state = State();

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <vector>
 
 // Severity of a log line; lines below the minimum level are dropped.
 enum class LogLevel : int { Debug = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
@@ -33,6 +35,8 @@ public:
     static std::string File();
     // Lines below this level are dropped.
     static void SetMinLevel(LogLevel level);
+    // The level below which lines are dropped.
+    static LogLevel MinLevel();
     // Set when opening, writing or closing the file failed.
     static bool HasError();
     // Forgets an earlier failure; only the data-folder set-up does this.
@@ -58,6 +62,42 @@ public:
         std::string lines_;
         bool collecting_ = false;
     };
+    // Keeps a copy of every line this thread writes while it lives, as written (a batch's lines
+    // when the batch hands them over), without holding any back: the library keeps a file's lines
+    // to write them again when the file is kept unread at the next scan. Copies do not nest.
+    class Copy {
+    public:
+        Copy();
+        ~Copy();
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        // The complete lines copied so far; the copy goes on.
+        std::string Take();
+
+    private:
+        std::string lines_;
+        std::string* outer_ = nullptr;
+    };
+    // Writes complete lines, as a batch or a copy collected them, once more, each stamped with
+    // the time now instead of the time it was first written at, in one write (or into the batch
+    // or copy collecting on this thread).
+    static void WriteAgain(std::string_view lines);
+    // Complete lines kept to be written again, taken apart once so that stamping them anew is
+    // only copying.
+    class KeptLines {
+    public:
+        KeptLines() = default;
+        explicit KeptLines(std::string_view lines);
+        bool Empty() const { return sizes_.empty(); }
+
+    private:
+        friend class Logger;
+        std::string rests_;                 // every line after its stamp, one after the other
+        std::vector<std::uint32_t> sizes_;  // the size of each line's rest
+    };
+    // What WriteAgain writes, appended to `out` for the caller to hand to WriteLines: many files'
+    // lines then go in one write. Messages reach the sink as they are appended.
+    static void AppendRestamped(std::string& out, const KeptLines& lines);
     // Hands complete lines, as a batch collected them, to the system in one write.
     static void WriteLines(std::string_view lines);
     // Also hands every message to `sink` (null: no longer).

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -40,6 +41,24 @@ std::optional<std::string> LocalAppDataFolder();
 // functions open; nothing when that code page cannot hold one of its characters.
 std::filesystem::path PathFromNarrow(const std::string& narrow);
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path);
+// One direct entry of a folder as the listing describes it, without the file being opened.
+struct ListedEntry {
+    std::filesystem::path path;  // the folder's path joined with the entry's name
+    bool folder = false;
+    // A link (a reparse point on Windows): the size and time may be the link's own, not its target's.
+    bool link = false;
+    std::uint64_t size = 0;
+    // Last write, in the file system's own ticks of kWriteTimeTicksPerSecond; comparable with
+    // FileSystemNow().
+    std::int64_t writeTime = 0;
+};
+inline constexpr std::int64_t kWriteTimeTicksPerSecond = 10'000'000;
+// The folder's direct entries in the order the listing gives them, each with its size and last
+// write time as the listing has them, no file opened. `error` holds the system's text when the
+// listing could not start or stopped early; the entries until then are kept.
+std::vector<ListedEntry> ListFolder(const std::filesystem::path& folder, std::string& error);
+// The time now, on the clock the file system stamps writes with.
+std::int64_t FileSystemNow();
 // Milliseconds since the system started; wraps around like the system's counter.
 std::uint32_t TickCount();
 // Milliseconds since the system started, without wrapping around.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -25,6 +26,8 @@ std::string ModuleFileName(void* module) {
 }
 
 namespace {
+
+std::string SystemErrorText(DWORD code);
 
 // File names use the ANSI code page; characters it cannot represent make a name unusable. A
 // UTF-8 code page represents everything, and the conversion refuses the lossy-use check for it.
@@ -73,6 +76,54 @@ std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::fi
 
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) {
     return NarrowFromWide(path.native().c_str());
+}
+
+namespace {
+
+std::int64_t Ticks(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+}  // namespace
+
+std::vector<ListedEntry> ListFolder(const std::filesystem::path& folder, std::string& error) {
+    std::vector<ListedEntry> entries;
+    WIN32_FIND_DATAW data{};
+    // The find data carries each entry's size and last write time: nothing is opened.
+    const HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) {
+            error = SystemErrorText(code);
+        }
+        return entries;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        ListedEntry entry;
+        entry.path = folder / data.cFileName;
+        entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        entry.writeTime = Ticks(data.ftLastWriteTime);
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(find, &data));
+    const DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) {
+        error = SystemErrorText(code);
+    }
+    FindClose(find);
+    return entries;
+}
+
+std::int64_t FileSystemNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return Ticks(now);
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 pictures=(
   "menu-main.png 40"     # the main menu, opened on its first row
   "menu-edit.png 310"    # "Edit current handling" on the car, its overlay drawn on the car
-  "menu-load.png 930"    # "Load handling", the first file's overview beside it
+  "menu-load.png 950"    # "Load handling", the first file's overview beside it
 )
 
 frames=()

@@ -11,6 +11,7 @@
 
 #include "script/platform.h"
 #include "sim/host/file_moves.h"
+#include "sim/host/folder_listing.h"
 #include "sim/host/session.h"
 
 using Sim::Session;
@@ -33,6 +34,12 @@ std::string ModuleFileName(void* module) {
 // Narrow paths are the file system's own bytes here.
 std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
+
+std::vector<ListedEntry> ListFolder(const std::filesystem::path& folder, std::string& error) {
+    return Sim::PortableListFolder(folder, error);
+}
+
+std::int64_t FileSystemNow() { return Sim::PortableFileSystemNow(); }
 
 std::optional<std::string> LocalAppDataFolder() {
     Session* session = Session::Current();

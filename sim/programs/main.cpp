@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sim/programs/files_written.h"
+#include "sim/programs/frame_timings.h"
 #include "sim/programs/handling_watch.h"
 #include "sim/network/http_server.h"
 #include "sim/programs/input_script.h"
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
         const Sim::HandlingWatch watch(session.GameWorld());
         const Sim::FolderWatch gameFiles(options.gameFolder);
         const std::int32_t vehicleAtStart = session.GameWorld().PlayerVehicle();
+        Sim::FrameTimings timings;
+        if (args.timings) {
+            session.OnFrameEnd([&timings](const Sim::FrameRecord& record) { timings.Add(record); });
+        }
         const bool ran = session.RunFrames(args.FramesToRun());
         session.Detach(plugin);
 
@@ -203,6 +208,9 @@ int main(int argc, char** argv) {
             for (const fs::path& file : pictures.Written()) {
                 std::printf("  %s\n", file.c_str());
             }
+        }
+        if (args.timings) {
+            std::printf("%s", timings.Report().c_str());
         }
         if (!ran) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());

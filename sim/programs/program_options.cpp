@@ -109,6 +109,9 @@ std::string ProgramHelp() {
          "  --input SCRIPT      what the player does, frame by frame: a file, or the script itself\n"
          "  --screenshot LIST   frames to take pictures of, as FRAME[,FRAME...]\n"
          "  --out DIR           where pictures go, as frame-N.png (default: a new temporary folder)\n"
+         "  --timings           after the run, print the plug-in's own time per frame (the turn\n"
+         "                      its script held, natives included): median, 99th percentile, the\n"
+         "                      slowest frame with its number, and each frame the menu opened in\n"
          "  --help              this text\n"
          "\n"
          "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
@@ -156,6 +159,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         }
         if (option == "--carvault") {
             out.carvault = true;
+            continue;
+        }
+        if (option == "--timings") {
+            out.timings = true;
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",

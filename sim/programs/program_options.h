@@ -24,6 +24,7 @@ struct ProgramOptions {
     std::string vehicle;
     bool rebinder = false;
     bool carvault = false;
+    bool timings = false;  // print the plug-in's time per frame after the run
     std::string aspect;  // "16:9", "21:9" or "4:3"; empty: 16:9
     // The player's scripted input, read from a file or given inline.
     InputScript input;

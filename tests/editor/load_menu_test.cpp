@@ -31,3 +31,61 @@ TEST(LoadMenuOverview, ShowsFileDescriptionTopSpeedDriveBiasAndTraction) {
 }
 
 }  // namespace
+
+namespace {
+
+VARN::CHandlingDataItem Entry(const std::string& name, const std::string& file, const std::string& description = "") {
+    VARN::CHandlingDataItem item;
+    item.Name = name;
+    item.FileName = file;
+    item.Description = description;
+    return item;
+}
+
+TEST(LoadMenuSearch, MatchesNameFileOrDescriptionIgnoringCase) {
+    const VARN::CHandlingDataItem item = Entry("ADDER", "Hypercars.meta", "Track Setup for the Adder");
+    const struct {
+        const char* search;
+        bool matches;
+    } cases[] = {
+        {"", true},          {"add", true},       {"ADDER", true},  {"hyper", true},   {".META", true},
+        {"track setup", true}, {"rally", false}, {"adderx", false}, {"setupp", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadMenuMatches(item, c.search), c.matches) << c.search;
+    }
+}
+
+// The vehicle's own definitions first (the game hashes handling names as Joaat does: "adder"
+// and "ADDER" are one name), then the rest, each in library order; the search narrows both.
+TEST(LoadMenuRows, TheVehiclesOwnComeFirstAndTheSearchNarrows) {
+    const std::vector<VARN::CHandlingDataItem> library = {
+        Entry("ZENTORNO", "a.xml"), Entry("ADDER", "pack.meta"), Entry("T20", "pack.meta"),
+        Entry("adder", "adder_track.xml", "race"), Entry("BANSHEE", "b.xml", "adder-like"),
+    };
+    const std::uint32_t adder = 0xB779A091;  // the game's hash of "adder"
+    std::size_t own = 99;
+    EXPECT_EQ(LoadMenuRows(library, "", adder, own), (std::vector<std::size_t>{1, 3, 0, 2, 4}));
+    EXPECT_EQ(own, 2u);
+    EXPECT_EQ(LoadMenuRows(library, "PACK", adder, own), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(own, 1u);
+    EXPECT_EQ(LoadMenuRows(library, "adder", 0, own), (std::vector<std::size_t>{1, 3, 4}));
+    EXPECT_EQ(own, 0u);
+    EXPECT_TRUE(LoadMenuRows(library, "nothing", adder, own).empty());
+    EXPECT_EQ(own, 0u);
+    EXPECT_EQ(LoadMenuRowLabel(library[1], true), "ADDER (this vehicle)");
+    EXPECT_EQ(LoadMenuRowLabel(library[1], false), "ADDER");
+}
+
+TEST(LoadMenuOverview, NamesTheEntrysPlaceInAPackAndTheFieldsItDiffersIn) {
+    VARN::CHandlingDataItem item = Entry("MOTO", "handling.meta", "Pack bike");
+    const std::vector<std::string> pack = LoadMenuOverview(item, LibraryPlace{2, 3}, std::size_t{7});
+    ASSERT_EQ(pack.size(), 6u);
+    EXPECT_EQ(pack[0], "File: handling.meta (item 2 of 3)");
+    EXPECT_EQ(pack[5], "Differs from this vehicle in 7 fields");
+    EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{1}).back(), "Differs from this vehicle in 1 field");
+    EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{0})[0], "File: handling.meta");
+    EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::nullopt).size(), 5u);
+}
+
+}  // namespace

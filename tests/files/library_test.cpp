@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "script/log.h"
 #include "script/data_folder.h"
 #include "tests/files/file_fixture.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace FilesTest {
@@ -190,7 +192,8 @@ TEST_F(LibraryTest, ManyFilesGiveTheLibraryAndTheLogOfReadingThemOneByOne) {
     }
 }
 
-// Nothing is kept between scans: an unchanged folder gives the same library again, and a file
+// Files written just before the scans are read again at every scan (their write is within the
+// time resolution of the scan): an unchanged folder gives the same library again, and a file
 // added, changed or removed in between shows in the next scan, on one thread or several.
 TEST_F(LibraryTest, EachScanReadsTheFolderAfresh) {
     game_.Start(1);
@@ -227,6 +230,150 @@ TEST_F(LibraryTest, EachScanReadsTheFolderAfresh) {
         ASSERT_NE(named("CHANGED"), after.end());
         EXPECT_FLOAT_EQ(named("CHANGED")->fMass, 999.0f);
     }
+}
+
+}  // namespace
+}  // namespace FilesTest
+
+namespace FilesTest {
+namespace {
+
+// Sets the file's last write time `age` before now, as a library's files written long ago have.
+void Age(const fs::path& file, std::chrono::seconds age) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+// The messages of one scan's lines: from "Clearing" to "Configs loaded", both included, of the
+// `index`th scan in the log.
+std::vector<std::string> ScanMessages(const std::vector<std::string>& log, std::size_t index) {
+    const std::vector<std::string> messages = Messages(log);
+    std::size_t seen = 0;
+    for (auto it = messages.begin(); it != messages.end(); ++it) {
+        if (*it == "[ DEBUG ] [Files] Clearing and handling items..." && seen++ == index) {
+            const auto last = std::find_if(it, messages.end(), [](const std::string& m) {
+                return m.rfind("[ INFO  ] [Files] Configs loaded: ", 0) == 0;
+            });
+            return std::vector<std::string>(it, last == messages.end() ? last : last + 1);
+        }
+    }
+    return {};
+}
+
+// A file the listing shows unchanged is not opened again: rewriting it behind the listing's back
+// (same size, its time put back) leaves the library as it was. Its lines are written again, so the
+// log reads the same; a file changed, added or removed shows, on one thread or several.
+TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
+    game_.Start(1);
+    for (const int count : {3, 80}) {
+        SCOPED_TRACE(count);
+        std::error_code error;
+        fs::remove_all(Files(), error);
+        for (int i = 0; i < count; ++i) {
+            const fs::path file = Files() / ("f" + std::to_string(i) + ".xml");
+            ::Test::WriteFile(file, i == 2 ? std::string("<Item>") : HandlingXml("N" + std::to_string(i)));
+            Age(file, std::chrono::hours(1));
+        }
+        const std::size_t scansBefore = LogWith("Clearing and handling items").size();
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), static_cast<std::size_t>(count - 1));
+
+        // The same size, the same time: only a read would see the new mass.
+        const fs::path behind = Files() / "f0.xml";
+        const fs::file_time_type time = fs::last_write_time(behind);
+        const std::string text = HandlingXml("N0", "", "fMass", "  <fMass value=\"1500.0\" />");
+        const std::string same = HandlingXml("N0", "", "fMass", "  <fMass value=\"1600.0\" />");
+        ::Test::WriteFile(behind, text);
+        fs::last_write_time(behind, time);
+        ScanHandlingFiles();  // its size changed: read again
+        ::Test::WriteFile(behind, same);
+        fs::last_write_time(behind, time);
+        ScanHandlingFiles();
+        const auto log = ::Test::ReadLines(LogFile());
+        EXPECT_EQ(ScanMessages(log, scansBefore + 2), ScanMessages(log, scansBefore + 1));
+        EXPECT_FALSE(ScanMessages(log, scansBefore + 2).empty());
+        const auto& library = HandlingLibrary();
+        const auto named = [&](const std::string& name) {
+            return std::find_if(library.begin(), library.end(), [&](const auto& item) { return item.Name == name; });
+        };
+        ASSERT_EQ(library.size(), static_cast<std::size_t>(count - 1));
+        ASSERT_NE(named("N0"), library.end());
+        EXPECT_FLOAT_EQ(named("N0")->fMass, 1500.0f) << "read again";
+
+        ::Test::WriteFile(Files() / "added.xml", HandlingXml("ADDED"));
+        ::Test::WriteFile(behind, HandlingXml("CHANGED", "", "fMass", "  <fMass value=\"999\" />"));
+        fs::last_write_time(behind, time);
+        fs::remove(Files() / "f1.xml");
+        ScanHandlingFiles();
+        EXPECT_EQ(library.size(), static_cast<std::size_t>(count - 1));
+        EXPECT_NE(named("ADDED"), library.end());
+        EXPECT_EQ(named("N1"), library.end());
+        EXPECT_EQ(named("N0"), library.end());
+        ASSERT_NE(named("CHANGED"), library.end());
+        EXPECT_FLOAT_EQ(named("CHANGED")->fMass, 999.0f);
+        EXPECT_EQ(LogWith("[Files] Added handling [ADDED]").size(), count == 3 ? 1u : 2u);
+    }
+}
+
+// A write within the file system's time resolution of the scan that read the file may leave its
+// time as it was; such a file is read again until its write is older than a scan by more than that.
+TEST_F(LibraryTest, ARewriteOfTheSameSizeJustAfterTheScanShows) {
+    const fs::path file = Files() / "fresh.xml";
+    ::Test::WriteFile(file, HandlingXml("FRESH", "", "fMass", "  <fMass value=\"1500.0\" />"));
+    const fs::file_time_type time = fs::last_write_time(file);
+    game_.Start(1);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+
+    for (const char* mass : {"1600.0", "1700.0"}) {
+        ::Test::WriteFile(file, HandlingXml("FRESH", "", "fMass", std::string("  <fMass value=\"") + mass + "\" />"));
+        fs::last_write_time(file, time);  // a time resolution coarser than the two writes
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), 1u);
+        EXPECT_FLOAT_EQ(HandlingLibrary()[0].fMass, std::stof(mass));
+    }
+}
+
+// The log's level is part of what a kept file's lines are: lines dropped when it was read would
+// be missing when they are written again, so a file read at another level is read again.
+TEST_F(LibraryTest, AChangedLogLevelReadsTheFilesAgain) {
+    const fs::path file = Files() / "a.xml";
+    ::Test::WriteFile(file, HandlingXml("ALPHA"));
+    Age(file, std::chrono::hours(1));
+    game_.Start(1);
+    Logger::SetMinLevel(LogLevel::Info);
+    ScanHandlingFiles();
+    Logger::SetMinLevel(LogLevel::Debug);
+    ScanHandlingFiles();
+    EXPECT_EQ(LogWith("[Files] Added handling [ALPHA]").size(), 2u);
+    EXPECT_EQ(LogWith("[Parse] Reading handling [ALPHA]").size(), 2u);
+}
+
+}  // namespace
+}  // namespace FilesTest
+
+namespace FilesTest {
+namespace {
+
+// A pack in the folder gives an entry per definition, each knowing its place in the file; the
+// count of the INFO line is of entries.
+TEST_F(LibraryTest, APackGivesOneEntryPerDefinition) {
+    ::Test::WriteFile(Files() / "handling.meta", ::Test::ThreeVehiclePack());
+    ::Test::WriteFile(Files() / "solo.xml", HandlingXml("SOLO"));
+    game_.Start(1);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"JET", "MOTO", "SOLO", "SPORTY"}));
+    EXPECT_EQ(LogWith("[ INFO  ] [Files] Configs loaded: 4").size(), 1u);
+    for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
+        const VARN::CHandlingDataItem& item = HandlingLibrary()[i];
+        const LibraryPlace place = HandlingLibraryPlace(i);
+        if (item.Name == "SOLO") {
+            EXPECT_EQ(place.count, 1u);
+            EXPECT_EQ(place.index, 1u);
+        } else {
+            EXPECT_EQ(item.FileName, "handling.meta");
+            EXPECT_EQ(place.count, 3u);
+            EXPECT_EQ(place.index, item.Name == "SPORTY" ? 1u : item.Name == "MOTO" ? 2u : 3u) << item.Name;
+        }
+    }
+    EXPECT_EQ(LogWith("[ DEBUG ] [Files] Added handling [MOTO]").size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sim/programs/files_written.h"
 #include "sim/host/session.h"
 #include "tests/support/handling_values.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -208,6 +209,19 @@ TEST_F(SaveFlow, ANameAlreadyTakenInAnyCaseOrKindGetsTheNextFreeNumber) {
         ASSERT_FALSE(player_.notifications.empty());
         EXPECT_EQ(player_.notifications.back(), "Saved as " + fs::path(c.written).stem().string());
     }
+}
+
+// A pack holds many definitions, one of them perhaps the very one being saved: the save never
+// writes into it, whatever names are typed, and the pack reads as before.
+TEST_F(SaveFlow, APackInTheLibraryIsNeverWrittenInto) {
+    fs::remove_all(Library());
+    fs::create_directories(Library());
+    const std::string pack = ::Test::ThreeVehiclePack();
+    ::Test::WriteFile(Library() / "handling.meta", pack);
+    Save("SPORTY", "handling");
+    EXPECT_EQ(::Test::ReadFile(Library() / "handling.meta"), pack);
+    EXPECT_TRUE(fs::is_regular_file(Library() / "handling_00.xml"));
+    EXPECT_EQ(ReadHandlingEntries((Library() / "handling.meta").string()).size(), 3u);
 }
 
 TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {

@@ -553,3 +553,44 @@ TEST_F(MenuInGame, AClosedMenuDrawsNothingAndAMissingDictionaryOnlyCostsItsSprit
 }
 
 }  // namespace
+
+namespace MenuTest {
+namespace {
+
+// A long list calls only its shown rows and skips the others: every frame draws what calling
+// every row draws, wherever the highlight is, and accepting works on the rows called.
+TEST_F(MenuInGame, SkippedRowsDrawAndCountAsTheirOptionCallsWould) {
+    constexpr int kRows = 40;
+    bool skipping = false;
+    int accepted = 0;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("List");
+        const int first = skipping ? std::min(kRows, m.FirstShownOption() - 1) : 0;
+        const int end = skipping ? std::min(kRows, m.LastShownOption()) : kRows;
+        m.SkipOptions(first);
+        for (int i = first; i < end; ++i) {
+            if (m.Option(fmt::format("Option {}", i + 1)).Accepted) {
+                accepted = i + 1;
+            }
+        }
+        m.SkipOptions(kRows - std::max(first, end));
+    };
+    Open();
+    for (const int highlighted : {1, 10, 11, 25, 40}) {
+        SCOPED_TRACE(highlighted);
+        menu->currentOption = highlighted;
+        skipping = false;
+        const Sim::FrameRecord all = Frame();
+        skipping = true;
+        const Sim::FrameRecord& shown = Frame();
+        ASSERT_EQ(shown.draws.size(), all.draws.size());
+        EXPECT_EQ(DrawnRows(shown), DrawnRows(all));
+        EXPECT_NE(shown.FindText(fmt::format("{} / {}", highlighted, kRows)), nullptr);
+        EXPECT_EQ(menu->optionCount, kRows);
+    }
+    Tap(kSelect);
+    EXPECT_EQ(accepted, 40);
+}
+
+}  // namespace
+}  // namespace MenuTest

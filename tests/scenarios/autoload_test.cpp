@@ -15,6 +15,8 @@
 
 #include "editor/flags_editor.h"
 #include "files/handling_library.h"
+#include "mainmenu/load_menu.h"
+#include "memory/vehicle_offsets.h"
 #include "script/data_folder.h"
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
@@ -94,10 +96,14 @@ protected:
         g.Highlight(kLoadRow);
         g.Tap(kSelect);
         ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+        // The list's rows, as the menu orders them: the vehicle's own entries first, below "Search".
         const auto& library = HandlingLibrary();
-        const auto at = std::find_if(library.begin(), library.end(), [&](const auto& i) { return i.FileName == file; });
-        ASSERT_NE(at, library.end()) << file;
-        g.Highlight(static_cast<int>(at - library.begin()) + 1);
+        const VARN::CHandlingData* record = GetHandlingPtr(g.Vehicle());
+        std::size_t ownCount = 0;
+        const std::vector<std::size_t> rows = LoadMenuRows(library, "", record != nullptr ? record->handlingName : 0, ownCount);
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) { return library[i].FileName == file; });
+        ASSERT_NE(at, rows.end()) << file;
+        g.Highlight(static_cast<int>(at - rows.begin()) + 2);
     }
     // Space, as the player taps it: down for a few frames, then up.
     const Sim::FrameRecord& Space() {

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMenuKey = 0xDB;  // the default menu key, VK_OEM_4
 constexpr int kDown = 0x28;
+constexpr int kUp = 0x26;
 constexpr int kSelect = 0x0D;
 constexpr int kBack = 0x08;
 
@@ -129,7 +130,7 @@ TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredV
     }
     ASSERT_LT(row, HandlingLibrary().size());
     Choose(kLoadOption);
-    Tap(kDown, static_cast<int>(row));
+    Tap(kDown, static_cast<int>(row) + 1);  // below the "Search" row
     // The highlighted file's overview is on screen before it is chosen.
     EXPECT_TRUE(OnScreen("Handling overview"));
     EXPECT_TRUE(OnScreen("File: my tune.xml"));
@@ -160,6 +161,8 @@ TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) 
     const GetSet::RecordLayout& carLayout = GetSet::kSubLayouts.at(Sim::SubDef::Kind::Car);
     const std::vector<std::uint8_t> carBefore = ::Test::Bytes(carRecord, carLayout.size);
 
+    Tap(kDown);  // below the "Search" row
+    EXPECT_TRUE(OnScreen(tuned.name + " (this vehicle)")) << "the vehicle's own handling name, marked";
     Tap(kSelect);
 
     EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling");
@@ -184,6 +187,7 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     }
     EXPECT_EQ(rows.size(), 2u);
 
+    Tap(kDown);  // below the "Search" row
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         Tap(kSelect);
@@ -192,6 +196,39 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
         Tap(kDown);
     }
     EXPECT_NE(HandlingLibrary()[0].fMass, HandlingLibrary()[1].fMass);
+}
+
+// The "Search" row asks for a text on the on-screen keyboard: the list then holds the entries
+// holding it, the subtitle says how many of all; an empty answer lists them all again.
+TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
+    fs::create_directories(Library());
+    for (const auto& [file, name] : {std::pair{"a.xml", "ALPHA"}, std::pair{"b.xml", "BETA"}, std::pair{"c.xml", "GAMMA"}}) {
+        ::Test::WriteFile(Library() / file, std::string("<Item type=\"CHandlingData\"><handlingName>") + name +
+                                                "</handlingName></Item>");
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    EXPECT_TRUE(OnScreen("Search"));
+    EXPECT_TRUE(OnScreen("Corsair GT"));
+
+    Type("b.X");  // the file name of BETA, in another case
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("1 of 3"));
+    EXPECT_TRUE(OnScreen("BETA"));
+    EXPECT_FALSE(OnScreen("ALPHA"));
+    EXPECT_FALSE(OnScreen("GAMMA"));
+    Tap(kDown);
+    Tap(kSelect);
+    EXPECT_EQ(Posted().back(), "Applied BETA handling");
+
+    Tap(kUp);
+    Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Empty, "", 0});
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("Corsair GT"));
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"}) EXPECT_TRUE(OnScreen(name)) << name;
 }
 
 TEST_F(HandlingFiles, WithoutAVehicleTheLoadMenuOffersNothingToApply) {

@@ -165,8 +165,8 @@ TEST_F(MenuScenario, EditAndLoadLeadToTheirMenusThatBackspaceLeaves) {
         const char* title;
         bool empty;
     };
-    // The load menu lists the library, which is empty here.
-    for (const Case c : {Case{1, "EditMenu", "Edit Handling", false}, Case{3, "LoadMenu", "Load Handling", true}}) {
+    // The load menu lists the library, which is empty here: only its "Search" row is shown.
+    for (const Case c : {Case{1, "EditMenu", "Edit Handling", false}, Case{3, "LoadMenu", "Load Handling", false}}) {
         SCOPED_TRACE(c.menu);
         GetMenu().currentOption = c.option;
         Tap(kSelect);
@@ -175,6 +175,10 @@ TEST_F(MenuScenario, EditAndLoadLeadToTheirMenusThatBackspaceLeaves) {
         const Sim::FrameRecord& shown = Frames(1);
         EXPECT_NE(shown.FindText(c.title), nullptr);
         EXPECT_EQ(OptionTexts(shown).empty(), c.empty);
+        if (std::string(c.menu) == "LoadMenu") {
+            ASSERT_FALSE(OptionTexts(shown).empty());
+            EXPECT_EQ(OptionTexts(shown).front(), "Search");
+        }
         Tap(kCancel);
         EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
         EXPECT_EQ(GetMenu().currentOption, c.option) << "back on the entry that led there";

@@ -133,7 +133,7 @@ TEST_F(Restore, ALoadedFileIsUndoneMainAndSubHandlingAlike) {
                       GetSet::FileFor(tuned, tuned.subs.at(0).car));
     Choose(kLoadRow);
     ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
-    g.Highlight(1);
+    g.Highlight(2);  // the first entry, below "Search"
     g.Tap(kSelect);
     ASSERT_EQ(Posted(), "Applied " + tuned.name + " handling");
     const Snapshot loaded = Take(g.Record());
@@ -228,7 +228,7 @@ TEST_F(RestoreWithRebinder, ItRestoresTheRecordTheEditMenuEdits) {
     ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
                       GetSet::FileFor(tuned, tuned.subs.at(0).car));
     Choose(kLoadRow);
-    g.Highlight(1);
+    g.Highlight(2);  // the first entry, below "Search"
     g.Tap(kSelect);
     EditMenu();
     g.Highlight(MainRow("fMass") + 1);  // below "Edit original?"

@@ -111,7 +111,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("Pictures:      20 in " + out.string() + "\n")) << run.output;
     for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
-                             "frame-1030.png", "frame-1110.png"}) {
+                             "frame-1060.png", "frame-1140.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
         EXPECT_GT(fs::file_size(out / name), 1000u) << name;
     }
@@ -149,6 +149,24 @@ TEST(Demo, InputThatCannotBeReadIsAUsageError) {
     const DemoRun run = Demo("--input 'at 5 tap NOKEY'");
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.Has("input script line 1: unknown key \"NOKEY\"")) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// --timings: the plug-in's time per frame after the run, with every frame the menu opened in.
+TEST(Demo, TimingsListThePluginsTimePerFrameAndEachOpeningOfTheMenu) {
+    const DemoRun run = Demo("--frames 120 --timings --input 'at 30 tap VK_OEM_4; at 50 tap VK_OEM_4; at 80 tap VK_OEM_4'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.Has("Plug-in time per frame (120 frames):\n")) << run.output;
+    for (const char* line : {"  median           ", "  99th percentile  ", "  slowest          "}) {
+        EXPECT_TRUE(run.Has(line)) << line;
+    }
+    EXPECT_TRUE(run.Has("  menu openings    2\n")) << run.output;
+    EXPECT_TRUE(run.Has("    frame 31: ")) << run.output;
+    EXPECT_TRUE(run.Has("    frame 81: ")) << run.output;
+    EXPECT_FALSE(Demo("--frames 10").Has("Plug-in time per frame"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/data_folder.h"
 #include "script/platform.h"
@@ -210,6 +211,50 @@ TEST(WinFileAttributes, MakeWritableOnAMissingPathGivesTheSystemsErrorText) {
     EXPECT_NE(error.back(), '\n');
     EXPECT_NE(error.back(), '.');
     EXPECT_NE(error, "unknown error");
+}
+
+// The library's rescan trusts what the listing says of each file; it must say what the file
+// system holds, a sub-folder included, and never open a file to say it.
+TEST(WinFolderListing, GivesEachEntrysSizeAndWriteTimeAsTheSystemHasThem) {
+    const std::string folder = WinTest::ExeFolder() + "\\listing";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryA((folder + "\\sub.xml").c_str(), nullptr);
+    const std::string file = folder + "\\a.xml";
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(h, "12345", 5, &written, nullptr));
+    FILETIME stamped{};
+    stamped.dwHighDateTime = 0x01D00000;  // some time in 2014
+    ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &stamped));
+    CloseHandle(h);
+    // Held open without sharing: a listing that opened the file would fail on it.
+    HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    std::string error;
+    const std::vector<Platform::ListedEntry> entries = Platform::ListFolder(Platform::PathFromNarrow(folder), error);
+    CloseHandle(held);
+    EXPECT_TRUE(error.empty()) << error;
+    ASSERT_EQ(entries.size(), 2u);
+    for (const Platform::ListedEntry& entry : entries) {
+        const std::string name = entry.path.filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(entry.link);
+        if (name == "a.xml") {
+            EXPECT_FALSE(entry.folder);
+            EXPECT_EQ(entry.size, 5u);
+            EXPECT_EQ(entry.writeTime, static_cast<std::int64_t>(std::uint64_t{0x01D00000} << 32));
+        } else {
+            EXPECT_EQ(name, "sub.xml");
+            EXPECT_TRUE(entry.folder);
+        }
+    }
+    // The file system's clock: now is long after 2014, and stamps are in its units.
+    EXPECT_GT(Platform::FileSystemNow(), static_cast<std::int64_t>(std::uint64_t{0x01D00000} << 32));
+
+    Platform::ListFolder(Platform::PathFromNarrow(folder + "\\missing"), error);
+    EXPECT_FALSE(error.empty());
 }
 
 // The log's file while the game runs: others read it, write to it and delete it, and every line

@@ -6,6 +6,7 @@
 
 #include "script/platform.h"
 #include "sim/host/file_moves.h"
+#include "sim/host/folder_listing.h"
 
 namespace Platform {
 
@@ -14,6 +15,12 @@ std::string ModuleFileName(void*) { return ""; }
 // Narrow paths are the file system's own bytes here.
 std::filesystem::path PathFromNarrow(const std::string& narrow) { return std::filesystem::path(narrow); }
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path) { return path.native(); }
+
+std::vector<ListedEntry> ListFolder(const std::filesystem::path& folder, std::string& error) {
+    return Sim::PortableListFolder(folder, error);
+}
+
+std::int64_t FileSystemNow() { return Sim::PortableFileSystemNow(); }
 
 std::optional<std::string> LocalAppDataFolder() { return std::nullopt; }
 

@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "files/handling_diff.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
 #include "script/log_safe.h"
@@ -20,10 +22,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: varnwright-handling [--log FILE] COMMAND ...\n"
-    "  show [--json] FILE     read FILE and print what the plug-in reads from it\n"
-    "  check FILE...          read each FILE and report whether it is usable and its problems\n"
-    "  rewrite IN OUT         read IN and write it to OUT as the plug-in writes handling files\n"
-    "  split FILE OUTDIR      write every CHandlingData Item of FILE to its own file in OUTDIR\n"
+    "  show [--json] [--item NAME] FILE   read FILE and print what the plug-in reads from it\n"
+    "  check [--item NAME] FILE...        read each FILE and report whether it is usable and its problems\n"
+    "  rewrite [--item NAME] IN OUT       read IN and write it to OUT as the plug-in writes handling files\n"
+    "  diff [--item NAME] A [--item NAME] B\n"
+    "                                     print every field in which B differs from A, with both values;\n"
+    "                                     exit 0 when none does, 1 when some do, 2 on an error\n"
+    "  split FILE OUTDIR                  write every CHandlingData Item of FILE to its own file in OUTDIR\n"
+    "A file in the game's own layout (CHandlingDataMgr) holds many definitions, as the library reads\n"
+    "it: the commands act on the first, or with --item NAME on the first whose handlingName is NAME.\n"
     "Log lines go to standard error, or with --log to the end of FILE.\n";
 
 int Usage(std::ostream& err, std::string_view problem) {
@@ -34,47 +41,131 @@ int Usage(std::ostream& err, std::string_view problem) {
     return kExitUsage;
 }
 
-int Show(const std::vector<std::string>& args, ToolLog& log, std::ostream& out) {
+// The definition of a file that a command acts on.
+struct Picked {
+    VARN::CHandlingDataItem item;
+    std::size_t index = 0;  // from 1; 0 when none was found
+    std::size_t count = 0;  // definitions in the file
+    std::vector<std::string> names;
+};
+
+// The first definition of `file`, or the first named `name`.
+Picked Pick(const std::string& file, const std::optional<std::string>& name) {
+    Picked picked;
+    std::vector<VARN::CHandlingDataItem> items = ReadHandlingEntries(file);
+    picked.count = items.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        picked.names.push_back(items[i].Name);
+        if (picked.index == 0 && (!name || items[i].Name == *name)) {
+            picked.index = i + 1;
+            picked.item = std::move(items[i]);
+        }
+    }
+    return picked;
+}
+
+// ", item K of N" for a file of several definitions, nothing for a file of one.
+std::string PlaceText(const Picked& picked) {
+    return picked.count > 1 ? fmt::format(", item {} of {}", picked.index, picked.count) : std::string();
+}
+
+// Why nothing was picked, for the error message.
+std::string PickFailure(const std::string& file, const Picked& picked, const std::optional<std::string>& name) {
+    if (picked.count == 0) {
+        return fmt::format("{} is not a usable handling file", file);
+    }
+    return fmt::format("{} holds no item {}", file, LogSafe(name.value_or("")));
+}
+
+// Takes "--item NAME" at args[i]; false on a missing NAME.
+bool TakeItem(const std::vector<std::string>& args, std::size_t& i, std::optional<std::string>& item) {
+    if (args[i] != "--item") {
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        return false;
+    }
+    item = args[++i];
+    return true;
+}
+
+int Show(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
     bool json = false;
+    std::optional<std::string> itemName;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--item") {
+            if (!TakeItem(args, i, itemName)) {
+                return -1;
+            }
         } else {
-            files.push_back(arg);
+            files.push_back(args[i]);
         }
     }
     if (files.size() != 1) {
         return -1;
     }
-    const VARN::CHandlingDataItem item = ReadHandlingFile(files.front());
+    const Picked picked = Pick(files.front(), itemName);
     log.Collect();
-    if (json) {
-        out << ItemToJson(item).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
-    } else {
-        out << ItemListing(item);
+    if (picked.index == 0 && itemName && picked.count > 0) {
+        err << fmt::format("varnwright-handling: {}\n", PickFailure(files.front(), picked, itemName));
+        return kExitFailed;
     }
-    return item.Name.empty() ? kExitFailed : kExitOk;
+    if (json) {
+        nlohmann::ordered_json shown = ItemToJson(picked.item);
+        if (picked.count > 1) {
+            shown["Item"] = picked.index;
+            shown["Items"] = picked.count;
+        }
+        out << shown.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    } else {
+        if (picked.count > 1) {
+            out << fmt::format("Item         {} of {}\n", picked.index, picked.count);
+        }
+        out << ItemListing(picked.item);
+    }
+    return picked.item.Name.empty() ? kExitFailed : kExitOk;
 }
 
-int Check(const std::vector<std::string>& files, ToolLog& log, std::ostream& out) {
+int Check(const std::vector<std::string>& args, ToolLog& log, std::ostream& out) {
+    std::optional<std::string> itemName;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--item") {
+            if (!TakeItem(args, i, itemName)) {
+                return -1;
+            }
+        } else {
+            files.push_back(args[i]);
+        }
+    }
     if (files.empty()) {
         return -1;
     }
     bool allGood = true;
     for (const std::string& file : files) {
-        const VARN::CHandlingDataItem item = ReadHandlingFile(file);
+        const Picked picked = Pick(file, itemName);
         std::vector<LogRecord> problems;
         for (LogRecord& record : log.Collect()) {
             if (static_cast<int>(record.level) >= static_cast<int>(LogLevel::Warning)) {
                 problems.push_back(std::move(record));
             }
         }
-        const bool usable = !item.Name.empty();
+        const bool usable = picked.index != 0;
         allGood = allGood && usable && problems.empty();
         out << fmt::format("{}: {}", file, usable ? "usable" : "unusable");
-        if (usable) {
-            out << fmt::format(" (handling {})", LogSafe(item.Name));
+        if (usable && (itemName || picked.count == 1)) {
+            out << fmt::format(" (handling {}{})", LogSafe(picked.item.Name), PlaceText(picked));
+        } else if (usable) {
+            std::string names;
+            for (const std::string& name : picked.names) {
+                names += (names.empty() ? "" : ", ") + LogSafe(name);
+            }
+            out << fmt::format(" ({} items: {})", picked.count, names);
+        } else if (itemName && picked.count > 0) {
+            out << fmt::format(" (no item {})", LogSafe(*itemName));
         }
         out << fmt::format(", {} problem{}\n", problems.size(), problems.size() == 1 ? "" : "s");
         for (const LogRecord& problem : problems) {
@@ -92,23 +183,70 @@ int Check(const std::vector<std::string>& files, ToolLog& log, std::ostream& out
 }
 
 int Rewrite(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
+    std::optional<std::string> itemName;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--item") {
+            if (!TakeItem(args, i, itemName)) {
+                return -1;
+            }
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2) {
         return -1;
     }
-    const VARN::CHandlingDataItem item = ReadHandlingFile(args[0]);
+    const Picked picked = Pick(files[0], itemName);
     log.Collect();
-    if (item.Name.empty()) {
-        err << fmt::format("varnwright-handling: {} is not a usable handling file\n", args[0]);
+    if (picked.index == 0) {
+        err << fmt::format("varnwright-handling: {}\n", PickFailure(files[0], picked, itemName));
         return kExitFailed;
     }
-    const bool written = WriteHandlingFile(item, args[1]);
+    const bool written = WriteHandlingFile(picked.item, files[1]);
     log.Collect();
     if (!written) {
-        err << fmt::format("varnwright-handling: writing {} failed\n", args[1]);
+        err << fmt::format("varnwright-handling: writing {} failed\n", files[1]);
         return kExitFailed;
     }
-    out << fmt::format("{} -> {} (handling {})\n", args[0], args[1], item.Name);
+    out << fmt::format("{} -> {} (handling {}{})\n", files[0], files[1], picked.item.Name, PlaceText(picked));
     return kExitOk;
+}
+
+// Exit codes as diff(1) has them.
+constexpr int kExitSame = 0;
+constexpr int kExitDiffer = 1;
+constexpr int kExitTrouble = 2;
+
+int Diff(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> pending;
+    std::vector<std::pair<std::string, std::optional<std::string>>> sides;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--item") {
+            if (!TakeItem(args, i, pending)) {
+                return -1;
+            }
+        } else {
+            sides.emplace_back(args[i], std::exchange(pending, std::nullopt));
+        }
+    }
+    if (sides.size() != 2 || pending) {
+        return -1;
+    }
+    Picked picked[2];
+    for (int side = 0; side < 2; ++side) {
+        picked[side] = Pick(sides[side].first, sides[side].second);
+        log.Collect();
+        if (picked[side].index == 0) {
+            err << fmt::format("varnwright-handling: {}\n", PickFailure(sides[side].first, picked[side], sides[side].second));
+            return kExitTrouble;
+        }
+    }
+    const std::vector<HandlingDiff::Difference> differences = HandlingDiff::Differences(picked[0].item, picked[1].item);
+    for (const HandlingDiff::Difference& difference : differences) {
+        out << fmt::format("{}: {} -> {}\n", difference.field, difference.left, difference.right);
+    }
+    return differences.empty() ? kExitSame : kExitDiffer;
 }
 
 int Split(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
@@ -170,7 +308,13 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     }
     int result = -1;
     if (command == "show") {
-        result = Show(args, log, out);
+        result = Show(args, log, out, err);
+    } else if (command == "diff") {
+        result = Diff(args, log, out, err);
+        if (result < 0) {
+            Usage(err, "wrong arguments for diff");
+            return kExitTrouble;
+        }
     } else if (command == "check") {
         result = Check(args, log, out);
     } else if (command == "rewrite") {

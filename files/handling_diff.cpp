@@ -1,0 +1,147 @@
+#include "files/handling_diff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "files/field_values.h"
+#include "files/handling_fields.h"
+
+namespace HandlingDiff {
+
+namespace {
+
+enum class Form { Float, Vector, Int, Gears, Flags, ClassName, TypeName };
+
+// One field's value as read from a record.
+struct Value {
+    const char* name = nullptr;
+    Form form = Form::Float;
+    float f[3] = {};
+    std::int64_t n = 0;
+};
+
+// Collects a record's fields in visiting order.
+struct Collector {
+    std::vector<Value> values;
+
+    void Float(const char* name, float value, bool) { values.push_back({name, Form::Float, {value, 0, 0}, 0}); }
+    void Vector(const char* name, const VARN::CVector3& v, bool) { values.push_back({name, Form::Vector, {v.x, v.y, v.z}, 0}); }
+    void Int(const char* name, std::int32_t value, bool) { values.push_back({name, Form::Int, {}, value}); }
+    void Gears(const char* name, std::uint8_t value, bool) { values.push_back({name, Form::Gears, {}, value}); }
+    void Flags(const char* name, std::uint32_t value, bool) { values.push_back({name, Form::Flags, {}, value}); }
+    void ClassName(const char* name, std::uint32_t value, bool) { values.push_back({name, Form::ClassName, {}, value}); }
+    void TypeName(const char* name, std::int32_t value) { values.push_back({name, Form::TypeName, {}, value}); }
+};
+
+bool SameFloat(float a, float b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b);
+    }
+    return a == b || std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool Same(const Value& a, const Value& b) {
+    switch (a.form) {
+        case Form::Float: return SameFloat(a.f[0], b.f[0]);
+        case Form::Vector: return SameFloat(a.f[0], b.f[0]) && SameFloat(a.f[1], b.f[1]) && SameFloat(a.f[2], b.f[2]);
+        default: return a.n == b.n;
+    }
+}
+
+std::string Text(const Value& v) {
+    switch (v.form) {
+        case Form::Float: return FieldValues::FormatFloat(v.f[0]);
+        case Form::Vector:
+            return fmt::format("{}, {}, {}", FieldValues::FormatFloat(v.f[0]), FieldValues::FormatFloat(v.f[1]),
+                               FieldValues::FormatFloat(v.f[2]));
+        case Form::Int:
+        case Form::Gears: return fmt::format("{}", v.n);
+        case Form::Flags: return FieldValues::FormatFlags(static_cast<std::uint32_t>(v.n));
+        case Form::ClassName: return FieldValues::AIHandlingName(static_cast<std::uint32_t>(v.n));
+        case Form::TypeName: {
+            const std::string_view name = VARN::HandlingTypeName(static_cast<std::int32_t>(v.n));
+            return name.empty() ? fmt::format("{}", v.n) : std::string(name);
+        }
+    }
+    return {};
+}
+
+// Walks both definitions; `report(prefix, left, right)` for every field that differs, with null
+// for the side that lacks the record.
+template <class Report>
+void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right, Report&& report) {
+    const auto records = [&](const std::string& prefix, const Collector* a, const Collector* b) {
+        const Collector& shape = a != nullptr ? *a : *b;
+        for (std::size_t i = 0; i < shape.values.size(); ++i) {
+            const Value* l = a != nullptr ? &a->values[i] : nullptr;
+            const Value* r = b != nullptr ? &b->values[i] : nullptr;
+            if (l == nullptr || r == nullptr || !Same(*l, *r)) {
+                report(prefix, shape.values[i].name, l, r);
+            }
+        }
+    };
+    Collector mainLeft;
+    Collector mainRight;
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(left), mainLeft);
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(right), mainRight);
+    records(std::string(), &mainLeft, &mainRight);
+
+    HandlingFields::ForEachSubKind(left, [&](std::string_view className, const auto& leftItems) {
+        using Items = std::decay_t<decltype(leftItems)>;
+        const Items* rightItems = nullptr;
+        HandlingFields::ForEachSubKind(right, [&](std::string_view other, const auto& items) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(items)>, Items>) {
+                if (other == className) {
+                    rightItems = &items;
+                }
+            }
+        });
+        const std::size_t count = std::max(leftItems.size(), rightItems->size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto* l = i < leftItems.size() ? &leftItems[i] : nullptr;
+            const auto* r = i < rightItems->size() ? &(*rightItems)[i] : nullptr;
+            Collector a;
+            Collector b;
+            if (l != nullptr) HandlingFields::VisitSub(*l, a);
+            if (r != nullptr) HandlingFields::VisitSub(*r, b);
+            const std::string prefix = fmt::format("{}[{}].", className, i);
+            records(prefix, l != nullptr ? &a : nullptr, r != nullptr ? &b : nullptr);
+            if constexpr (std::is_same_v<typename Items::value_type, VARN::CCarHandlingDataItem>) {
+                const std::size_t none = 0;
+                const std::size_t leftCount = l != nullptr ? l->AdvancedDataItems.size() : none;
+                const std::size_t rightCount = r != nullptr ? r->AdvancedDataItems.size() : none;
+                for (std::size_t k = 0; k < std::max(leftCount, rightCount); ++k) {
+                    Collector x;
+                    Collector y;
+                    if (k < leftCount) HandlingFields::VisitAdvanced(l->AdvancedDataItems[k], x);
+                    if (k < rightCount) HandlingFields::VisitAdvanced(r->AdvancedDataItems[k], y);
+                    records(fmt::format("{}AdvancedData[{}].", prefix, k), k < leftCount ? &x : nullptr,
+                            k < rightCount ? &y : nullptr);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right) {
+    std::vector<Difference> found;
+    Compare(left, right, [&](const std::string& prefix, const char* name, const Value* l, const Value* r) {
+        found.push_back({prefix + name, l != nullptr ? Text(*l) : "-", r != nullptr ? Text(*r) : "-"});
+    });
+    return found;
+}
+
+std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right) {
+    std::size_t count = 0;
+    Compare(left, right, [&](const std::string&, const char*, const Value*, const Value*) { ++count; });
+    return count;
+}
+
+}  // namespace HandlingDiff

@@ -1,0 +1,32 @@
+#pragma once
+// What differs between two handling definitions, field by field in file units: the handling
+// tool's `diff` and the load menu's "Differs from this vehicle" line use the same comparison.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "handling/handling_item.h"
+
+namespace HandlingDiff {
+
+// One field that differs: its name ("fMass", "CCarHandlingData[0].fToeFront",
+// "CCarHandlingData[0].AdvancedData[1].Value") and the two values as the handling files write
+// them; "-" for a record that one side does not have.
+struct Difference {
+    std::string field;
+    std::string left;
+    std::string right;
+};
+
+// Every field in which the two differ, in the order the files hold them: the main record, then
+// each kind of sub-handling record by position, each car record's advanced data after its fields.
+// A record only one side has differs in every field. Two numbers are the same when they agree to
+// within a millionth of their size, as a value taken out of the game and put back does; names,
+// files and descriptions are not compared.
+std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right);
+
+// How many fields Differences would list, without formatting any value.
+std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right);
+
+}  // namespace HandlingDiff

@@ -1,0 +1,112 @@
+// varnwright-handling on packs (--item) and its diff.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/host/install.h"
+#include "tests/support/pack_xml.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class PackToolTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = Sim::MakeTempFolder("varnwright-diff"); }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+    ToolResult Tool(const std::vector<std::string>& args) const {
+        std::string command = "'" + std::string(VARN_BIN_DIR) + "/varnwright-handling'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' </dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
+                ::Test::ReadFile(folder_ / "err")};
+    }
+    std::string Put(const std::string& name, const std::string& text) const {
+        ::Test::WriteFile(folder_ / name, text);
+        return (folder_ / name).string();
+    }
+    fs::path folder_;
+};
+
+TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
+    const std::string a = Put("a.xml", ::Test::HandlingXml("A", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
+                                                               "      <fToeFront value=\"0.1\" />\n    </Item>\n  </SubHandlingData>\n"));
+    const std::string same = Put("same.xml", ::Test::HandlingXml("OTHER NAME", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
+                                                                 "      <fToeFront value=\"0.100000\" />\n    </Item>\n  </SubHandlingData>\n"));
+    const std::string b = Put("b.xml", ::Test::HandlingXml("B", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
+                                                               "      <fToeFront value=\"0.2\" />\n      <AdvancedData>\n"
+                                                               "        <Item><Slot value=\"1\" /><Index value=\"0\" /><Value value=\"2\" /></Item>\n"
+                                                               "      </AdvancedData>\n    </Item>\n  </SubHandlingData>\n",
+                                                          "fMass", "  <fMass value=\"1600\" />"));
+    const std::string pack = Put("pack.meta", ::Test::ThreeVehiclePack());
+
+    EXPECT_EQ(Tool({"diff", a, same}).exitCode, 0);
+    EXPECT_EQ(Tool({"diff", a, same}).out, "");
+    const ToolResult differ = Tool({"diff", a, b});
+    EXPECT_EQ(differ.exitCode, 1) << differ.err;
+    EXPECT_EQ(differ.out, "fMass: 1500.000000 -> 1600.000000\n"
+                          "CCarHandlingData[0].fToeFront: 0.100000 -> 0.200000\n"
+                          "CCarHandlingData[0].AdvancedData[0].Slot: - -> 1\n"
+                          "CCarHandlingData[0].AdvancedData[0].Index: - -> 0\n"
+                          "CCarHandlingData[0].AdvancedData[0].Value: - -> 2.000000\n");
+
+    // --item picks a definition of a pack on either side.
+    const ToolResult moto = Tool({"diff", "--item", "MOTO", pack, "--item", "JET", pack});
+    EXPECT_EQ(moto.exitCode, 1);
+    EXPECT_THAT(moto.out, HasSubstr("fMass: 220.000000 -> 9000.000000\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CBikeHandlingData[0].fMaxBankAngle: 45.000000 -> -\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CFlyingHandlingData[0].fThrust: - -> 0.600000\n"));
+    EXPECT_EQ(Tool({"diff", "--item", "SPORTY", pack, pack}).exitCode, 0) << "the first is SPORTY";
+
+    for (const std::vector<std::string>& trouble : std::vector<std::vector<std::string>>{
+             {"diff", a},
+             {"diff", a, b, same},
+             {"diff", a, (folder_ / "absent.xml").string()},
+             {"diff", a, "--item", "NOPE", pack},
+             {"diff", a, b, "--item"},
+         }) {
+        EXPECT_EQ(Tool(trouble).exitCode, 2) << trouble.back();
+    }
+}
+
+TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
+    const std::string pack = Put("pack.meta", ::Test::ThreeVehiclePack());
+    const ToolResult show = Tool({"show", "--item", "MOTO", pack});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_THAT(show.out, HasSubstr("Item         2 of 3\nName         MOTO\n"));
+    EXPECT_THAT(Tool({"show", pack}).out, HasSubstr("Item         1 of 3\nName         SPORTY\n"));
+    EXPECT_THAT(Tool({"show", "--json", "--item", "JET", pack}).out, HasSubstr("\"Item\": 3"));
+    EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 1);
+
+    EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
+    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3), 0 problems\n"));
+    const ToolResult missing = Tool({"check", "--item", "NOPE", pack});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.out, HasSubstr("pack.meta: unusable (no item NOPE)"));
+
+    const std::string out = (folder_ / "moto.xml").string();
+    const ToolResult rewrite = Tool({"rewrite", "--item", "MOTO", pack, out});
+    EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
+    EXPECT_EQ(rewrite.out, pack + " -> " + out + " (handling MOTO, item 2 of 3)\n");
+    EXPECT_EQ(Tool({"diff", out, "--item", "MOTO", pack}).exitCode, 0);
+}
+
+}  // namespace
