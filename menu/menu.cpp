@@ -193,19 +193,16 @@ Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_
         drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
+        // A value found outside the range is shown as it is: the record it lives in is shared
+        // by every vehicle of the model, so looking at it must not write it. Only a step
+        // changes it, and a step from outside lands inside.
         if (leftPressed) {
-            value = value > min ? value - 1 : max;
+            value = value > max ? max : (value > min ? value - 1 : max);
             leftPressed = false;
         }
-        if (value < min) {
-            value = max;
-        }
         if (rightPressed) {
-            value = value < max ? value + 1 : min;
+            value = value < min ? min : (value < max ? value + 1 : min);
             rightPressed = false;
-        }
-        if (value > max) {
-            value = min;
         }
         if (onAccept && optionPressed) {
             std::int32_t typed = value;
@@ -227,19 +224,29 @@ Result Menu::FloatOption(const std::string& text, float& value, float min, float
         drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
+        // As IntOption: shown as stored, changed only by a step, which lands inside the range
+        // (a NaN steps to the end it moves towards).
         if (leftPressed) {
-            value = value > min ? value - step : max;
+            if (value > max) {
+                value = max;
+            } else {
+                value = value > min ? value - step : max;
+                if (!(value >= min)) {
+                    value = max;
+                }
+            }
             leftPressed = false;
         }
-        if (!(value >= min)) {
-            value = max;
-        }
         if (rightPressed) {
-            value = value < max ? value + step : min;
+            if (value < min) {
+                value = min;
+            } else {
+                value = value < max ? value + step : min;
+                if (!(value <= max)) {
+                    value = min;
+                }
+            }
             rightPressed = false;
-        }
-        if (value > max) {
-            value = min;
         }
         if (onAccept && optionPressed) {
             float typed = value;

@@ -120,7 +120,7 @@ TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
     }
 }
 
-TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) {
+TEST(EditMenu, AStoredValueOutOfRangeIsShownAsStoredUntilAStepBringsItInside) {
     EditorGame g;
     g.OpenEditMenu();
     int number = 0;
@@ -131,13 +131,16 @@ TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) 
         }
         const std::string name(f.name);
         SCOPED_TRACE(name);
-        g.Highlight(number - 1);
         const float above = f.max + std::max(10.0f * f.step, f.max * 0.5f);
         Load(g, name, above);
-        g.Frame();
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "not highlighted yet";
         g.Highlight(number);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min)));
+        g.Frames(3);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "highlighted, not stepped";
+        g.Step(kLeft);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.max))) << "left from above";
+        Load(g, name, above);
+        g.Step(kRight);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, f.min))) << "right from above wraps";
     }
 }
 

@@ -193,7 +193,9 @@ TEST(SubHandlingMenus, EveryFieldTypedSteppedWrappedAndRewrittenLandsInItsRecord
             g.Highlight(number == 1 ? 2 : 1);
             Put(sub, f, f.max * 2.0f);
             g.Highlight(number);
-            EXPECT_TRUE(Holds(sub, f, f.min)) << "found out of range";
+            EXPECT_TRUE(Holds(sub, f, f.max * 2.0f)) << "found out of range, shown as stored";
+            g.Step(kRight);
+            EXPECT_TRUE(Holds(sub, f, f.min)) << "a step from out of range lands inside";
             Put(sub, f, inside);
         }
         g.Tap(kCancel);
@@ -278,9 +280,11 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
     }
     Sim::Put<std::int32_t>(entries + 24, 0x08, 300);
     g.Highlight(group1 + 1);
-    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "left alone until highlighted";
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "left alone while not highlighted";
     g.Highlight(group1);
-    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 0);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "and while highlighted";
+    g.Step(kLeft);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 255) << "a step lands inside";
 
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 1)), "[1] Index");
     g.Step(kRight);
