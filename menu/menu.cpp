@@ -85,6 +85,9 @@ void Menu::Title(const std::string& title, const std::string& textureDict, const
 
 void Menu::Title(const std::string& title, const std::string& textureDict, const std::string& textureName,
                  float textScale) {
+    // A menu that entered another one this frame has had its say: only the menu current when
+    // the frame ends is drawn, so whatever an earlier title queued is dropped.
+    ClearFrameDrawing();
     optionCount = 0;
     runningHeight = 0.0f;
     std::size_t lineBreaks = 0;
@@ -312,17 +315,34 @@ void Menu::OpenMenu() {
     }
 }
 
+void Menu::ClearFrameDrawing() {
+    for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
+                        &textLayer}) {
+        layer->clear();
+    }
+    highlightedDetails.clear();
+    frameTexts_.clear();
+}
+
+bool Menu::ClampHighlight() {
+    const std::int32_t last = std::max(optionCount, 1);
+    const std::int32_t clamped = std::clamp(currentOption, 1, last);
+    if (clamped == currentOption) {
+        return false;
+    }
+    currentOption = clamped;
+    return true;
+}
+
 void Menu::EndFrame() {
     if (menuLevel <= 0) {
         // Steps queued by a menu function that closed the menu must not show at the next opening.
-        for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
-                            &textLayer}) {
-            layer->clear();
-        }
-        highlightedDetails.clear();
-        frameTexts_.clear();
+        ClearFrameDrawing();
         return;
     }
+    // A remembered option beyond a list that got shorter since, so the footer and the keys
+    // of the next frame speak of a row that exists.
+    ClampHighlight();
     drawMenuDetails();
     Natives::AlignScriptDrawingTopLeft();
     for (const auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
@@ -332,12 +352,7 @@ void Menu::EndFrame() {
         }
     }
     Natives::ResetScriptDrawingAlignment();
-    for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
-                        &textLayer}) {
-        layer->clear();
-    }
-    highlightedDetails.clear();
-    frameTexts_.clear();
+    ClearFrameDrawing();
 
     Natives::HideHelpTextThisFrame();
     for (std::int32_t component = 6; component <= 10; ++component) {

@@ -1,5 +1,6 @@
 // Tessel's input: the key-name table, key and control polling, key repeat, the key actions that
 // open, close and navigate the menu, and keeping the game from reacting while it is open.
+#include <algorithm>
 #include <string>
 
 #include "menu/menu.h"
@@ -236,14 +237,18 @@ void Menu::RunKeyActions(std::uint64_t now) {
     }
 
     if (input.IsHeld(NavKey::Down) || (controllerEnabled && Natives::ControlHeld(Control::Down))) {
-        currentOption = currentOption < optionCount ? currentOption + 1 : 1;
+        // Counted from a row that exists: a remembered option beyond the list, or 0, starts over.
+        currentOption = currentOption >= 1 && currentOption < optionCount ? currentOption + 1 : 1;
         sound();
         optionPressed = leftPressed = rightPressed = false;
         lastActionTime = now;
     }
 
     if (input.IsHeld(NavKey::Up) || (controllerEnabled && Natives::ControlHeld(Control::Up))) {
-        currentOption = currentOption > 1 ? currentOption - 1 : optionCount;
+        // Up on the first row wraps to the last; beyond the list it lands on the last; an empty
+        // menu keeps 1 rather than store 0 for its next visit.
+        const std::int32_t last = std::max(optionCount, 1);
+        currentOption = currentOption > 1 && currentOption <= last ? currentOption - 1 : last;
         sound();
         optionPressed = leftPressed = rightPressed = false;
         lastActionTime = now;

@@ -17,6 +17,7 @@
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
+#include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -192,6 +193,54 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
         Tap(kDown);
     }
     EXPECT_NE(HandlingLibrary()[0].fMass, HandlingLibrary()[1].fMass);
+}
+
+// The text drawn dark on the highlight bar this frame, or "(none)".
+std::string HighlightedRow(const Sim::FrameRecord& frame) {
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (t->color == Sim::Rgba{0, 0, 0, 255} && t->align == Sim::TextAlign::Left) return t->text;
+    }
+    return "(none)";
+}
+
+TEST_F(HandlingFiles, AListThatGotShorterSinceTheLastVisitHighlightsARowThatIsThere) {
+    fs::create_directories(Library());
+    for (const char* name : {"a", "b", "c", "d"}) {
+        ::Test::WriteFile(Library() / (std::string(name) + ".xml"), ::Test::HandlingXml(std::string("FILE_") + static_cast<char>(name[0] - 32)));
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 4u);
+    Tap(kDown, 3);
+    ASSERT_EQ(GetMenu().currentOption, 4);
+    ToggleMenu();
+    // Three files go while the menu is closed; the next opening reads the folder again.
+    for (const char* name : {"b", "c", "d"}) fs::remove(Library() / (std::string(name) + ".xml"));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    EXPECT_EQ(HighlightedRow(Session().LastRecord()), "FILE_A");
+    EXPECT_TRUE(OnScreen("1 / 1"));
+    Tap(kSelect);
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), "Applied FILE_A handling");
+    constexpr int kUp = 0x26;
+    Tap(kUp);
+    EXPECT_EQ(GetMenu().currentOption, 1) << "up on the first row wraps to the last, the only one";
+
+    // An empty list: up keeps a row to come back to, not 0.
+    ToggleMenu();
+    fs::remove(Library() / "a.xml");
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_TRUE(HandlingLibrary().empty());
+    Tap(kUp);
+    EXPECT_EQ(GetMenu().currentOption, 1);
+    ::Test::WriteFile(Library() / "e.xml", ::Test::HandlingXml("FILE_E"));
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_EQ(HighlightedRow(Session().LastRecord()), "FILE_E");
 }
 
 TEST_F(HandlingFiles, WithoutAVehicleTheLoadMenuOffersNothingToApply) {
