@@ -286,9 +286,12 @@ TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
     Choose(kRespawnOption);
     Run(5);
     EXPECT_EQ(Posted().back(), "Couldn't create vehicle");
-    EXPECT_TRUE(World().CentreOfMassCalls().empty());
-    // Without a vehicle the main menu offers only "Unavailable" in its place.
-    EXPECT_TRUE(OnScreen("Unavailable"));
+    // The player still sits in the tuned car, and the menu goes on offering it everything.
+    EXPECT_TRUE(World().Exists(car_));
+    EXPECT_EQ(World().PlayerVehicle(), car_);
+    EXPECT_TRUE(World().DeletedVehicles().empty());
+    EXPECT_TRUE(OnScreen("Respawn vehicle"));
+    EXPECT_FALSE(OnScreen("Unavailable"));
 }
 
 }  // namespace
