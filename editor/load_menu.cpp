@@ -37,8 +37,11 @@ void UpdateLoadMenu() {
         const Tessel::Result result = menu.Option(item.Name);
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
-            SetHandling(vehicle, item);
-            Notify(fmt::format("Applied {} handling", item.Name));
+            if (SetHandling(vehicle, item)) {
+                Notify(fmt::format("Applied {} handling", item.Name));
+            } else {
+                Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
+            }
         }
         if (result.Highlighted) {
             menu.OptionPlusPanel(LoadMenuOverview(item), "Handling overview");
@@ -50,11 +53,19 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
     // The game's own gauge factors, in single precision as it computes them.
     const float kph = item.fInitialDriveMaxFlatVel * 1.3333334f;
     const float mph = kph * 0.6213712f;
-    return {
+    std::vector<std::string> lines = {
         fmt::format("File: {}", item.FileName),
         fmt::format("Description: {}", item.Description),
         fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph),
         fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
         fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
     };
+    if (!item.UnreadFields.empty()) {
+        std::string names;
+        for (const std::string& name : item.UnreadFields) {
+            names += names.empty() ? name : ", " + name;
+        }
+        lines.push_back(fmt::format("Could not be read (the vehicle keeps its own): {}", names));
+    }
+    return lines;
 }

@@ -243,6 +243,18 @@ TEST_F(HandlingFiles, AListThatGotShorterSinceTheLastVisitHighlightsARowThatIsTh
     EXPECT_EQ(HighlightedRow(Session().LastRecord()), "FILE_E");
 }
 
+TEST_F(HandlingFiles, AVehicleWithoutAHandlingRecordIsToldNothingWasApplied) {
+    fs::create_directories(Library());
+    ::Test::WriteFile(Library() / "a.xml", ::Test::HandlingXml("FILE_A"));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    Sim::PutPointer(World().EntityObject(car_), static_cast<std::size_t>(World().Layout().handling), nullptr);
+    Tap(kSelect);
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), "Couldn't apply FILE_A handling: the vehicle's handling was not found");
+}
+
 TEST_F(HandlingFiles, WithoutAVehicleTheLoadMenuOffersNothingToApply) {
     fs::create_directories(Library());
     ::Test::WriteFile(Library() / "a.xml",
