@@ -134,12 +134,11 @@ constexpr SubField kFlying[] = {
     F("fSubmergeLevelToPullHeliUnderwater", 0xC0), F("fExtraLiftWithRoll", 0xC4),
 };
 
-// The last damping vector's three rows share one label, which is also the key of their note.
 constexpr SubField kSpecialFlight[] = {
     F("vecAngularDamping.x", 0x10), F("vecAngularDamping.y", 0x14), F("vecAngularDamping.z", 0x18),
     F("vecAngularDampingMin.x", 0x20), F("vecAngularDampingMin.y", 0x24), F("vecAngularDampingMin.z", 0x28),
     F("vecLinearDamping.x", 0x30), F("vecLinearDamping.y", 0x34), F("vecLinearDamping.z", 0x38),
-    F("vecLinearDampingMin", 0x40), F("vecLinearDampingMin", 0x44), F("vecLinearDampingMin", 0x48),
+    F("vecLinearDampingMin.x", 0x40), F("vecLinearDampingMin.y", 0x44), F("vecLinearDampingMin.z", 0x48),
     F("fLiftCoefficient", 0x50), F("fCriticalLiftAngle", 0x54), F("fInitialLiftAngle", 0x58),
     F("fMaxLiftAngle", 0x5C), F("fDragCoefficient", 0x60), F("fBrakingDrag", 0x64),
     Wide("fMaxLiftVelocity", 0x68, 10000.0f), Wide("fMinLiftVelocity", 0x6C, 10000.0f),

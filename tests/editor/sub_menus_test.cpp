@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/field_tables.h"
+#include "info/notes.h"
 #include "tests/editor/editor_game.h"
 
 namespace {
@@ -303,6 +304,22 @@ TEST(SubHandlingMenus, SpecialFlightShowsItsModeAndFlagsWords) {
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 1)), "mode: 1");
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "strFlags: A00");
     EXPECT_EQ(g.Menu().optionCount, fields + 2);
+}
+
+TEST(SubHandlingMenus, TheLastDampingVectorsRowsNameTheirComponentsAndShareItsNote) {
+    EditorGame g("skylark");
+    g.OpenEditMenu();
+    g.Enter("EditCSpecialFlightHandlingDataMenu");
+    const std::string note = Notes::ActiveInfo().Notes.at("vecLinearDampingMin").Description;
+    ASSERT_FALSE(note.empty());
+    // After the three components of each of the three damping vectors before it.
+    const char* const labels[] = {"vecLinearDampingMin.x", "vecLinearDampingMin.y", "vecLinearDampingMin.z"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(labels[i]);
+        const Sim::FrameRecord& frame = g.Highlight(10 + i);
+        EXPECT_EQ(EditorGame::HighlightedText(frame, labels[i]), labels[i]);
+        EXPECT_TRUE(EditorGame::Shows(frame, note));
+    }
 }
 
 }  // namespace
