@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "editor/value_entry.h"
 #include "handling/finite_ratio.h"
 
 using namespace VARN;
@@ -90,8 +93,12 @@ constexpr MainField kMainFields[] = {
     Flags("strDamageFlags", 0x12C, FlagKind::Damage),
 };
 
-// The apply path's rule, with the edit menu's tag.
+// The apply path's rule, with the edit menu's tag. The player typed or stepped the divisor, so
+// the player hears of the 0 too, not only the log.
 float Ratio(float numerator, float divisor, std::string_view what) {
+    if (!std::isfinite(numerator / divisor)) {
+        Notify(fmt::format("{} is not finite; 0 written instead", what));
+    }
     return FiniteRatio(numerator, divisor, "[Edit handling]", what);
 }
 

@@ -226,6 +226,9 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
         g.Type(c.typed);
         EXPECT_EQ(At<std::uint32_t>(g.Record(), c.inverse), 0u);
         EXPECT_THAT(g.NewLogLines(), ::testing::Contains(std::string(c.warning)));
+        // The player is told as well, in the log line's own words.
+        const std::string told = std::string(c.warning).substr(std::string("[WARNING] [Edit handling] ").size());
+        EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + told);
     }
     // A traction curve whose maximum meets its minimum has no span.
     g.Highlight(OptionOf("fTractionCurveMax"));
@@ -235,6 +238,8 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
     EXPECT_THAT(g.NewLogLines(),
                 ::testing::Contains(std::string(
                     "[WARNING] [Edit handling] 1 / (fTractionCurveMax - fTractionCurveMin) is not finite; 0 written instead")));
+    EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) +
+                                        "\n1 / (fTractionCurveMax - fTractionCurveMin) is not finite; 0 written instead");
 }
 
 TEST(EditMenu, TheLiveVehicleGetsTheCentreOfMassOnceInEveryFrameItChanged) {
