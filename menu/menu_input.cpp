@@ -126,7 +126,12 @@ void Menu::ProcessInput() {
     bool act = now - lastActionTime > static_cast<std::uint64_t>(repeatDelay);
     if (!act) {
         const bool pad = controllerEnabled;
-        act = input.JustPressed(NavKey::Menu) || input.JustPressed(NavKey::Select) ||
+        // The controller's toggle acts as its second button goes down, a fresh press like the
+        // menu key's: right after a D-pad step it must not wait out the repeat delay and be lost.
+        const bool toggle = pad && input.controllerButton1 != -1 && input.controllerButton2 != -1 &&
+                            Natives::ControlHeld(input.controllerButton1) &&
+                            Natives::ControlJustDown(input.controllerButton2);
+        act = input.JustPressed(NavKey::Menu) || toggle || input.JustPressed(NavKey::Select) ||
               (pad && Natives::ControlJustDown(Control::Accept)) || input.JustPressed(NavKey::Cancel) ||
               (pad && Natives::ControlJustDown(Control::Back)) || input.JustPressed(NavKey::Up) ||
               (pad && Natives::ControlJustDown(Control::Up)) || input.JustPressed(NavKey::Down) ||

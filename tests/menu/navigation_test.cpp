@@ -238,6 +238,52 @@ TEST_F(MenuInGame, TheControllerCombinationTogglesAndTheKeyboardTakesOverWhileIt
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(MenuInGame, TheControllerCombinationRightAfterADPadStepStillToggles) {
+    // Buttons that are no navigation control, so only the combination itself can count.
+    constexpr int kHoldButton = 227;
+    constexpr int kPressButton = 230;
+    menu->input.controllerButton1 = kHoldButton;
+    menu->input.controllerButton2 = kPressButton;
+    DeclareList(5);
+    Frames(20);
+    Control(kHoldButton, true);
+    Frame();
+    Control(kPressButton, true);
+    Frame();
+    ASSERT_EQ(menu->menuLevel, 1);
+    Control(kPressButton, false);
+    Control(kHoldButton, false);
+    Frames(20);
+
+    for (const int framesAfterStep : {1, 3, 8}) {
+        SCOPED_TRACE(framesAfterStep);
+        ASSERT_EQ(menu->menuLevel, 1);
+        const int option = menu->currentOption;
+        Control(187, true);
+        Frame();
+        Control(187, false);
+        Frame();
+        ASSERT_NE(menu->currentOption, option) << "the step";
+        // Well within the 240 ms repeat delay of the step.
+        Control(kHoldButton, true);
+        Frames(framesAfterStep);
+        Control(kPressButton, true);
+        Frame();
+        EXPECT_EQ(menu->menuLevel, 0) << "closed by the combination";
+        Control(kPressButton, false);
+        Control(kHoldButton, false);
+        Frames(20);
+        // And opened again the same way.
+        Control(kHoldButton, true);
+        Frame();
+        Control(kPressButton, true);
+        Frame();
+        Control(kPressButton, false);
+        Control(kHoldButton, false);
+        Frames(20);
+    }
+}
+
 TEST_F(MenuInGame, TheCheatOpensTheMenuWhenClosedAndSkipsTheKeysOfThatFrame) {
     menu->cheatString = "abc";
     DeclareList(5);
