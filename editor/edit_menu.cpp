@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/flags_editor.h"
+#include "editor/main_menu.h"
 #include "editor/menu_instance.h"
 #include "editor/value_entry.h"
 #include "info/flags.h"
@@ -213,8 +214,12 @@ void UpdateEditMenu() {
     if (replaced) {
         menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
     }
-    DrawHandlingOverlay(vehicle, record);
     FieldOptions(vehicle, *record);
     AiHandlingOption(*record);
     SubHandlingEntries(*record);
+    // After the rows, so that a frame in which a sub-handling entry hands over to its menu
+    // shows that menu without the overlay, which belongs to this one.
+    if (menu.IsCurrentMenu(kEditMenuName)) {
+        DrawHandlingOverlay(vehicle, record);
+    }
 }

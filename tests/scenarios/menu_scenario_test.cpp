@@ -193,6 +193,8 @@ TEST_F(MenuScenario, TheFrameThatEntersAMenuDrawsThatMenuAlone) {
         EXPECT_EQ(std::count_if(headers.begin(), headers.end(), [](const Sim::SpriteDraw* d) { return d->heading == 0.0f; }),
                   1) << "one header";
         EXPECT_EQ(entering.SpritesNamed("gradient_nav").size(), 1u) << "one highlight bar";
+        // The edit menu's overlay shows with the edit menu only.
+        EXPECT_EQ(entering.worldLines.empty(), std::string(c.menu) != "EditMenu");
         // The footer counts the new menu's rows, and each row is drawn once.
         std::vector<std::string> footers;
         for (const Sim::TextDraw* t : entering.Texts()) {
