@@ -440,8 +440,11 @@ TEST_F(MenuInGame, OnEveryScreenEveryTitleIsReadableWholeInsideItsHeaderAndCentr
         SCOPED_TRACE(aspect);
         ASSERT_TRUE(session.Ui().screen.SetAspectByName(aspect));
         const int w = session.Ui().screen.width, h = session.Ui().screen.height;
-        for (const std::string title : {"CSubmarineHandlingData", "CSeaPlaneHandlingData", "CSpecialFlightHandlingData",
-                                        "Handling overview"}) {
+        // Outlives the loop: the menu declared with it runs again when the menu closes.
+        std::string title;
+        for (const char* name : {"CSubmarineHandlingData", "CSeaPlaneHandlingData", "CSpecialFlightHandlingData",
+                                 "Handling overview"}) {
+            title = name;
             SCOPED_TRACE(title);
             declare = [&](Tessel::Menu& m) {
                 m.Title(title);
