@@ -5,7 +5,8 @@
 //
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
-// 1 with every line written to the log file, as the plug-in does by default.
+// 1 with every line written to the log file, as the plug-in does by default. Also the save
+// flow's search for a free file name among many taken ones.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,12 +16,14 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "bench/library_fixture.h"
 #include "bench/real_library.h"
 #include "files/handling_library.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
+#include "memory/save_flow.h"
 #include "script/data_folder.h"
 #include "plugin/entry.h"
 #include "script/log.h"
@@ -255,6 +258,23 @@ void BM_ReadHostileFile(benchmark::State& state) {
     fs::remove(path);
 }
 BENCHMARK(BM_ReadHostileFile)->DenseRange(0, static_cast<int>(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
+
+// The save flow's search for a free file name in a library where the name and its numbered
+// forms up to n - 1 are taken (x, x_00 ... x_{n-2}), so the search tries n candidates.
+void BM_FreeFileNameAmongTaken(benchmark::State& state) {
+    const auto taken = static_cast<int>(state.range(0));
+    const fs::path folder = environment->Root() / "taken";
+    fs::create_directories(folder);
+    std::ofstream(folder / "x.xml") << "x";
+    for (int i = 0; i + 1 < taken; ++i) {
+        std::ofstream(folder / fmt::format("x_{:02d}.xml", i)) << "x";
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(UniqueFileStem(folder.string(), "x"));
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FreeFileNameAmongTaken)->Arg(1)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

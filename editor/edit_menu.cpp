@@ -213,8 +213,12 @@ void UpdateEditMenu() {
     if (replaced) {
         menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
     }
-    DrawHandlingOverlay(vehicle, record);
     FieldOptions(vehicle, *record);
     AiHandlingOption(*record);
     SubHandlingEntries(*record);
+    // After the rows, so that a frame in which a sub-handling entry hands over to its menu
+    // shows that menu without the overlay, which belongs to this one.
+    if (menu.IsCurrentMenu(kEditMenuName)) {
+        DrawHandlingOverlay(vehicle, record);
+    }
 }

@@ -9,6 +9,9 @@
 
 #include "editor/field_tables.h"
 
+// The edit menu's name, which the main menu leads to.
+inline constexpr const char* kEditMenuName = "EditMenu";
+
 // The flag editor's cursors, one per flag word kind (FlagKind), kept for the whole run.
 extern std::array<std::uint8_t, 4> FlagCursors;
 

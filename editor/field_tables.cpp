@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "prompt/value_entry.h"
 #include "handling/finite_ratio.h"
 
 using namespace VARN;
@@ -90,8 +93,12 @@ constexpr MainField kMainFields[] = {
     Flags("strDamageFlags", 0x12C, FlagKind::Damage),
 };
 
-// The apply path's rule, with the edit menu's tag.
+// The apply path's rule, with the edit menu's tag. The player typed or stepped the divisor, so
+// the player hears of the 0 too, not only the log.
 float Ratio(float numerator, float divisor, std::string_view what) {
+    if (!std::isfinite(numerator / divisor)) {
+        Notify(fmt::format("{} is not finite; 0 written instead", what));
+    }
     return FiniteRatio(numerator, divisor, "[Edit handling]", what);
 }
 
@@ -134,12 +141,11 @@ constexpr SubField kFlying[] = {
     F("fSubmergeLevelToPullHeliUnderwater", 0xC0), F("fExtraLiftWithRoll", 0xC4),
 };
 
-// The last damping vector's three rows share one label, which is also the key of their note.
 constexpr SubField kSpecialFlight[] = {
     F("vecAngularDamping.x", 0x10), F("vecAngularDamping.y", 0x14), F("vecAngularDamping.z", 0x18),
     F("vecAngularDampingMin.x", 0x20), F("vecAngularDampingMin.y", 0x24), F("vecAngularDampingMin.z", 0x28),
     F("vecLinearDamping.x", 0x30), F("vecLinearDamping.y", 0x34), F("vecLinearDamping.z", 0x38),
-    F("vecLinearDampingMin", 0x40), F("vecLinearDampingMin", 0x44), F("vecLinearDampingMin", 0x48),
+    F("vecLinearDampingMin.x", 0x40), F("vecLinearDampingMin.y", 0x44), F("vecLinearDampingMin.z", 0x48),
     F("fLiftCoefficient", 0x50), F("fCriticalLiftAngle", 0x54), F("fInitialLiftAngle", 0x58),
     F("fMaxLiftAngle", 0x5C), F("fDragCoefficient", 0x60), F("fBrakingDrag", 0x64),
     Wide("fMaxLiftVelocity", 0x68, 10000.0f), Wide("fMinLiftVelocity", 0x6C, 10000.0f),

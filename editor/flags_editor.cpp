@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "editor/flag_names.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
@@ -16,8 +18,12 @@ constexpr std::int32_t kToggleControl = kFlagToggleControl;
 
 constexpr float kCellWidth = 0.11f;
 constexpr float kCellHeight = 0.04f;
-// A cell's name is cut until it fits this width, but never below five characters.
-constexpr float kNameFit = 0.099f;
+constexpr int kTableColumns = 4;
+// A cell's name is cut until it fits this share of its cell (0.099 of 0.11), but never below
+// five characters.
+constexpr float kNameFitShare = 0.9f;
+// Narrower cells than this cannot show a name at all.
+constexpr float kNarrowestCell = 0.05f;
 constexpr float kTableTextScale = 0.25f;
 
 const Tessel::Details kFlagsDetails = {
@@ -34,9 +40,9 @@ float NameWidth(const std::string& text) {
     return Tessel::Natives::EndTextWidthQuery();
 }
 
-std::string FittedName(const std::string& name) {
+std::string FittedName(const std::string& name, float fit) {
     std::string fitted = name;
-    while (NameWidth(fitted) > kNameFit && fitted.size() >= 6) {
+    while (NameWidth(fitted) > fit && fitted.size() >= 6) {
         fitted.pop_back();
     }
     return fitted == name ? fitted : fitted + "...";
@@ -80,13 +86,38 @@ void DrawTableText(float x, float y, const std::string& text, const Tessel::Colo
     Tessel::Natives::EndDisplayedText(x, y);
 }
 
+FlagTablePlace PlaceFlagTable(float menuX, float menuWidth) {
+    const float wanted = kCellWidth * kTableColumns;
+    const float menuLeft = menuX - menuWidth * 0.5f;
+    // The side panel of the highlighted row stands right of the menu, as wide as the menu.
+    const float panelRight = menuX + menuWidth * 1.5f;
+    const float roomRight = 1.0f - panelRight;
+    const float roomLeft = menuLeft;
+    if (roomRight >= wanted) {
+        return {panelRight, kCellWidth};
+    }
+    if (roomLeft >= wanted) {
+        return {menuLeft - wanted, kCellWidth};
+    }
+    // Neither side has room for whole cells (a narrow screen, where the menu is wider): the
+    // wider side, with cells narrowed to fit it, and never so narrow a name cannot show.
+    const bool right = roomRight >= roomLeft;
+    const float cell = std::max((right ? roomRight : roomLeft) / kTableColumns, kNarrowestCell);
+    const float width = cell * kTableColumns;
+    const float x0 = right ? std::min(panelRight, 1.0f - width) : std::max(menuLeft - width, 0.0f);
+    return {std::clamp(x0, 0.0f, std::max(1.0f - width, 0.0f)), cell};
+}
+
 void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
     Tessel::Natives::AlignScriptDrawingTopLeft();
-    const float x0 = 2.0f * GetMenu().menuWidth;
+    const Tessel::Menu& menu = GetMenu();
+    const FlagTablePlace place = PlaceFlagTable(menu.menuX, menu.menuWidth);
+    const float x0 = place.left;
+    const float cellWidth = place.cellWidth;
     for (std::size_t r = 0; r < table.size(); ++r) {
         for (std::size_t c = 0; c < table[r].size(); ++c) {
             const FlagCell& cell = table[r][c];
-            const float x = x0 + kCellWidth * static_cast<float>(c);
+            const float x = x0 + cellWidth * static_cast<float>(c);
             const float y = kCellHeight * static_cast<float>(r);
             const std::size_t bit = 4 * r + c;
 
@@ -96,11 +127,11 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
             if (bit == cursor) {
                 fill = cell.Set ? Tessel::Color{63, 255, 63, 255} : Tessel::Color{107, 107, 107, 255};
             }
-            Tessel::Natives::DrawRectangle(x + kCellWidth * 0.5f, y + kCellHeight * 0.5f, kCellWidth, kCellHeight, fill.R,
+            Tessel::Natives::DrawRectangle(x + cellWidth * 0.5f, y + kCellHeight * 0.5f, cellWidth, kCellHeight, fill.R,
                                            fill.G, fill.B, fill.A);
 
             const Tessel::Color text = cell.Set ? Tessel::Color{0, 0, 0, 255} : Tessel::Color{219, 219, 219, 255};
-            DrawTableText(x + 0.005f, y + 0.01f, FittedName(FlagDisplayName(cell.Name)), text);
+            DrawTableText(x + 0.005f, y + 0.01f, FittedName(FlagDisplayName(cell.Name), cellWidth * kNameFitShare), text);
         }
     }
     Tessel::Natives::ResetScriptDrawingAlignment();

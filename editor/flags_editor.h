@@ -30,7 +30,15 @@ void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descr
                  std::uint8_t& cursor);
 // The table for a word; only called with 32 descriptions.
 FlagTable BuildFlagTable(const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags);
-// Draws the table to the right of the menu, the cursor's cell highlighted.
+// Where the table goes for a menu centred on `menuX`, `menuWidth` wide: right of the menu's
+// side panel when it fits there whole, else left of the menu, else on the wider side with
+// narrower cells; always on the screen.
+struct FlagTablePlace {
+    float left = 0.0f;       // the table's left edge
+    float cellWidth = 0.0f;  // of each of its four columns
+};
+FlagTablePlace PlaceFlagTable(float menuX, float menuWidth);
+// Draws the table beside the menu (PlaceFlagTable), the cursor's cell highlighted.
 void DrawFlagTable(const FlagTable& table, std::uint8_t cursor);
 // One line of small text with its top-left corner at (x, y), screen fractions.
 void DrawTableText(float x, float y, const std::string& text, const Tessel::Color& color);

@@ -173,6 +173,9 @@ public:
             }
         } else {
             Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
+            if (required) {
+                NoteUnread(name);
+            }
         }
     }
 
@@ -244,10 +247,24 @@ private:
         Logger::Write(LogLevel::Debug, std::string_view(line, static_cast<std::size_t>(at - line)));
     }
 
-    void ReportUnreadable(const char* name) const {
+    void ReportUnreadable(const char* name) {
         Logger::Writef(LogLevel::Error, "[Parse] Error reading element [%s]", name);
         Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document_).c_str());
+        NoteUnread(name);
     }
+
+    void NoteUnread(const char* name) {
+        if (unread_ != nullptr && std::find(unread_->begin(), unread_->end(), name) == unread_->end()) {
+            unread_->emplace_back(name);
+        }
+    }
+
+public:
+    // Collects the names of required fields that could not be read from here on.
+    void CollectUnread(std::vector<std::string>* names) { unread_ = names; }
+
+private:
+    std::vector<std::string>* unread_ = nullptr;
 
     ChildIndex children_;
     const XMLDocument& document_;
@@ -446,6 +463,7 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
         LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
     }
 
+    mainReader.CollectUnread(&item.UnreadFields);
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
     if (const XMLElement* sub = root.FirstChildElement("SubHandlingData")) {

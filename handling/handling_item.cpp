@@ -32,6 +32,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     Name = std::exchange(other.Name, {});
     FileName = std::exchange(other.FileName, {});
     Description = std::exchange(other.Description, {});
+    UnreadFields = std::exchange(other.UnreadFields, {});
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});
     SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});

@@ -96,6 +96,9 @@ struct CHandlingDataItem : CHandlingData {
     std::string Name;         // the handling name; empty means "no usable definition"
     std::string FileName;     // file it was read from, with extension, without folders
     std::string Description;  // the file's optional description
+    // Main fields the file holds but that could not be read (missing or not a number); they
+    // read as 0, and applying the item leaves them as the vehicle has them.
+    std::vector<std::string> UnreadFields;
     std::vector<CBikeHandlingDataItem> BikeItems;
     std::vector<CFlyingHandlingDataItem> FlyingItems;
     std::vector<CSpecialFlightHandlingDataItem> SpecialFlightItems;

@@ -50,6 +50,10 @@ const std::map<std::string, std::string, std::less<>>& FieldAliases() {
         {"vecSeatOffsetDistX", "vecSeatOffsetDist"},
         {"vecSeatOffsetDistY", "vecSeatOffsetDist"},
         {"vecSeatOffsetDistZ", "vecSeatOffsetDist"},
+        // The notes give this vector one note, where the other damping vectors have one per component.
+        {"vecLinearDampingMin.x", "vecLinearDampingMin"},
+        {"vecLinearDampingMin.y", "vecLinearDampingMin"},
+        {"vecLinearDampingMin.z", "vecLinearDampingMin"},
     };
     return aliases;
 }

@@ -171,7 +171,9 @@ void ApplyMarkedHandling() {
     if (WasApplied(record, *entry)) {
         return;
     }
-    SetHandling(vehicle, *entry);
+    if (!SetHandling(vehicle, *entry)) {
+        return;
+    }
     NoteApplied(record, *entry);
     Logger::Write(LogLevel::Info, fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(entry->FileName),
                                               LogSafe(ModelDisplayName(model))));

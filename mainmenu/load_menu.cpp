@@ -175,9 +175,12 @@ void UpdateLoadMenu() {
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
-            SetHandling(vehicle, item);
-            NoteHandlingApplied(vehicle, item);
-            Notify(fmt::format("Applied {} handling", item.Name));
+            if (SetHandling(vehicle, item)) {
+                NoteHandlingApplied(vehicle, item);
+                Notify(fmt::format("Applied {} handling", item.Name));
+            } else {
+                Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
+            }
             state.differing.reset();
         }
         if (result.Highlighted) {
@@ -210,6 +213,13 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
         fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
         fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
     };
+    if (!item.UnreadFields.empty()) {
+        std::string names;
+        for (const std::string& name : item.UnreadFields) {
+            names += names.empty() ? name : ", " + name;
+        }
+        lines.push_back(fmt::format("Could not be read (the vehicle keeps its own): {}", names));
+    }
     if (differing) {
         lines.push_back(fmt::format("Differs from this vehicle in {} field{}", *differing, *differing == 1 ? "" : "s"));
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The root menu and the menus still to come.
 
-// Menu names the main menu leads to.
-inline constexpr const char* kEditMenuName = "EditMenu";
+#include "editor/edit_menu.h"
+
+// Menu names the main menu leads to (the edit menu's, kEditMenuName, is the edit menu's own).
 inline constexpr const char* kLoadMenuName = "LoadMenu";
 
 // The root menu, "mainmenu": edit, respawn, load, restore, save and about.

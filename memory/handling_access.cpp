@@ -1,6 +1,9 @@
 #include "memory/handling_access.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -570,14 +573,125 @@ CHandlingDataItem GetHandling(std::int32_t vehicle) {
     return ReadHandlingRecord(*record, HandlingLogTag(record->handlingName));
 }
 
-void SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
+namespace {
+
+// The words of the game's main record that one file field decides: its own, and the derived
+// companion beside it (0 for none). Offsets of the record, pinned by its mirror.
+struct FieldWords {
+    std::string_view name;
+    std::size_t offset;
+    std::size_t size;
+    std::size_t companion;
+};
+
+constexpr FieldWords kFieldWords[] = {
+    {"fMass", 0x0C, 4, 0},
+    {"fInitialDragCoeff", 0x10, 4, 0},
+    {"fDownforceModifier", 0x14, 4, 0},
+    {"fPopUpLightRotation", 0x18, 4, 0},
+    {"fPercentSubmerged", 0x40, 4, 0x44},
+    {"vecCentreOfMassOffset", 0x20, 12, 0},
+    {"vecInertiaMultiplier", 0x30, 12, 0},
+    {"fDriveBiasFront", 0x48, 4, 0x4C},
+    {"nInitialDriveGears", 0x50, 1, 0},
+    {"fInitialDriveForce", 0x60, 4, 0},
+    {"fDriveInertia", 0x54, 4, 0},
+    {"fClutchChangeRateScaleUpShift", 0x58, 4, 0},
+    {"fClutchChangeRateScaleDownShift", 0x5C, 4, 0},
+    {"fInitialDriveMaxFlatVel", 0x68, 4, 0x64},
+    {"fBrakeForce", 0x6C, 4, 0},
+    {"fBrakeBiasFront", 0x74, 4, 0x78},
+    {"fHandBrakeForce", 0x7C, 4, 0},
+    {"fSteeringLock", 0x80, 4, 0x84},
+    {"fTractionCurveMax", 0x88, 4, 0x8C},
+    {"fTractionCurveMin", 0x90, 4, 0},
+    {"fTractionCurveLateral", 0x98, 4, 0x9C},
+    {"fTractionSpringDeltaMax", 0xA0, 4, 0xA4},
+    {"fLowSpeedTractionLossMult", 0xA8, 4, 0},
+    {"fCamberStiffnesss", 0xAC, 4, 0},
+    {"fTractionBiasFront", 0xB0, 4, 0xB4},
+    {"fTractionLossMult", 0xB8, 4, 0},
+    {"fSuspensionForce", 0xBC, 4, 0},
+    {"fSuspensionCompDamp", 0xC0, 4, 0},
+    {"fSuspensionReboundDamp", 0xC4, 4, 0},
+    {"fSuspensionUpperLimit", 0xC8, 4, 0},
+    {"fSuspensionLowerLimit", 0xCC, 4, 0},
+    {"fSuspensionRaise", 0xD0, 4, 0},
+    {"fSuspensionBiasFront", 0xD4, 4, 0xD8},
+    {"fAntiRollBarForce", 0xDC, 4, 0},
+    {"fAntiRollBarBiasFront", 0xE0, 4, 0xE4},
+    {"fRollCentreHeightFront", 0xE8, 4, 0},
+    {"fRollCentreHeightRear", 0xEC, 4, 0},
+    {"fCollisionDamageMult", 0xF0, 4, 0},
+    {"fWeaponDamageMult", 0xF4, 4, 0},
+    {"fDeformationDamageMult", 0xF8, 4, 0},
+    {"fEngineDamageMult", 0xFC, 4, 0},
+    {"fPetrolTankVolume", 0x100, 4, 0},
+    {"fOilVolume", 0x104, 4, 0},
+    {"fSeatOffsetDistX", 0x10C, 4, 0},
+    {"fSeatOffsetDistY", 0x110, 4, 0},
+    {"fSeatOffsetDistZ", 0x114, 4, 0},
+    {"nMonetaryValue", 0x118, 4, 0},
+    {"fRocketBoostCapacity", 0x11C, 4, 0},
+    {"fBoostMaxSpeed", 0x120, 4, 0},
+    {"strModelFlags", 0x124, 4, 0},
+    {"strHandlingFlags", 0x128, 4, 0},
+    {"strDamageFlags", 0x12C, 4, 0},
+    {"AIHandling", 0x13C, 4, 0},
+};
+
+std::uint8_t* BytesOf(CHandlingData& record) { return reinterpret_cast<std::uint8_t*>(&record); }
+
+// Writes the item with the fields it could not read kept as the vehicle has them: those take
+// the vehicle's own values in the item, so the derived words that depend on several fields
+// (the traction curve's span) come out of what the record will hold, and their own words and
+// companions are then put back exactly, without a conversion's rounding.
+void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item) {
+    CHandlingDataItem current;
+    ReadMainRecord(current, record, HandlingLogTag(record.handlingName));
+    CHandlingDataItem effective = item;
+    struct Kept {
+        std::size_t offset;
+        std::size_t size;
+        std::uint8_t bytes[12];
+    };
+    std::vector<Kept> kept;
+    for (const std::string& name : item.UnreadFields) {
+        for (const FieldWords& field : kFieldWords) {
+            if (field.name != name) {
+                continue;
+            }
+            std::memcpy(BytesOf(effective) + field.offset, BytesOf(current) + field.offset, field.size);
+            for (const auto& [offset, size] : {std::pair{field.offset, field.size}, std::pair{field.companion, std::size_t{4}}}) {
+                if (offset != 0) {
+                    Kept k{offset, size, {}};
+                    std::memcpy(k.bytes, BytesOf(record) + offset, size);
+                    kept.push_back(k);
+                }
+            }
+        }
+    }
+    WriteHandlingRecord(record, effective);
+    for (const Kept& k : kept) {
+        std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
+    }
+}
+
+}  // namespace
+
+bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
     CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {
         Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
-        return;
+        return false;
     }
     KeepOriginalHandling(*record);
-    WriteHandlingRecord(*record, item);
+    if (item.UnreadFields.empty()) {
+        WriteHandlingRecord(*record, item);
+    } else {
+        WriteKeepingUnread(*record, item);
+    }
     const CVector3& centre = record->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
+    return true;
 }

@@ -21,10 +21,11 @@
 VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 
 // Converts the item to the game's stored form and writes it over the vehicle's record and its
-// existing sub-handling records, then moves the live vehicle's centre of mass to match. Without
-// a handling record nothing is written (an error line says so). The record's original values
-// are kept first (KeepOriginalHandling).
-void SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
+// existing sub-handling records, then moves the live vehicle's centre of mass to match. The
+// item's UnreadFields keep the values the vehicle has. Without a handling record nothing is
+// written (an error line says so) and the result is false. The record's original values are
+// kept first (KeepOriginalHandling).
+bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
 
 // ---- 2. Record-level ------------------------------------------------------------------------
 

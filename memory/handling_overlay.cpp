@@ -32,11 +32,11 @@ void DrawHandlingOverlay(std::int32_t vehicle, const VARN::CHandlingData* record
     Native::Vector3 min, max;
     Natives::ModelDimensions(Natives::EntityModel(vehicle), min, max);
 
-    // The game's boxes are longer at the front than at the rear; the overlay mirrors the front
-    // face, so the box reads as symmetric about the vehicle's origin.
+    // The rear face where the model's box ends: a mirrored front face would cut off the tail of
+    // a vehicle longer behind its origin than ahead of it.
     const std::array<Native::Vector3, 8> p = {
-        W(min.x, max.y, min.z),  W(min.x, max.y, max.z),  W(max.x, max.y, min.z),  W(max.x, max.y, max.z),
-        W(min.x, -max.y, min.z), W(min.x, -max.y, max.z), W(max.x, -max.y, min.z), W(max.x, -max.y, max.z),
+        W(min.x, max.y, min.z), W(min.x, max.y, max.z), W(max.x, max.y, min.z), W(max.x, max.y, max.z),
+        W(min.x, min.y, min.z), W(min.x, min.y, max.z), W(max.x, min.y, min.z), W(max.x, min.y, max.z),
     };
     static constexpr std::array<std::array<int, 2>, 12> kEdges = {{
         {0, 2}, {1, 3}, {0, 1}, {2, 3}, {4, 6}, {5, 7}, {4, 5}, {6, 7}, {1, 5}, {3, 7}, {0, 4}, {2, 6},
@@ -49,12 +49,15 @@ void DrawHandlingOverlay(std::int32_t vehicle, const VARN::CHandlingData* record
     Line(W(c.x, max.y + 0.5f, c.z), W(c.x, min.y - 0.5f, c.z), kRed);
     Line(W(min.x - 0.5f, c.y, c.z), W(max.x + 0.5f, c.y, c.z), kRed);
 
-    // A vehicle without one of these bones gets whatever position the game answers for it; the
-    // box and the cross above do not depend on them.
+    // A bone the model lacks has index -1, whose position the game answers with the vehicle's
+    // origin: a roll-centre line to it would show a roll centre that is not there, so it is left
+    // out. The box and the cross above do not depend on the bones.
     static constexpr std::array<const char*, 4> kWheels = {"wheel_lf", "wheel_rf", "wheel_lr", "wheel_rr"};
+    std::array<std::int32_t, 4> bone{};
     std::array<Native::Vector3, 4> world{};
     for (std::size_t i = 0; i < kWheels.size(); ++i) {
-        world[i] = Natives::BoneWorldPosition(vehicle, Natives::BoneIndexByName(vehicle, kWheels[i]));
+        bone[i] = Natives::BoneIndexByName(vehicle, kWheels[i]);
+        world[i] = Natives::BoneWorldPosition(vehicle, bone[i]);
     }
     std::array<Native::Vector3, 4> wheel{};
     for (std::size_t i = 0; i < world.size(); ++i) {
@@ -62,8 +65,12 @@ void DrawHandlingOverlay(std::int32_t vehicle, const VARN::CHandlingData* record
     }
     const auto& [lf, rf, lr, rr] = wheel;
 
-    const float front = min.z + record->fRollCentreHeightFront;
-    Line(W(lf.x - 0.15f, lf.y, front), W(rf.x + 0.15f, rf.y, front), kGreen);
-    const float rear = min.z + record->fRollCentreHeightRear;
-    Line(W(lr.x - 0.15f, lr.y, rear), W(rr.x + 0.15f, rr.y, rear), kRed);
+    if (bone[0] != -1 && bone[1] != -1) {
+        const float front = min.z + record->fRollCentreHeightFront;
+        Line(W(lf.x - 0.15f, lf.y, front), W(rf.x + 0.15f, rf.y, front), kGreen);
+    }
+    if (bone[2] != -1 && bone[3] != -1) {
+        const float rear = min.z + record->fRollCentreHeightRear;
+        Line(W(lr.x - 0.15f, lr.y, rear), W(rr.x + 0.15f, rr.y, rear), kRed);
+    }
 }

@@ -173,7 +173,7 @@ void VehicleSnapshot::Capture(std::int32_t handle) {
 }
 
 std::int32_t SpawnReplacement(std::uint32_t model, const Native::Vector3& velocity, std::int32_t ped, const PlayerUi& ui,
-                              bool* keptMission) {
+                              bool* keptMission, std::int32_t expectedVehicle) {
     if (keptMission != nullptr) {
         *keptMission = false;
     }
@@ -194,24 +194,32 @@ std::int32_t SpawnReplacement(std::uint32_t model, const Native::Vector3& veloci
         }
     }
 
+    // The game ran on during the wait: a player who got out or into another vehicle meanwhile
+    // must not get a car at the world's origin, nor lose the vehicle just entered.
     std::int32_t old = Natives::VehiclePedIsIn(ped, false);
+    if (old == 0 || !Natives::EntityExists(old) || (expectedVehicle != 0 && old != expectedVehicle)) {
+        Logger::Write(LogLevel::Warning, "[Respawn] The player left the vehicle while its model loaded; nothing was changed");
+        Notify(ui, "Respawn cancelled: you left the vehicle");
+        Natives::ReleaseModel(model);
+        return 0;
+    }
     const Native::Vector3 rotation = Natives::EntityRotation(old, 0);
     const bool wasMission = Natives::IsMissionEntity(old);
     const Native::Vector3 position = Natives::EntityCoords(old, true);
     const float heading = Natives::EntityHeading(old);
-    Natives::SetMissionEntity(old, true, true);
-    Natives::DeleteVehicle(&old);
 
+    // The new vehicle first: a create the game refuses leaves the player in the old one.
     const std::int32_t fresh = Natives::CreateVehicle(model, position, heading, false, true, false);
     if (fresh == 0) {
-        // The old vehicle is gone by now; without a new one every call below would go to the null
-        // handle, so stop and say so.
         Logger::Write(LogLevel::Error,
                       fmt::format("[Respawn] The game created no vehicle of model {:08X}; nothing was applied", model));
         Notify(ui, "Couldn't create vehicle");
         Natives::ReleaseModel(model);
         return 0;
     }
+    // In the same script turn, so no game frame shows both or neither.
+    Natives::SetMissionEntity(old, true, true);
+    Natives::DeleteVehicle(&old);
     Natives::SetDirtLevel(fresh, 0.0f);
     Natives::SetEntityRotation(fresh, rotation, 0, false);
     Natives::SetPedIntoVehicle(Natives::PlayerPedId(), fresh, kDriverSeat);
@@ -233,7 +241,7 @@ void RespawnVehicle(std::int32_t vehicle, std::int32_t ped, const PlayerUi& ui) 
     const std::uint32_t model = Natives::EntityModel(vehicle);
     const Native::Vector3 velocity = Natives::EntityVelocity(vehicle);
     bool keptMission = false;
-    std::int32_t fresh = SpawnReplacement(model, velocity, ped, ui, &keptMission);
+    std::int32_t fresh = SpawnReplacement(model, velocity, ped, ui, &keptMission, vehicle);
     if (fresh == 0) {
         return;
     }

@@ -61,16 +61,19 @@ struct VehicleSnapshot {
 };
 
 // Replaces the vehicle the ped drives with a fresh one and carries its look over. Model
-// failures leave the player in the old vehicle; a vehicle the game refuses to create is logged
-// and reported to the player, and nothing is applied.
+// failures, a vehicle the game refuses to create and a player who left the vehicle during the
+// model's load leave the player with the old vehicle, and are reported to the player.
 void RespawnVehicle(std::int32_t vehicle, std::int32_t ped, const PlayerUi& ui);
 
 // Loads the model, swaps the ped's vehicle for a new one with the old one's place, rotation and
-// velocity, the ped at the wheel and the engine running. The new handle, or 0 when nothing was
-// spawned. `keptMission` (optional) says whether the new vehicle stays a mission entity because
-// the old one was one.
+// velocity, the ped at the wheel and the engine running. The new one is created before the old
+// one is deleted, in the same script turn, so a refused create leaves the player in the old one.
+// The new handle, or 0 when nothing was spawned (and nothing changed). `keptMission` (optional)
+// says whether the new vehicle stays a mission entity because the old one was one. When the ped
+// is in no vehicle after the model's load, or in another than `expectedVehicle` (0: any), the
+// player is told and nothing changes.
 std::int32_t SpawnReplacement(std::uint32_t model, const Native::Vector3& velocity, std::int32_t ped,
-                              const PlayerUi& ui, bool* keptMission = nullptr);
+                              const PlayerUi& ui, bool* keptMission = nullptr, std::int32_t expectedVehicle = 0);
 
 // What the main menu's "Respawn vehicle" does: the respawn, then the new vehicle's handling
 // record's centre of mass pushed into the live vehicle. Returns the vehicle the ped sits in now.

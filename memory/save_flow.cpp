@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -34,8 +35,10 @@ std::string Stem(const std::string& fileName) {
     return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
 }
 
-bool FolderHasStem(const std::string& folder, const std::string& candidate) {
-    const std::string wanted = Lower(candidate);
+// Every stem in the folder, lower-cased, from one listing: a folder of thousands of files
+// listed again for every candidate tried held the game up for seconds.
+std::unordered_set<std::string> TakenStems(const std::string& folder) {
+    std::unordered_set<std::string> stems;
     std::error_code error;
     fs::directory_iterator it(fs::path(folder), error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
@@ -46,11 +49,9 @@ bool FolderHasStem(const std::string& folder, const std::string& candidate) {
             // A name the narrow code page cannot hold is no narrow candidate either.
             continue;
         }
-        if (Lower(Stem(name)) == wanted) {
-            return true;
-        }
+        stems.insert(Lower(Stem(name)));
     }
-    return false;
+    return stems;
 }
 
 void Notify(const PlayerUi& ui, const std::string& message) {
@@ -78,8 +79,9 @@ std::optional<std::string> Prompt(const PlayerUi& ui, const std::string& default
 }  // namespace
 
 std::string UniqueFileStem(const std::string& folder, const std::string& base) {
+    const std::unordered_set<std::string> taken = TakenStems(folder);
     std::string candidate = base;
-    for (int counter = 0; FolderHasStem(folder, candidate); ++counter) {
+    for (int counter = 0; taken.count(Lower(candidate)) != 0; ++counter) {
         candidate = fmt::format("{}_{:02d}", base, counter);
     }
     return candidate;

@@ -85,6 +85,9 @@ void Menu::Title(const std::string& title, const std::string& textureDict, const
 
 void Menu::Title(const std::string& title, const std::string& textureDict, const std::string& textureName,
                  float textScale) {
+    // A menu that entered another one this frame has had its say: only the menu current when
+    // the frame ends is drawn, so whatever an earlier title queued is dropped.
+    ClearFrameDrawing();
     optionCount = 0;
     runningHeight = 0.0f;
     std::size_t lineBreaks = 0;
@@ -210,19 +213,16 @@ Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_
         drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
+        // A value found outside the range is shown as it is: the record it lives in is shared
+        // by every vehicle of the model, so looking at it must not write it. Only a step
+        // changes it, and a step from outside lands inside.
         if (leftPressed) {
-            value = value > min ? value - 1 : max;
+            value = value > max ? max : (value > min ? value - 1 : max);
             leftPressed = false;
         }
-        if (value < min) {
-            value = max;
-        }
         if (rightPressed) {
-            value = value < max ? value + 1 : min;
+            value = value < min ? min : (value < max ? value + 1 : min);
             rightPressed = false;
-        }
-        if (value > max) {
-            value = min;
         }
         if (onAccept && optionPressed) {
             std::int32_t typed = value;
@@ -244,19 +244,29 @@ Result Menu::FloatOption(const std::string& text, float& value, float min, float
         drawOptionValue(option.Highlighted);
     }
     if (option.Highlighted) {
+        // As IntOption: shown as stored, changed only by a step, which lands inside the range
+        // (a NaN steps to the end it moves towards).
         if (leftPressed) {
-            value = value > min ? value - step : max;
+            if (value > max) {
+                value = max;
+            } else {
+                value = value > min ? value - step : max;
+                if (!(value >= min)) {
+                    value = max;
+                }
+            }
             leftPressed = false;
         }
-        if (!(value >= min)) {
-            value = max;
-        }
         if (rightPressed) {
-            value = value < max ? value + step : min;
+            if (value < min) {
+                value = min;
+            } else {
+                value = value < max ? value + step : min;
+                if (!(value <= max)) {
+                    value = min;
+                }
+            }
             rightPressed = false;
-        }
-        if (value > max) {
-            value = min;
         }
         if (onAccept && optionPressed) {
             float typed = value;
@@ -322,17 +332,34 @@ void Menu::OpenMenu() {
     }
 }
 
+void Menu::ClearFrameDrawing() {
+    for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
+                        &textLayer}) {
+        layer->clear();
+    }
+    highlightedDetails.clear();
+    frameTexts_.clear();
+}
+
+bool Menu::ClampHighlight() {
+    const std::int32_t last = std::max(optionCount, 1);
+    const std::int32_t clamped = std::clamp(currentOption, 1, last);
+    if (clamped == currentOption) {
+        return false;
+    }
+    currentOption = clamped;
+    return true;
+}
+
 void Menu::EndFrame() {
     if (menuLevel <= 0) {
         // Steps queued by a menu function that closed the menu must not show at the next opening.
-        for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
-                            &textLayer}) {
-            layer->clear();
-        }
-        highlightedDetails.clear();
-        frameTexts_.clear();
+        ClearFrameDrawing();
         return;
     }
+    // A remembered option beyond a list that got shorter since, so the footer and the keys
+    // of the next frame speak of a row that exists.
+    ClampHighlight();
     drawMenuDetails();
     Natives::AlignScriptDrawingTopLeft();
     for (const auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
@@ -342,12 +369,7 @@ void Menu::EndFrame() {
         }
     }
     Natives::ResetScriptDrawingAlignment();
-    for (auto* layer : {&backgroundSpriteLayer, &backgroundRectLayer, &highlightLayer, &foregroundSpriteLayer,
-                        &textLayer}) {
-        layer->clear();
-    }
-    highlightedDetails.clear();
-    frameTexts_.clear();
+    ClearFrameDrawing();
 
     Natives::HideHelpTextThisFrame();
     for (std::int32_t component = 6; component <= 10; ++component) {

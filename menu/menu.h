@@ -121,6 +121,10 @@ public:
     void Subtitle(const std::string& text);
     // Last call of every frame: footer, details, the five layers, blocking and the button legend.
     void EndFrame();
+    // Brings the highlighted option within the options declared this frame (the remembered
+    // option of a list that got shorter, or 0); true when it moved. The owner then runs the
+    // menu function once more, so the frame draws its highlight; EndFrame clamps too.
+    bool ClampHighlight();
 
     // ---- 3. Option calls ----------------------------------------------------------------------
 
@@ -254,6 +258,8 @@ private:
 
     Row NextRow();
     Row lastRow_;
+    // Empties the five layers, the details and the frame's texts.
+    void ClearFrameDrawing();
 
     float Left() const { return menuX - menuWidth * 0.5f; }
     float Right() const { return menuX + menuWidth * 0.5f; }

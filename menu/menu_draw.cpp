@@ -209,10 +209,16 @@ void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest)
     }
     if (width > limit) {
         std::string wrapped;
+        float widest = 0.0f;
         WrapWords(
             title, limit, lineText_,
             [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, titleFont); },
             [&](const std::string& line) {
+                // A word too wide for any line leaves an empty line before it: no line of its own.
+                if (line.empty()) {
+                    return;
+                }
+                widest = std::max(widest, getTextWidth(line, scale, titleFont));
                 wrapped += line;
                 wrapped += '\n';
             });
@@ -220,6 +226,15 @@ void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest)
             wrapped.pop_back();  // no line feed after the last line
         }
         title = std::move(wrapped);
+        // A word wider than the header on its own (a long one-word title) is read whole only
+        // smaller still: the scale the widest line fits at, as the width goes with the scale,
+        // then a few steps down for the rounding of the measure.
+        if (widest > limit && widest > 0.0f) {
+            scale *= limit / widest;
+            for (int steps = 0; steps < 10 && scale > 0.02f && getTextWidth(title, scale, titleFont) > limit; ++steps) {
+                scale -= 0.01f;
+            }
+        }
     }
     textScale = scale;
 }
@@ -251,8 +266,11 @@ void Menu::drawOptionValue(bool highlighted) {
         drawSprite(foregroundSpriteLayer, kCommonMenu, kArrowRight, Right() - valueMargin, row.top + 0.0175f,
                    arrowWidth, 0.025f, 0.0f, arrowColor);
     }
-    // Ends an arrow's width left of the right edge, between the two arrows.
-    drawText(textLayer, text, length, optionsFont, valueMargin * 0.5f + arrowWidth, row.top, optionTextSize,
+    // Between the two arrows: it ends where the right arrow begins, and the left arrow ends
+    // where it begins, on any screen (the arrows' width follows the aspect, the margin not).
+    // Without arrows it ends half a margin from the edge.
+    const float inset = arrowWidth > 0.0f ? valueMargin + arrowWidth * 0.5f : valueMargin * 0.5f;
+    drawText(textLayer, text, length, optionsFont, inset, row.top, optionTextSize,
              highlighted ? highlightedTextColor : optionsTextColor, 2);
 }
 
@@ -347,7 +365,14 @@ void Menu::drawOptionPlusTitle(const std::string& title) {
     std::string fitted = title;
     float scale = titleTextSize;
     ShrinkTitleToFit(fitted, scale, titleTextSize);
-    drawText(textLayer, fitted, titleFont, x, menuY + titleTextOffset, scale, titleTextColor, 0);
+    // Placed as the menu's own header text is, so a shrunk or wrapped title stays centred.
+    std::size_t lineBreaks = 0;
+    for (char c : fitted) {
+        lineBreaks += c == '\n' ? 1 : 0;
+    }
+    const float y = menuY + titleTextOffset + 2.0f * titleTextOffset * (titleTextSize - scale) -
+                    static_cast<float>(lineBreaks) * titleHeight * 0.2f;
+    drawText(textLayer, fitted, titleFont, x, y, scale, titleTextColor, 0);
     const auto index = static_cast<std::size_t>(titleTextureIndex);
     const bool known = titleTextureIndex >= 0 && index < textureDicts.size();
     // The header's texture turned half round.

@@ -1,5 +1,6 @@
 // Tessel's input: the key-name table, key and control polling, key repeat, the key actions that
 // open, close and navigate the menu, and keeping the game from reacting while it is open.
+#include <algorithm>
 #include <string>
 
 #include "menu/menu.h"
@@ -125,7 +126,12 @@ void Menu::ProcessInput() {
     bool act = now - lastActionTime > static_cast<std::uint64_t>(repeatDelay);
     if (!act) {
         const bool pad = controllerEnabled;
-        act = input.JustPressed(NavKey::Menu) || input.JustPressed(NavKey::Select) ||
+        // The controller's toggle acts as its second button goes down, a fresh press like the
+        // menu key's: right after a D-pad step it must not wait out the repeat delay and be lost.
+        const bool toggle = pad && input.controllerButton1 != -1 && input.controllerButton2 != -1 &&
+                            Natives::ControlHeld(input.controllerButton1) &&
+                            Natives::ControlJustDown(input.controllerButton2);
+        act = input.JustPressed(NavKey::Menu) || toggle || input.JustPressed(NavKey::Select) ||
               (pad && Natives::ControlJustDown(Control::Accept)) || input.JustPressed(NavKey::Cancel) ||
               (pad && Natives::ControlJustDown(Control::Back)) || input.JustPressed(NavKey::Up) ||
               (pad && Natives::ControlJustDown(Control::Up)) || input.JustPressed(NavKey::Down) ||
@@ -236,14 +242,18 @@ void Menu::RunKeyActions(std::uint64_t now) {
     }
 
     if (input.IsHeld(NavKey::Down) || (controllerEnabled && Natives::ControlHeld(Control::Down))) {
-        currentOption = currentOption < optionCount ? currentOption + 1 : 1;
+        // Counted from a row that exists: a remembered option beyond the list, or 0, starts over.
+        currentOption = currentOption >= 1 && currentOption < optionCount ? currentOption + 1 : 1;
         sound();
         optionPressed = leftPressed = rightPressed = false;
         lastActionTime = now;
     }
 
     if (input.IsHeld(NavKey::Up) || (controllerEnabled && Natives::ControlHeld(Control::Up))) {
-        currentOption = currentOption > 1 ? currentOption - 1 : optionCount;
+        // Up on the first row wraps to the last; beyond the list it lands on the last; an empty
+        // menu keeps 1 rather than store 0 for its next visit.
+        const std::int32_t last = std::max(optionCount, 1);
+        currentOption = currentOption > 1 && currentOption <= last ? currentOption - 1 : last;
         sound();
         optionPressed = leftPressed = rightPressed = false;
         lastActionTime = now;

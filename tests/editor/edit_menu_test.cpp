@@ -233,7 +233,7 @@ TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
     }
 }
 
-TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) {
+TEST(EditMenu, AStoredValueOutOfRangeIsShownAsStoredUntilAStepBringsItInside) {
     EditorGame g;
     g.OpenEditMenu();
     int number = 0;
@@ -244,14 +244,17 @@ TEST(EditMenu, AStoredValueOutOfRangeIsRewrittenAsSoonAsItsOptionIsHighlighted) 
         }
         const std::string name(f.name);
         SCOPED_TRACE(name);
-        g.Highlight(number - 1);
         const Limits& l = LimitsOf(name);
         const float above = l.max + std::max(10.0f * l.step, l.max * 0.5f);
         Load(g, name, above);
-        g.Frame();
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "not highlighted yet";
         g.Highlight(number);
-        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.min)));
+        g.Frames(3);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, above))) << "highlighted, not stepped";
+        g.Step(kLeft);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.max))) << "left from above";
+        Load(g, name, above);
+        g.Step(kRight);
+        EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), name, l.min))) << "right from above wraps";
     }
 }
 
@@ -337,6 +340,9 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
         g.Type(c.typed);
         EXPECT_EQ(At<std::uint32_t>(g.Record(), c.inverse), 0u);
         EXPECT_THAT(g.NewLogLines(), ::testing::Contains(std::string(c.warning)));
+        // The player is told as well, in the log line's own words.
+        const std::string told = std::string(c.warning).substr(std::string("[WARNING] [Edit handling] ").size());
+        EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + told);
     }
     // A traction curve whose maximum meets its minimum has no span.
     g.Highlight(OptionOf("fTractionCurveMax"));
@@ -346,6 +352,8 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
     EXPECT_THAT(g.NewLogLines(),
                 ::testing::Contains(std::string(
                     "[WARNING] [Edit handling] 1 / (fTractionCurveMax - fTractionCurveMin) is not finite; 0 written instead")));
+    EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) +
+                                        "\n1 / (fTractionCurveMax - fTractionCurveMin) is not finite; 0 written instead");
 }
 
 TEST(EditMenu, TheLiveVehicleGetsTheCentreOfMassOnceInEveryFrameItChanged) {

@@ -182,6 +182,55 @@ TEST(FlagsEditor, TheTableShowsSetBitsInTheSetColoursAndTheCursorCell) {
     EXPECT_TRUE(EditorGame::Shows(frame, "IsVan"));
 }
 
+TEST(FlagsEditor, OnEveryScreenAndMenuPlaceTheTableStandsBesideTheMenuAndItsPanelAndOnTheScreen) {
+    struct Case {
+        const char* aspect;
+        const char* menuX;  // the settings file's left edge of the menu
+    };
+    const Case cases[] = {{"16:9", "0.0"}, {"21:9", "0.0"}, {"4:3", "0.0"}, {"16:9", "0.6"}, {"4:3", "0.45"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.aspect) + " MenuX " + c.menuX);
+        FlagsGame g;
+        ASSERT_TRUE(g.Session().Ui().screen.SetAspectByName(c.aspect));
+        ::Test::WriteFile(g.Menu().settings.path, std::string("[MENU]\nMenuX = ") + c.menuX + "\n");
+        g.OpenAt(kWords[0]);
+        const Sim::FrameRecord& frame = g.Frame();
+        const Tessel::Menu& menu = g.Menu();
+        const float menuLeft = menu.menuX - menu.menuWidth * 0.5f;
+        const float panelRight = menu.menuX + menu.menuWidth * 1.5f;
+        int cells = 0;
+        for (const Sim::RectDraw* r : frame.Rects()) {
+            const bool cell = r->height == 0.04f &&
+                              (r->color == Sim::Rgba{0, 128, 0, 219} || r->color == Sim::Rgba{0, 0, 0, 169} ||
+                               r->color == Sim::Rgba{63, 255, 63, 255} || r->color == Sim::Rgba{107, 107, 107, 255});
+            if (!cell) {
+                continue;
+            }
+            ++cells;
+            const float left = r->x - r->width * 0.5f, right = r->x + r->width * 0.5f;
+            EXPECT_GE(left, -1e-5f);
+            EXPECT_LE(right, 1.0f + 1e-5f);
+            EXPECT_TRUE(right <= menuLeft + 1e-5f || left >= panelRight - 1e-5f)
+                << "a cell from " << left << " to " << right << " under the menu or its panel (" << menuLeft << " to "
+                << panelRight << ")";
+        }
+        EXPECT_EQ(cells, 32);
+        // Where there is room, the cells keep their width, and at the default place the table
+        // stands where it always stood, right of the panel.
+        if (std::string(c.aspect) == "16:9") {
+            for (const Sim::RectDraw* r : frame.Rects()) {
+                if (r->height == 0.04f) {
+                    EXPECT_FLOAT_EQ(r->width, 0.11f);
+                }
+            }
+        }
+        if (std::string(c.aspect) == "16:9" && std::string(c.menuX) == "0.0") {
+            EXPECT_NEAR(panelRight, 0.45f, 1e-5f);
+        }
+        g.Tap(kMenuKey);
+    }
+}
+
 TEST(FlagsEditor, EveryCellsNameCanBeReadOnItsCellTheCursorsToo) {
     FlagsGame g;
     g.OpenAt(kWords[2]);  // the damage word, all clear: the cursor's cell is the opaque grey one

@@ -30,6 +30,17 @@ TEST(LoadMenuOverview, ShowsFileDescriptionTopSpeedDriveBiasAndTraction) {
     }
 }
 
+TEST(LoadMenuOverview, NamesTheFieldsThatCouldNotBeRead) {
+    VARN::CHandlingDataItem item;
+    item.Name = "ODD";
+    item.FileName = "odd.xml";
+    item.UnreadFields = {"fInitialDriveMaxFlatVel", "fMass"};
+    const std::vector<std::string> lines = LoadMenuOverview(item);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2], "Top speed: 0.00 kph / 0.00 mph");
+    EXPECT_EQ(lines[5], "Could not be read (the vehicle keeps its own): fInitialDriveMaxFlatVel, fMass");
+}
+
 }  // namespace
 
 namespace {

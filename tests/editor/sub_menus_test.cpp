@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/field_tables.h"
+#include "info/notes.h"
 #include "tests/editor/editor_game.h"
 
 namespace {
@@ -454,7 +455,9 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
             g.Highlight(number == 1 ? 2 : 1);
             check.Put(word, limit * 2.0f);
             g.Highlight(number);
-            EXPECT_TRUE(check.Holds(word, -limit)) << "found out of range";
+            EXPECT_TRUE(check.Holds(word, limit * 2.0f)) << "found out of range, shown as stored";
+            g.Step(kRight);
+            EXPECT_TRUE(check.Holds(word, -limit)) << "a step from out of range lands inside";
             std::memcpy(live + 8, base + 8, size - 8);
         }
         if (menu.kind != Sim::SubDef::Kind::Car && menu.kind != Sim::SubDef::Kind::SpecialFlight) {
@@ -542,9 +545,11 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
     }
     Sim::Put<std::int32_t>(entries + 24, 0x08, 300);
     g.Highlight(group1 + 1);
-    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "left alone until highlighted";
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "left alone while not highlighted";
     g.Highlight(group1);
-    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 0);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 300) << "and while highlighted";
+    g.Step(kLeft);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x08), 255) << "a step lands inside";
 
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 1)), "[1] Index");
     g.Step(kRight);
@@ -563,6 +568,22 @@ TEST(SubHandlingMenus, SpecialFlightShowsItsModeAndFlagsWords) {
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 1)), "mode: 1");
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "strFlags: A00");
     EXPECT_EQ(g.Menu().optionCount, fields + 2);
+}
+
+TEST(SubHandlingMenus, TheLastDampingVectorsRowsNameTheirComponentsAndShareItsNote) {
+    EditorGame g("skylark");
+    g.OpenEditMenu();
+    g.Enter("EditCSpecialFlightHandlingDataMenu");
+    const std::string note = Notes::ActiveInfo().Notes.at("vecLinearDampingMin").Description;
+    ASSERT_FALSE(note.empty());
+    // After the three components of each of the three damping vectors before it.
+    const char* const labels[] = {"vecLinearDampingMin.x", "vecLinearDampingMin.y", "vecLinearDampingMin.z"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(labels[i]);
+        const Sim::FrameRecord& frame = g.Highlight(10 + i);
+        EXPECT_EQ(EditorGame::HighlightedText(frame, labels[i]), labels[i]);
+        EXPECT_TRUE(EditorGame::Shows(frame, note));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sim/host/install.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
+#include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -59,6 +60,54 @@ TEST(FileApply, ItemReadFromAFileStoresWhatTheGameStoresForTheFilesNumbers) {
 
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
+    struct Case {
+        const char* field;
+        const char* line;                     // in place of the field's line; empty: left out
+        std::vector<std::size_t> keptWords;   // the field's own words and its companion
+    };
+    const Case cases[] = {
+        {"fInitialDriveMaxFlatVel", R"(<fInitialDriveMaxFlatVel value="1e39" />)", {0x68, 0x64}},
+        {"fSteeringLock", "", {0x80, 0x84}},
+        {"fMass", R"(<fMass value="heavy" />)", {0x0C}},
+        {"strModelFlags", "<strModelFlags>XYZ</strModelFlags>", {0x124}},
+        {"fTractionCurveMax", R"(<fTractionCurveMax value="-" />)", {0x88, 0x8C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ::Test::HandlingGame game;
+        const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+        const std::filesystem::path file = folder / "odd.xml";
+        ::Test::WriteFile(file, ::Test::HandlingXml("ODD", "", c.field, c.line));
+        const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
+        ASSERT_EQ(item.Name, "ODD") << "the file is still listed";
+        EXPECT_EQ(item.UnreadFields, std::vector<std::string>{c.field});
+
+        const std::int32_t car = game.Vehicle("corsair");
+        std::uint8_t* record = game.Record(car);
+        const std::vector<std::uint8_t> before = ::Test::Bytes(record, Sim::Stored::kHandlingSize);
+        ASSERT_TRUE(SetHandling(car, item));
+        for (const std::size_t offset : c.keptWords) {
+            EXPECT_EQ(Sim::Get<std::uint32_t>(record, offset), Sim::Get<std::uint32_t>(before.data(), offset))
+                << fmt::format("0x{:X} kept", offset);
+        }
+        // The rest of the file is applied: its mass of 1500 unless the mass was the odd one.
+        if (std::string(c.field) != "fMass") {
+            EXPECT_EQ(Sim::Get<float>(record, 0x0C), 1500.0f);
+        }
+        // The span's inverse follows the maximum the record keeps and the file's minimum of 2.
+        const float max = Sim::Get<float>(record, 0x88), min = Sim::Get<float>(record, 0x90);
+        EXPECT_EQ(min, 2.0f);
+        EXPECT_FLOAT_EQ(Sim::Get<float>(record, 0x94), 1.0f / (max - min));
+    }
+}
+
+TEST(FileApply, AFileWhoseFieldsAllReadHasNoUnreadFields) {
+    const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+    ::Test::WriteFile(folder / "plain.xml", ::Test::HandlingXml("PLAIN"));
+    EXPECT_TRUE(ReadHandlingFile((folder / "plain.xml").string()).UnreadFields.empty());
 }
 
 }  // namespace

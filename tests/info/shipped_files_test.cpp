@@ -61,7 +61,7 @@ const std::vector<MenuFields>& FieldOptions() {
         {"EditCSpecialFlightHandlingDataMenu",
          {"vecAngularDamping.x", "vecAngularDamping.y", "vecAngularDamping.z", "vecAngularDampingMin.x",
           "vecAngularDampingMin.y", "vecAngularDampingMin.z", "vecLinearDamping.x", "vecLinearDamping.y",
-          "vecLinearDamping.z", "vecLinearDampingMin", "fLiftCoefficient", "fCriticalLiftAngle", "fInitialLiftAngle",
+          "vecLinearDamping.z", "vecLinearDampingMin.x", "vecLinearDampingMin.y", "vecLinearDampingMin.z", "fLiftCoefficient", "fCriticalLiftAngle", "fInitialLiftAngle",
           "fMaxLiftAngle", "fDragCoefficient", "fBrakingDrag", "fMaxLiftVelocity", "fMinLiftVelocity",
           "fRollTorqueScale", "fMaxTorqueVelocity", "fMinTorqueVelocity", "fYawTorqueScale",
           "fSelfLevelingPitchTorqueScale", "fInitalOverheadAssist", "fMaxPitchTorque", "fMaxSteeringRollTorque",

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -54,9 +55,10 @@ constexpr std::array<std::int32_t, 3> kWhite{255, 255, 255}, kRed{255, 0, 0}, kG
 // The twelve box edges and the centre-of-mass cross, from the world's box.
 std::vector<Expected> BoxAndCross(const Sim::ModelGeometry& g, const Vec3& c) {
     const Vec3 &mn = g.boundsMin, &mx = g.boundsMax;
+    // The rear face lies where the model's box ends behind, at its minimum y.
     const Vec3 p1 = World(mn.x, mx.y, mn.z), p2 = World(mn.x, mx.y, mx.z), p3 = World(mx.x, mx.y, mn.z),
-               p4 = World(mx.x, mx.y, mx.z), p5 = World(mn.x, -mx.y, mn.z), p6 = World(mn.x, -mx.y, mx.z),
-               p7 = World(mx.x, -mx.y, mn.z), p8 = World(mx.x, -mx.y, mx.z);
+               p4 = World(mx.x, mx.y, mx.z), p5 = World(mn.x, mn.y, mn.z), p6 = World(mn.x, mn.y, mx.z),
+               p7 = World(mx.x, mn.y, mn.z), p8 = World(mx.x, mn.y, mx.z);
     return {{p1, p3, kWhite}, {p2, p4, kWhite}, {p1, p2, kWhite}, {p3, p4, kWhite}, {p5, p7, kWhite},
             {p6, p8, kWhite}, {p5, p6, kWhite}, {p7, p8, kWhite}, {p2, p6, kWhite}, {p4, p8, kWhite},
             {p1, p5, kWhite}, {p3, p7, kWhite},
@@ -106,19 +108,44 @@ TEST(Overlay, ANullRecordDrawsNothing) {
     EXPECT_TRUE(o.Draw(nullptr).empty());
 }
 
-TEST(Overlay, AVehicleMissingWheelBonesStillGetsItsBoxAndCross) {
-    // The bike has no right-hand wheel bones; the game answers the vehicle's own position for them.
-    OverlayGame o("kestrel");
+TEST(Overlay, AVehicleMissingWheelBonesGetsItsBoxAndCrossAndNoLineToItsOrigin) {
+    struct Case {
+        const char* model;
+        bool front, rear;  // whether both wheels of the axle are there
+    };
+    // The bike has no right-hand wheel bones; the helicopter, longer behind its origin than
+    // ahead, has none at all; the plane has only its nose wheel.
+    for (const Case c : {Case{"kestrel", false, false}, Case{"hornet", false, false}, Case{"albatross", false, false},
+                         Case{"corsair", true, true}}) {
+        SCOPED_TRACE(c.model);
+        OverlayGame o(c.model);
+        ASSERT_NE(o.geometry, nullptr);
+        const VARN::CVector3& com = o.record->vecCentreOfMassOffset;
+        const std::vector<Line> lines = o.Draw(o.record);
+        ASSERT_EQ(lines.size(), 14u + (c.front ? 1u : 0u) + (c.rear ? 1u : 0u));
+        ExpectLines({lines.begin(), lines.begin() + 14}, BoxAndCross(*o.geometry, {com.x, com.y, com.z}));
+        // No line ends at the vehicle's origin (or the roll line's 0.15 beside it).
+        for (const Line& line : lines) {
+            for (const Vec3& end : {line.from, line.to}) {
+                const float x = end.y - kPlace.y, y = kPlace.x - end.x;
+                EXPECT_FALSE(std::abs(y) < 1e-3f && std::abs(x) <= 0.16f) << end.x << ", " << end.y;
+            }
+        }
+    }
+}
+
+TEST(Overlay, TheBoxHoldsTheHelicoptersTail) {
+    OverlayGame o("hornet");
     ASSERT_NE(o.geometry, nullptr);
-    ASSERT_EQ(Sim::BoneIndex(*o.geometry, "wheel_rf"), Sim::kNoBone);
-    const VARN::CVector3& c = o.record->vecCentreOfMassOffset;
+    ASSERT_LT(o.geometry->boundsMin.y, -o.geometry->boundsMax.y) << "longer behind than ahead";
     const std::vector<Line> lines = o.Draw(o.record);
-    ASSERT_EQ(lines.size(), 16u);
-    ExpectLines({lines.begin(), lines.begin() + 14}, BoxAndCross(*o.geometry, {c.x, c.y, c.z}));
-    const Vec3 lf = o.geometry->bones.at(0).offset;
-    const float front = o.geometry->boundsMin.z + o.record->fRollCentreHeightFront;
-    EXPECT_TRUE(Near(lines[14].from, World(lf.x - 0.15f, lf.y, front)));
-    EXPECT_TRUE(Near(lines[14].to, World(0.0f + 0.15f, 0.0f, front)));
+    ASSERT_GE(lines.size(), 12u);
+    // Heading 90: the vehicle's y runs along the world's -x, so its tail lies at the largest x.
+    float rearmost = -1e9f;
+    for (std::size_t i = 0; i < 12; ++i) {
+        rearmost = std::max({rearmost, lines[i].from.x, lines[i].to.x});
+    }
+    EXPECT_NEAR(rearmost, kPlace.x - o.geometry->boundsMin.y, 1e-4f);
 }
 
 }  // namespace

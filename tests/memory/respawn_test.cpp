@@ -275,6 +275,64 @@ TEST_F(Respawn, AVehicleTheGameRefusesToCreateGetsNothingAppliedAndThePlayerIsTo
                           "; nothing was applied"),
               std::vector<std::string>{" ERROR "});
     EXPECT_FALSE(Session().Failed()) << Session().Error();
+    // The tuned car is still there, with the player in it.
+    EXPECT_TRUE(World().Exists(car_));
+    EXPECT_EQ(World().PlayerVehicle(), car_);
+    EXPECT_TRUE(World().DeletedVehicles().empty());
+}
+
+TEST_F(Respawn, TheNewVehicleIsCreatedBeforeTheOldOneGoesAndThePlayerIsNeverWithoutOne) {
+    World().Archive().Define(CarModel()).loadFrames = 5;
+    std::vector<std::uint64_t> framesWithoutACar;
+    Session().OnFrameEnd([&](const Sim::FrameRecord& r) {
+        if (!World().Exists(World().PlayerVehicle())) framesWithoutACar.push_back(r.frame);
+    });
+    World().VehicleCalls().clear();
+    const std::int32_t fresh = RespawnPlayer();
+    ASSERT_NE(fresh, 0);
+    EXPECT_TRUE(framesWithoutACar.empty());
+    const auto& calls = World().VehicleCalls();
+    std::size_t create = calls.size(), remove = calls.size(), seat = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].hash == 0xAF35D0D2583051B0) create = i;
+        if (calls[i].hash == 0xEA386986E786A54F) remove = i;
+        if (calls[i].hash == 0xF75B0D629E1C063D) seat = i;
+    }
+    ASSERT_LT(seat, calls.size());
+    EXPECT_LT(create, remove);
+    EXPECT_LT(remove, seat);
+}
+
+TEST_F(Respawn, APlayerWhoLeftTheVehicleDuringTheModelsLoadKeepsEverything) {
+    struct Case {
+        const char* name;
+        bool intoAnother;  // else on foot
+    };
+    for (const Case c : {Case{"on foot", false}, Case{"in another vehicle", true}}) {
+        SCOPED_TRACE(c.name);
+        World().PutPlayerIn(car_);
+        Sim::ModelArchive::Model& loading = World().Archive().Define(CarModel());
+        loading.loadFrames = 10;
+        loading.loaded = loading.requested = false;  // streamed out again since the last case
+        const std::int32_t other = World().VehicleOfModel("kestrel");
+        ASSERT_NE(other, 0);
+        Session().At(Session().Frame() + 4, [&] { World().PutPlayerIn(c.intoAnother ? other : 0); });
+        World().CreatedVehicles().clear();
+        World().DeletedVehicles().clear();
+        feed_.messages.clear();
+        const std::int32_t car = car_;
+
+        RespawnVehicle(car, World().PlayerPed(), feed_.Ui());
+
+        EXPECT_TRUE(World().Exists(car));
+        EXPECT_TRUE(World().Exists(other));
+        EXPECT_EQ(World().PlayerVehicle(), c.intoAnother ? other : 0);
+        EXPECT_TRUE(World().CreatedVehicles().empty());
+        EXPECT_TRUE(World().DeletedVehicles().empty());
+        EXPECT_EQ(feed_.messages, std::vector<std::string>{"Respawn cancelled: you left the vehicle"});
+        const Sim::ModelArchive::Model& model = *World().Archive().Find(CarModel());
+        EXPECT_EQ(model.requests, model.releases) << "the model is let go";
+    }
 }
 
 // The game versions where the rules change: interior and dashboard colours from 26, the

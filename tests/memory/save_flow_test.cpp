@@ -2,18 +2,23 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "files/handling_reader.h"
 #include "memory/handling_access.h"
 #include "handling/handling_names.h"
 #include "memory/current_handling.h"
 #include "sim/programs/files_written.h"
+#include "sim/host/install.h"
 #include "sim/host/session.h"
 #include "tests/support/handling_values.h"
 #include "tests/support/pack_xml.h"
@@ -222,6 +227,46 @@ TEST_F(SaveFlow, APackInTheLibraryIsNeverWrittenInto) {
     EXPECT_EQ(::Test::ReadFile(Library() / "handling.meta"), pack);
     EXPECT_TRUE(fs::is_regular_file(Library() / "handling_00.xml"));
     EXPECT_EQ(ReadHandlingEntries((Library() / "handling.meta").string()).size(), 3u);
+}
+
+// How often the folder itself is opened for listing while `run` runs (the system's own count).
+int FolderListings(const fs::path& folder, const std::function<void()>& run) {
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    if (watcher < 0 || inotify_add_watch(watcher, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+        ADD_FAILURE() << "no inotify here";
+        return -1;
+    }
+    run();
+    int listings = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = read(watcher, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            // The folder's own opening has no name; a file inside opened has its name. Closings
+            // are watched too: the system folds an event into an identical one just before it.
+            listings += (event->mask & IN_OPEN) != 0 && (event->mask & IN_ISDIR) != 0 && event->len == 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watcher);
+    return listings;
+}
+
+TEST(FreeFileName, ManyTakenNamesAreFoundWithOneListingOfTheFolder) {
+    const fs::path folder = Sim::MakeTempFolder("varnwright-names");
+    ::Test::WriteFile(folder / "x.xml", "x");
+    for (int i = 0; i < 150; ++i) {
+        ::Test::WriteFile(folder / fmt::format("X_{:02d}.meta", i), "x");
+    }
+    ::Test::WriteFile(folder / "x_151.xml", "x");
+    std::string stem;
+    EXPECT_EQ(FolderListings(folder, [&] { stem = UniqueFileStem(folder.string(), "x"); }), 1);
+    EXPECT_EQ(stem, "x_150");
+    fs::remove_all(folder);
 }
 
 TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {

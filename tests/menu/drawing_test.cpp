@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <sstream>
 #include <set>
 
 #include "sim/screen/fonts.h"
@@ -229,7 +230,8 @@ TEST_F(MenuInGame, ValuesStandBetweenArrowsOnlyWhenTheyCanChange) {
     EXPECT_NEAR(rights[0]->width, arrow, kTolerance);
     const float textWidth = Sim::Fonts::TextWidth("3", 0, 0.45f * 0.75f, 1920, 1080);
     EXPECT_NEAR(lefts[0]->x, Right() - 0.015f - textWidth - arrow, 1e-4f);
-    EXPECT_NEAR(record.FindText("3")->wrapEnd, Right() - 0.0075f - arrow, kTolerance);
+    EXPECT_NEAR(record.FindText("3")->wrapEnd, Right() - 0.015f - arrow * 0.5f, kTolerance)
+        << "ends where the right arrow begins";
     EXPECT_NEAR(record.FindText("7")->wrapEnd, Right() - 0.0075f, kTolerance);
 }
 
@@ -418,13 +420,97 @@ TEST_F(MenuInGame, ATitleThatCannotFitShrinksInFiftyStepsAtMostAndThenWraps) {
             EXPECT_GT(width(title, scale + 0.01f), limit);
             EXPECT_EQ((*drawn)->text, title);
         } else {
-            EXPECT_NEAR(scale, 0.65f, 1e-4f);
-            EXPECT_GT(lineBreaks, 0.0f) << (*drawn)->text;
+            // Wrapped at the smallest step, and smaller still when a word alone is too wide.
+            EXPECT_LE(scale, 0.65f + 1e-4f);
             std::string unwrapped = (*drawn)->text;
             std::replace(unwrapped.begin(), unwrapped.end(), '\n', ' ');
             // Every word is kept; wrapped lines keep their trailing space.
             EXPECT_NE(unwrapped.find(title.substr(title.rfind(' ') + 1)), std::string::npos);
+            std::istringstream lines((*drawn)->text);
+            for (std::string line; std::getline(lines, line);) {
+                EXPECT_FALSE(line.empty()) << "no empty line";
+                EXPECT_LE(width(line, scale), limit + 1e-4f) << line;
+            }
         }
+    }
+}
+
+TEST_F(MenuInGame, OnEveryScreenEveryTitleIsReadableWholeInsideItsHeaderAndCentred) {
+    for (const char* aspect : {"16:9", "21:9", "4:3"}) {
+        SCOPED_TRACE(aspect);
+        ASSERT_TRUE(session.Ui().screen.SetAspectByName(aspect));
+        const int w = session.Ui().screen.width, h = session.Ui().screen.height;
+        // Outlives the loop: the menu declared with it runs again when the menu closes.
+        std::string title;
+        for (const char* name : {"CSubmarineHandlingData", "CSeaPlaneHandlingData", "CSpecialFlightHandlingData",
+                                 "Handling overview"}) {
+            title = name;
+            SCOPED_TRACE(title);
+            declare = [&](Tessel::Menu& m) {
+                m.Title(title);
+                m.Option("Row");
+                m.OptionPlusPanel({"Line"}, title);
+            };
+            const Sim::FrameRecord& record = menu->menuLevel == 0 ? Open() : Frame();
+            std::vector<const Sim::TextDraw*> titles;
+            for (const Sim::TextDraw* t : record.Texts()) {
+                if (t->font == 1) titles.push_back(t);
+            }
+            ASSERT_EQ(titles.size(), 2u) << "the menu's header and the panel's";
+            const float centres[] = {menu->menuX, menu->menuX + menu->menuWidth};
+            for (int i = 0; i < 2; ++i) {
+                const Sim::TextDraw& t = *titles[static_cast<std::size_t>(i)];
+                EXPECT_EQ(t.align, Sim::TextAlign::Centre);
+                EXPECT_NEAR(t.x, centres[i], kTolerance);
+                std::istringstream lines(t.text);
+                for (std::string line; std::getline(lines, line);) {
+                    EXPECT_LE(Sim::Fonts::TextWidth(line, 1, t.scale, w, h), menu->menuWidth - 2 * 0.005f + 1e-4f)
+                        << line << " at " << t.scale;
+                }
+                // Shrunk, a title moves down to stay in the header's middle: the panel's as the menu's.
+                const auto breaks = static_cast<float>(std::count(t.text.begin(), t.text.end(), '\n'));
+                EXPECT_NEAR(t.y, menu->menuY + 0.015f + 0.03f * (1.15f - t.scale) - breaks * 0.02f, 1e-4f);
+            }
+        }
+        Tap(kMenuKey);
+        ASSERT_EQ(menu->menuLevel, 0);
+    }
+}
+
+TEST_F(MenuInGame, OnEveryScreenAValueStandsBetweenItsArrows) {
+    float value = 1234.5f;
+    std::int32_t count = 3;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.FloatOption("Value", value, -10000.0f, 10000.0f, 0.5f);
+        m.IntOption("Count", count, 0, 10);
+    };
+    for (const char* aspect : {"16:9", "21:9", "4:3"}) {
+        SCOPED_TRACE(aspect);
+        ASSERT_TRUE(session.Ui().screen.SetAspectByName(aspect));
+        const int w = session.Ui().screen.width, h = session.Ui().screen.height;
+        const Sim::FrameRecord& record = Open();
+        const auto lefts = record.SpritesNamed("arrowleft");
+        std::vector<const Sim::SpriteDraw*> rights;
+        for (const Sim::SpriteDraw* sprite : record.SpritesNamed("arrowright")) {
+            if (std::fabs(sprite->x - menu->menuX) > kTolerance) rights.push_back(sprite);
+        }
+        ASSERT_EQ(lefts.size(), 2u);
+        ASSERT_EQ(rights.size(), 2u);
+        const char* shown[] = {"1234.50", "3"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(shown[i]);
+            const Sim::TextDraw* text = record.FindText(shown[i]);
+            ASSERT_NE(text, nullptr);
+            const float end = text->wrapEnd;
+            const float start = end - Sim::Fonts::TextWidth(text->text, text->font, text->scale, w, h);
+            // A pixel's slack for the rounding of positions to pixels.
+            const float pixel = 1.0f / static_cast<float>(w);
+            EXPECT_GE(start + pixel, lefts[i]->x + lefts[i]->width * 0.5f) << "clear of the left arrow";
+            EXPECT_LE(end - pixel, rights[i]->x - rights[i]->width * 0.5f) << "clear of the right arrow";
+        }
+        Tap(kMenuKey);
+        ASSERT_EQ(menu->menuLevel, 0);
     }
 }
 

@@ -3,6 +3,9 @@
 // selections, value options stepping and wrapping, and presses that belong to one option only.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 #include "tests/menu/menu_fixture.h"
 
 namespace {
@@ -308,6 +311,52 @@ TEST_F(MenuInGame, TheControllerCombinationTogglesAndTheKeyboardTakesOverWhileIt
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(MenuInGame, TheControllerCombinationRightAfterADPadStepStillToggles) {
+    // Buttons that are no navigation control, so only the combination itself can count.
+    constexpr int kHoldButton = 227;
+    constexpr int kPressButton = 230;
+    menu->input.controllerButton1 = kHoldButton;
+    menu->input.controllerButton2 = kPressButton;
+    DeclareList(5);
+    Frames(20);
+    Control(kHoldButton, true);
+    Frame();
+    Control(kPressButton, true);
+    Frame();
+    ASSERT_EQ(menu->menuLevel, 1);
+    Control(kPressButton, false);
+    Control(kHoldButton, false);
+    Frames(20);
+
+    for (const int framesAfterStep : {1, 3, 8}) {
+        SCOPED_TRACE(framesAfterStep);
+        ASSERT_EQ(menu->menuLevel, 1);
+        const int option = menu->currentOption;
+        Control(187, true);
+        Frame();
+        Control(187, false);
+        Frame();
+        ASSERT_NE(menu->currentOption, option) << "the step";
+        // Well within the 240 ms repeat delay of the step.
+        Control(kHoldButton, true);
+        Frames(framesAfterStep);
+        Control(kPressButton, true);
+        Frame();
+        EXPECT_EQ(menu->menuLevel, 0) << "closed by the combination";
+        Control(kPressButton, false);
+        Control(kHoldButton, false);
+        Frames(20);
+        // And opened again the same way.
+        Control(kHoldButton, true);
+        Frame();
+        Control(kPressButton, true);
+        Frame();
+        Control(kPressButton, false);
+        Control(kHoldButton, false);
+        Frames(20);
+    }
+}
+
 TEST_F(MenuInGame, TheCheatOpensTheMenuWhenClosedAndSkipsTheKeysOfThatFrame) {
     menu->cheatString = "abc";
     DeclareList(5);
@@ -359,11 +408,26 @@ TEST_F(MenuInGame, IntAndFloatOptionsStepAndWrapAtTheirEnds) {
     EXPECT_EQ(byte, 0) << "right at the maximum wraps to the minimum";
     Step(kRight);
     EXPECT_EQ(byte, 1);
-    // A value set from outside the range wraps the first frame the row is highlighted.
+    // A value set from outside the range is shown as it is while highlighted; a step from
+    // there lands inside, at the end it moves towards or, past that end, wrapped.
     byte = 300;
-    Frame();
+    EXPECT_NE(Frames(3).FindText("300"), nullptr);
+    EXPECT_EQ(byte, 300);
+    EXPECT_FALSE(results[0].Changed);
+    Step(kLeft);
+    EXPECT_EQ(byte, 255);
+    byte = 300;
+    Step(kRight);
     EXPECT_EQ(byte, 0);
-    EXPECT_TRUE(results[0].Changed);
+    byte = -7;
+    Frames(3);
+    EXPECT_EQ(byte, -7);
+    Step(kRight);
+    EXPECT_EQ(byte, 0);
+    byte = -7;
+    Step(kLeft);
+    EXPECT_EQ(byte, 255);
+    byte = 0;
 
     Step(kDown);
     Frames(16);
@@ -374,6 +438,18 @@ TEST_F(MenuInGame, IntAndFloatOptionsStepAndWrapAtTheirEnds) {
     EXPECT_FLOAT_EQ(fraction, 0.0f);
     Step(kRight);
     EXPECT_FLOAT_EQ(fraction, 0.1f);
+    for (const float outside : {5.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(outside);
+        fraction = outside;
+        Frames(3);
+        EXPECT_TRUE(std::isnan(outside) ? std::isnan(fraction) : fraction == outside) << "browsing writes nothing";
+        Step(kLeft);
+        EXPECT_FLOAT_EQ(fraction, 1.0f) << "left lands on the maximum";
+        fraction = outside;
+        Step(kRight);
+        EXPECT_FLOAT_EQ(fraction, 0.0f) << "right lands on the minimum";
+    }
+    fraction = 0.1f;
     // Not highlighted: left and right leave the other row alone.
     EXPECT_EQ(byte, 0);
     EXPECT_FALSE(Frame().FindText("0.10") == nullptr);

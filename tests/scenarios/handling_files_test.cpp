@@ -17,6 +17,7 @@
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
+#include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -231,6 +232,70 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     for (const char* name : {"ALPHA", "BETA", "GAMMA"}) EXPECT_TRUE(OnScreen(name)) << name;
 }
 
+// The text drawn dark on the highlight bar this frame, or "(none)".
+std::string HighlightedRow(const Sim::FrameRecord& frame) {
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (t->color == Sim::Rgba{0, 0, 0, 255} && t->align == Sim::TextAlign::Left) return t->text;
+    }
+    return "(none)";
+}
+
+TEST_F(HandlingFiles, AListThatGotShorterSinceTheLastVisitHighlightsARowThatIsThere) {
+    fs::create_directories(Library());
+    for (const char* name : {"a", "b", "c", "d"}) {
+        ::Test::WriteFile(Library() / (std::string(name) + ".xml"), ::Test::HandlingXml(std::string("FILE_") + static_cast<char>(name[0] - 32)));
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 4u);
+    Tap(kDown, 4);  // below "Search", to the fourth file
+    ASSERT_EQ(GetMenu().currentOption, 5);
+    ToggleMenu();
+    // Three files go while the menu is closed; the next opening reads the folder again.
+    for (const char* name : {"b", "c", "d"}) fs::remove(Library() / (std::string(name) + ".xml"));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    EXPECT_EQ(HighlightedRow(Session().LastRecord()), "FILE_A");
+    EXPECT_TRUE(OnScreen("2 / 2"));
+    Tap(kSelect);
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), "Applied FILE_A handling");
+    Tap(kUp);
+    EXPECT_EQ(GetMenu().currentOption, 1);
+    Tap(kUp);
+    EXPECT_EQ(GetMenu().currentOption, 2) << "up on the first row wraps to the last";
+
+    // An empty list, "Search" alone: up keeps a row to come back to, not 0.
+    ToggleMenu();
+    fs::remove(Library() / "a.xml");
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_TRUE(HandlingLibrary().empty());
+    Tap(kUp);
+    EXPECT_EQ(GetMenu().currentOption, 1);
+    ::Test::WriteFile(Library() / "e.xml", ::Test::HandlingXml("FILE_E"));
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_EQ(HighlightedRow(Session().LastRecord()), "Search");
+    Tap(kDown);
+    EXPECT_EQ(HighlightedRow(Session().LastRecord()), "FILE_E");
+}
+
+TEST_F(HandlingFiles, AVehicleWithoutAHandlingRecordIsToldNothingWasApplied) {
+    fs::create_directories(Library());
+    ::Test::WriteFile(Library() / "a.xml", ::Test::HandlingXml("FILE_A"));
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+    Sim::PutPointer(World().EntityObject(car_), static_cast<std::size_t>(World().Layout().handling), nullptr);
+    Tap(kDown);  // below "Search"
+    Tap(kSelect);
+    ASSERT_FALSE(Posted().empty());
+    EXPECT_EQ(Posted().back(), "Couldn't apply FILE_A handling: the vehicle's handling was not found");
+}
+
 TEST_F(HandlingFiles, WithoutAVehicleTheLoadMenuOffersNothingToApply) {
     fs::create_directories(Library());
     ::Test::WriteFile(Library() / "a.xml",
@@ -274,9 +339,12 @@ TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
     Choose(kRespawnOption);
     Run(5);
     EXPECT_EQ(Posted().back(), "Couldn't create vehicle");
-    EXPECT_TRUE(World().CentreOfMassCalls().empty());
-    // Without a vehicle the main menu offers only "Unavailable" in its place.
-    EXPECT_TRUE(OnScreen("Unavailable"));
+    // The player still sits in the tuned car, and the menu goes on offering it everything.
+    EXPECT_TRUE(World().Exists(car_));
+    EXPECT_EQ(World().PlayerVehicle(), car_);
+    EXPECT_TRUE(World().DeletedVehicles().empty());
+    EXPECT_TRUE(OnScreen("Respawn vehicle"));
+    EXPECT_FALSE(OnScreen("Unavailable"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "editor/field_tables.h"
 #include "editor/menu_instance.h"
 #include "files/handling_library.h"
 #include "info/flags.h"
@@ -182,6 +183,48 @@ TEST_F(MenuScenario, EditAndLoadLeadToTheirMenusThatBackspaceLeaves) {
         Tap(kCancel);
         EXPECT_EQ(GetMenu().currentMenu, "mainmenu");
         EXPECT_EQ(GetMenu().currentOption, c.option) << "back on the entry that led there";
+    }
+}
+
+TEST_F(MenuScenario, TheFrameThatEntersAMenuDrawsThatMenuAlone) {
+    Start();
+    Tap(kMenuKey);
+    Frames(2);
+    struct Case {
+        int option;  // of the menu shown, leading to the next
+        const char* menu;
+        const char* title;
+        const char* leftTitle;
+    };
+    // Main menu, into the edit menu, into the car's sub-handling menu (the first entry after
+    // the main fields and the AI class).
+    const int firstEntry = static_cast<int>(MainFields().size()) + 2;
+    for (const Case c : {Case{1, "EditMenu", "Edit Handling", "Varnwright"},
+                         Case{firstEntry, "EditCCarHandlingDataMenu", "CCarHandlingData", "Edit Handling"}}) {
+        SCOPED_TRACE(c.menu);
+        GetMenu().currentOption = c.option;
+        Frames(16);
+        const Sim::FrameRecord& entering = Tap(kSelect);
+        ASSERT_EQ(GetMenu().currentMenu, c.menu);
+        EXPECT_NE(entering.FindText(c.title), nullptr);
+        EXPECT_EQ(entering.FindText(c.leftTitle), nullptr) << "the menu left behind is not drawn";
+        // The side panel's header is the same texture turned half round.
+        const auto headers = entering.SpritesNamed("interaction_bgd");
+        EXPECT_EQ(std::count_if(headers.begin(), headers.end(), [](const Sim::SpriteDraw* d) { return d->heading == 0.0f; }),
+                  1) << "one header";
+        EXPECT_EQ(entering.SpritesNamed("gradient_nav").size(), 1u) << "one highlight bar";
+        // The edit menu's overlay shows with the edit menu only.
+        EXPECT_EQ(entering.worldLines.empty(), std::string(c.menu) != "EditMenu");
+        // The footer counts the new menu's rows, and each row is drawn once.
+        std::vector<std::string> footers;
+        for (const Sim::TextDraw* t : entering.Texts()) {
+            if (t->text.find(" / ") != std::string::npos) footers.push_back(t->text);
+        }
+        EXPECT_EQ(footers, std::vector<std::string>{"1 / " + std::to_string(GetMenu().optionCount)});
+        const std::vector<std::string> rows = OptionTexts(entering);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            EXPECT_EQ(std::count(rows.begin(), rows.end(), rows[i]), 1) << rows[i];
+        }
     }
 }
 

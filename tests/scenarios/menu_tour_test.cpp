@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "editor/menu_instance.h"
 #include "handling/handling_names.h"
 #include "sim/world/game_memory.h"
 #include "sim/programs/input_script.h"
@@ -39,6 +40,11 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
     ASSERT_EQ(shots.size(), 19u) << "the tour below names nineteen moments";
     ::Test::TestGame game;
+    // The menu lives as long as the process, and every session's clock starts afresh: the time
+    // of the last key action an earlier test left in it would lie in this session's future
+    // or just behind, and swallow the tour's first release as a repeat. A new process starts
+    // with a new menu.
+    GetMenu() = Tessel::Menu();
     // The shipped notes and flag names beside the plug-in, as the demo installs them.
     for (const char* file : {"flags.json", "notes.json"}) {
         std::filesystem::create_directories(game.ModuleDataFolder());
