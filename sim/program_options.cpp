@@ -109,6 +109,10 @@ std::string ProgramHelp() {
          "  --input SCRIPT      what the player does, frame by frame: a file, or the script itself\n"
          "  --screenshot LIST   frames to take pictures of, as FRAME[,FRAME...]\n"
          "  --out DIR           where pictures go, as frame-N.png (default: a new temporary folder)\n"
+         "  --window            play by hand in a desktop window, 1280x720, until it is closed (or\n"
+         "                      for --frames if given): the window's keys are the game's keys, a game\n"
+         "                      controller drives the game's controls, and the line under the picture\n"
+         "                      names the menu key; --input and --screenshot work alongside\n"
          "  --help              this text\n"
          "\n"
          "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
@@ -156,6 +160,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         }
         if (option == "--carvault") {
             out.carvault = true;
+            continue;
+        }
+        if (option == "--window") {
+            out.window = true;
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",
