@@ -598,6 +598,7 @@ WindowRun PlayInWindow(Session& session, const WindowOptions& options) {
     InputRelay input(session);
     input.SetFocus((SDL_GetWindowFlags(window.get()) & SDL_WINDOW_INPUT_FOCUS) != 0);
     HelpSource help(options.menuSettings);
+    std::uint64_t nextHelpRefresh = 0;  // the settings file is looked at again about once a second
 
     const auto frameLength = std::chrono::milliseconds(session.Options().frameMs);
     auto due = Clock::now();
@@ -650,8 +651,9 @@ WindowRun PlayInWindow(Session& session, const WindowOptions& options) {
         render.width = area.width;
         render.height = area.height;
         RenderFrameInto(record, render, picture);
-        if (session.Frame() % 64 == 0) {
+        if (record.frame >= nextHelpRefresh) {
             help.Refresh();
+            nextHelpRefresh = record.frame + 64;
         }
         const auto& typing = input.Typing();
         const std::string line =
