@@ -5,7 +5,9 @@
 //    painter paints it. The session says which frame the window put on the screen before and
 //    after the pixels were read, so the picture is compared with the painter's own pictures of
 //    those frames (at a steady menu they are all the same).
-// 2. The program itself, `varnwright-sim --window`: the menu key, Return on "Edit current
+// 2. A game controller (SDL's virtual one) holds the game's controls, and the menu's controller
+//    combination from the settings file opens the menu.
+// 3. The program itself, `varnwright-sim --window`: the menu key, Return on "Edit current
 //    handling" and Right on its first field step fMass; closing the window ends the run with the
 //    report, which lists the handling word the keys changed in the world's memory.
 //
@@ -209,6 +211,88 @@ TEST_F(WindowTest, TheMenuKeyPressedIntoTheWindowOpensTheMenuAndTheWindowShowsTh
     // The person's input, recorded as a script that --input reads.
     EXPECT_NE(run.input.find("down VK_OEM_4"), std::string::npos) << run.input;
     EXPECT_NO_THROW(Sim::ParseInputScript(run.input)) << run.input;
+}
+
+// A game controller (a virtual one, as SDL offers it to tests) holds the game's controls; with a
+// combination in the menu's settings, RB held and the D-pad's right pressed open the menu.
+TEST_F(WindowTest, AControllersButtonsHoldTheGamesControlsAndItsCombinationOpensTheMenu) {
+    setenv("DISPLAY", display_.Name().c_str(), 1);
+    ::Test::TestGame game;
+    ::Test::WriteFile(game.ModuleDataFolder() / "settings_menu.ini",
+                      "[MENU]\nControllerButton1 = 206\nControllerButton2 = 190\n");
+    game.Load();
+    Sim::Session& session = game.Session();
+
+    ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc pad;
+    SDL_zero(pad);
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.name = "virtual pad";
+    const int device = SDL_JoystickAttachVirtualEx(&pad);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(device);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+
+    std::atomic<std::uint64_t> shown{0}, menuFrame{0};
+    std::atomic<bool> focused{false}, rbHeld{false}, rightHeld{false}, padMethod{false};
+    session.OnFrameEnd([&](const Sim::FrameRecord& record) {
+        focused = session.WindowFocused();
+        rbHeld = session.Ui().controls.Held(206);
+        rightHeld = session.Ui().controls.Held(190) && session.Ui().controls.Held(175);
+        padMethod = padMethod || (rbHeld && session.Ui().inputMethod == 0);
+        if (menuFrame == 0 && record.DrewAnything()) {
+            menuFrame = record.frame;
+        }
+    });
+    std::string failure;
+    std::thread person([&] {
+        ::Test::XClient x(display_.Name());
+        unsigned long window = 0;
+        auto step = [&](bool ok, const char* what) {
+            if (!ok && failure.empty()) {
+                failure = what;
+            }
+            return ok;
+        };
+        auto button = [&](SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down); };
+        step(x.Connected(), "cannot connect to the display") &&
+            step(::Test::WaitUntil([&] { return (window = x.FindWindow(Sim::Window::kTitle)) != 0; }, kLimit),
+                 "the window did not appear") &&
+            step(::Test::WaitUntil([&] { return shown >= 60; }, kLimit), "the window showed no frames") &&
+            // SDL passes a controller's buttons on while its window has the focus.
+            step((x.Focus(window), ::Test::WaitUntil([&] { return focused.load(); }, kLimit)),
+                 "the game did not get the window's focus") &&
+            step((button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true),
+                  ::Test::WaitUntil([&] { return rbHeld.load(); }, kLimit)),
+                 "RB held no control") &&
+            step((button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true),
+                  ::Test::WaitUntil([&] { return rightHeld.load(); }, kLimit)),
+                 "the D-pad's right held no control") &&
+            step(::Test::WaitUntil([&] { return menuFrame > 0; }, kLimit), "the combination did not open the menu") &&
+            step((button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false), button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false),
+                  ::Test::WaitUntil([&] { return !rbHeld && !rightHeld; }, kLimit)),
+                 "letting go of the buttons did not let go of their controls");
+        if (window != 0) {
+            x.RequestClose(window);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    Sim::Window::WindowOptions options;
+    options.frames = 20000;
+    options.onShown = [&](std::uint64_t frame) { shown = frame; };
+    const Sim::Window::WindowRun run = Sim::Window::PlayInWindow(session, options);
+    person.join();
+    ASSERT_TRUE(run.ran) << run.error << session.Error();
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_TRUE(padMethod) << "the game did not report the controller as the input method";
+    EXPECT_NE(run.input.find("button-down 206"), std::string::npos) << run.input;
+    EXPECT_NE(run.input.find("button-up 190"), std::string::npos) << run.input;
 }
 
 // The program under test, started with the virtual display, its report in a file.
