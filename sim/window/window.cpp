@@ -61,7 +61,8 @@ void PopCharacter(std::string& text) {
 }
 
 // The window's input, turned into the game's: key states and messages, controls, focus, the
-// on-screen keyboard's answers. Everything is scheduled on the session for the next frame.
+// on-screen keyboard's answers. Everything is scheduled on the session for the next frame, with
+// actions that hold only the session (they may run after the window is gone).
 class InputRelay {
 public:
     explicit InputRelay(Session& session) : session_(session) {}
@@ -76,7 +77,7 @@ public:
     void SetFocus(bool on) {
         if (on != focused_) {
             focused_ = on;
-            session_.At(NextFrame(), [this, on] { session_.SetWindowFocus(on); });
+            session_.At(NextFrame(), [&session = session_, on] { session.SetWindowFocus(on); });
             // A focus that came and went before a frame ran leaves the game as it was.
             const std::string undone = "at " + std::to_string(NextFrame()) + (on ? " focus off\n" : " focus on\n");
             if (script_.size() >= undone.size() &&
@@ -318,7 +319,7 @@ bool InputRelay::TakeEvents() {
 void InputRelay::SetInputMethod(int method) {
     if (method != inputMethod_) {
         inputMethod_ = method;
-        session_.At(NextFrame(), [this, method] { session_.Ui().inputMethod = method; });
+        session_.At(NextFrame(), [&session = session_, method] { session.Ui().inputMethod = method; });
     }
 }
 
@@ -351,14 +352,14 @@ void InputRelay::SetKey(int code, bool down, bool alt, bool messageOnly) {
     message.isWithAlt = alt;
     message.wasDownBefore = wasDown;
     message.isUpNow = !down;
-    session_.At(NextFrame(), [this, code, down, generic, genericDown, message, messageOnly] {
+    session_.At(NextFrame(), [&session = session_, code, down, generic, genericDown, message, messageOnly] {
         if (!messageOnly) {
-            session_.SetKeyDown(code, down);
+            session.SetKeyDown(code, down);
             if (generic > 0) {
-                session_.SetKeyDown(generic, genericDown);
+                session.SetKeyDown(generic, genericDown);
             }
         }
-        session_.SendKeyboardMessage(message);
+        session.SendKeyboardMessage(message);
     });
 }
 
@@ -375,7 +376,7 @@ void InputRelay::SetButton(int button, bool down) {
         holding = std::max(0, holding + (down ? 1 : -1));
         if (was != (holding > 0)) {
             const bool held = holding > 0;
-            session_.At(NextFrame(), [this, control, held] { session_.SetControlHeld(control, held); });
+            session_.At(NextFrame(), [&session = session_, control, held] { session.SetControlHeld(control, held); });
             Record(std::string(held ? "button-down " : "button-up ") + std::to_string(control));
         }
     }
@@ -406,7 +407,8 @@ bool InputRelay::Apply(const Change& c) {
                 } else {
                     keysDown_.erase(c.code);
                 }
-                session_.At(NextFrame(), [this, code = c.code, down = c.down] { session_.SetKeyDown(code, down); });
+                session_.At(NextFrame(),
+                            [&session = session_, code = c.code, down = c.down] { session.SetKeyDown(code, down); });
                 Record(std::string(c.down ? "down " : "up ") + ScriptKeyName(c.code));
             }
             return true;
