@@ -1,5 +1,7 @@
 // Pictures of frames: painting the demo tour's About frame (main menu, details, Info panel,
-// button legend) and writing it as a PNG, which is what every `shot` of a run costs.
+// button legend) and writing it as a PNG, which is what every `shot` of a run costs; and painting
+// it at 1280x720, which is what every frame shown by `varnwright-sim --window` costs (it must
+// stay under 8 ms, half of a frame at 60 frames per second).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -63,6 +65,26 @@ void RenderAboutFrame(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(frame->draws.size());
 }
 BENCHMARK(RenderAboutFrame)->Unit(benchmark::kMillisecond);
+
+// The window's default size for the 16:9 screen: the same frame, painted smaller into the
+// picture of the frame before, as the window paints each frame it shows.
+void RenderAboutFrameInWindow(benchmark::State& state) {
+    const auto& frame = AboutFrame();
+    if (!frame) {
+        state.SkipWithError("the tour's About frame drew nothing");
+        return;
+    }
+    Sim::RenderOptions options;
+    options.width = 1280;
+    options.height = 720;
+    Sim::Picture picture;
+    for (auto _ : state) {
+        Sim::RenderFrameInto(*frame, options, picture);
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+    state.counters["draws"] = static_cast<double>(frame->draws.size());
+}
+BENCHMARK(RenderAboutFrameInWindow)->Unit(benchmark::kMillisecond);
 
 void RenderAndWriteAboutFrame(benchmark::State& state) {
     const auto& frame = AboutFrame();

@@ -8,6 +8,7 @@ packages=(
   libtinyxml2-dev nlohmann-json3-dev libfmt-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libxtst-dev xvfb  # varnwright-sim --window; its test runs it under Xvfb
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev wine wine64
   openssl python3 ca-certificates
   clang

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "sim/host/rebinder.h"
 #include "sim/screen/renderer.h"
 #include "sim/host/session.h"
+#include "sim/window/window.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +88,32 @@ private:
     fs::path folder_;
     std::vector<fs::path> written_;
 };
+
+Sim::Window::WindowOptions WindowOptionsOf(const Sim::ProgramOptions& args, Sim::Session& session,
+                                           const fs::path& dataFolder) {
+    Sim::Window::WindowOptions options;
+    options.frames = args.framesGiven ? static_cast<std::uint64_t>(args.frames) : 0;
+    options.menuSettings = dataFolder / "settings_menu.ini";
+    options.render.labelText = [&session](const std::string& label) {
+        return std::string(session.GameWorld().LabelText(label.c_str()));
+    };
+    return options;
+}
+
+// The window's part of the report: how the run ended, what painting cost, and the person's input
+// as a script that plays the same run again.
+void PrintWindowRun(const Sim::Window::WindowRun& run) {
+    std::printf("Window:        %s; %llu frames shown, %llu skipped; a frame painted in %.1f ms on average "
+                "(%.1f ms at most), shown in %.1f ms\n",
+                run.closed ? "closed" : "the frames ran out", static_cast<unsigned long long>(run.framesShown),
+                static_cast<unsigned long long>(run.framesSkipped), run.paintMsMean, run.paintMsLongest,
+                run.showMsMean);
+    std::printf("Input in the window, as a script for --input:%s\n", run.input.empty() ? " nothing" : "");
+    std::istringstream lines(run.input);
+    for (std::string line; std::getline(lines, line);) {
+        std::printf("  %s\n", line.c_str());
+    }
+}
 
 }  // namespace
 
@@ -160,11 +188,20 @@ int main(int argc, char** argv) {
         if (args.timings) {
             session.OnFrameEnd([&timings](const Sim::FrameRecord& record) { timings.Add(record); });
         }
-        const bool ran = session.RunFrames(args.FramesToRun());
-        session.Detach(plugin);
-
+        // The plug-in chose its data folder when it attached.
         const fs::path localData = *options.appData / "Varnwright";
         const fs::path dataFolder = fs::exists(localData) ? localData : options.gameFolder / "Varnwright";
+        std::optional<Sim::Window::WindowRun> window;
+        if (args.window) {
+            window = Sim::Window::PlayInWindow(session, WindowOptionsOf(args, session, dataFolder));
+        }
+        const bool ran = window ? window->ran : session.RunFrames(args.FramesToRun());
+        session.Detach(plugin);
+        if (window && !window->error.empty()) {
+            std::fprintf(stderr, "varnwright-sim: %s\n", window->error.c_str());
+            return 1;
+        }
+
         const fs::path logFile = dataFolder / "Varnwright.log";
         std::printf("Game version:  %d\n", args.gameVersion);
         std::printf("Game folder:   %s\n", options.gameFolder.c_str());
@@ -181,6 +218,9 @@ int main(int argc, char** argv) {
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
+        if (window) {
+            PrintWindowRun(*window);
+        }
         const std::vector<std::string> changes = watch.Changes();
         std::printf("Handling memory changed by the run:%s\n", changes.empty() ? " nothing" : "");
         for (const std::string& change : changes) {

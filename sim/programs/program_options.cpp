@@ -112,6 +112,10 @@ std::string ProgramHelp() {
          "  --timings           after the run, print the plug-in's own time per frame (the turn\n"
          "                      its script held, natives included): median, 99th percentile, the\n"
          "                      slowest frame with its number, and each frame the menu opened in\n"
+         "  --window            play by hand in a desktop window, 720 pixels high, until it is\n"
+         "                      closed (or for --frames if given): its keys are the game's keys, a\n"
+         "                      game controller drives the game's controls, the line under the\n"
+         "                      picture names the menu key; --input and --screenshot work alongside\n"
          "  --help              this text\n"
          "\n"
          "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
@@ -163,6 +167,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         }
         if (option == "--timings") {
             out.timings = true;
+            continue;
+        }
+        if (option == "--window") {
+            out.window = true;
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",

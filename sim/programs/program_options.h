@@ -31,6 +31,8 @@ struct ProgramOptions {
     // Frames to take pictures of (from --screenshot and the input's "shot"), ascending, once each.
     std::vector<std::uint64_t> shots;
     std::filesystem::path outFolder;  // empty: a new temporary folder, when there are pictures
+    // Play in a desktop window (sim/window/) until it is closed, or for --frames if given.
+    bool window = false;
 
     // How many frames the run lasts.
     int FramesToRun() const;

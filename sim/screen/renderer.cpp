@@ -596,18 +596,31 @@ Rgba Picture::At(int x, int y) const {
             static_cast<int>(p >> 24)};
 }
 
-Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
+void RenderFrameInto(const FrameRecord& frame, const RenderOptions& options, Picture& picture) {
     // A record from a screen the sim cannot have still gives a picture, never a crash.
-    const int width = std::clamp(frame.screenWidth, 16, 7680);
-    const int height = std::clamp(frame.screenHeight, 16, 4320);
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const int screenWidth = std::clamp(frame.screenWidth, 16, 7680);
+    const int screenHeight = std::clamp(frame.screenHeight, 16, 4320);
+    const int width = options.width > 0 ? std::clamp(options.width, 16, 7680) : screenWidth;
+    const int height = options.height > 0 ? std::clamp(options.height, 16, 4320) : screenHeight;
+    // Painted in place: rows of exactly `width` pixels are a valid stride for cairo's ARGB32, and
+    // the cleared pixels are those of a new surface.
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<std::size_t>(width) * height, 0u);
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4));
     std::unique_ptr<cairo_t, ContextDeleter> context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
-
     PaintBackdrop(cr, width, height);
+    // The world view projects onto the screen's pixels; at another size it is scaled, while
+    // everything else is laid out in fractions of the picture.
+    cairo_save(cr);
+    if (width != screenWidth || height != screenHeight) {
+        cairo_scale(cr, static_cast<double>(width) / screenWidth, static_cast<double>(height) / screenHeight);
+    }
     PaintVehicle(cr, frame);
     PaintWorldLines(cr, frame);
+    cairo_restore(cr);
     for (const DrawCall& call : frame.draws) {
         cairo_save(cr);
         if (const auto* r = std::get_if<RectDraw>(&call)) {
@@ -638,17 +651,11 @@ Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
         cairo_restore(cr);
     }
     cairo_surface_flush(surface.get());
+}
 
+Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options) {
     Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(static_cast<std::size_t>(width) * height);
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * width], data + static_cast<std::size_t>(y) * stride,
-                    static_cast<std::size_t>(width) * 4);
-    }
+    RenderFrameInto(frame, options, picture);
     return picture;
 }
 

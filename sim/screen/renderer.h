@@ -39,10 +39,17 @@ struct Picture {
 struct RenderOptions {
     // The game's text for a text label (the on-screen keyboard's title); by default the label.
     std::function<std::string(const std::string&)> labelText;
+    // The picture's size in pixels; 0 for the frame's screen size. Another size paints the same
+    // frame scaled, texts set afresh at their scaled size (as a window smaller than the screen
+    // shows it).
+    int width = 0, height = 0;
 };
 
-// The frame at its screen size.
+// The frame at its screen size, or at the size the options ask for.
 Picture RenderFrame(const FrameRecord& frame, const RenderOptions& options = {});
+// The same, painted into `picture`, whose pixel memory is reused: what a window showing every
+// frame calls, so that a frame costs no fresh memory for its pixels.
+void RenderFrameInto(const FrameRecord& frame, const RenderOptions& options, Picture& picture);
 
 // Writes the picture as a PNG; throws std::runtime_error naming the file when it cannot.
 void WritePng(const Picture& picture, const std::filesystem::path& file);
