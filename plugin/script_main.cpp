@@ -3,8 +3,7 @@
 // The spine calls into every subsystem's start-up; nothing below it calls back up here.
 #include "editor/menu_instance.h"
 #include "files/handling_library.h"
-#include "info/flags.h"
-#include "info/notes.h"
+#include "info/info_update.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_offsets.h"
 #include "menu/phone_block.h"
@@ -19,10 +18,8 @@
 
 namespace {
 
-void ReloadInfo() {
-    Notes::Update();
-    Flags::Update();
-}
+// The downloads run in the background; a reload asked for while they run is that same update.
+void ReloadInfo() { Info::StartUpdate(); }
 
 // The file's MenuX names the menu's left edge; the menu is placed by its centre.
 void LoadMenuSettings() {
@@ -33,6 +30,8 @@ void LoadMenuSettings() {
 
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
+    // An update the scripts' last run left behind would install into this run's state.
+    Info::StopUpdate();
     SetupRebinder();
     const ScanPatternSet found(StartupImagePatterns(CachedGameVersion()));
     ScanVehicleOffsets(found);
@@ -70,6 +69,7 @@ void ScriptMain() {
         if (CheatJustEntered(Joaat(kReloadCheat))) {
             ReloadInfo();
         }
+        Info::FinishUpdate();
         scriptWait(0);
     }
 }

@@ -31,7 +31,8 @@ struct ImageRange {
     std::size_t size = 0;
 };
 
-// Full path of the module's file in the narrow code page (at most 260 characters), or "".
+// Full path of the module's file in the narrow code page, whole however long, or "" when the
+// system cannot tell it.
 std::string ModuleFileName(void* module);
 // The user's local application-data folder in the narrow code page, or nothing.
 std::optional<std::string> LocalAppDataFolder();
