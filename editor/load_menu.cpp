@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+
 #include "editor/menu_instance.h"
 #include "editor/value_entry.h"
 #include "files/handling_library.h"
@@ -52,7 +54,8 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
     const float mph = kph * 0.6213712f;
     return {
         fmt::format("File: {}", item.FileName),
-        fmt::format("Description: {}", item.Description),
+        // Only what the panel can show: a description of a megabyte would be copied every frame.
+        fmt::format("Description: {}", std::string_view(item.Description).substr(0, Tessel::kMostShownTextBytes + 1)),
         fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph),
         fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
         fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
