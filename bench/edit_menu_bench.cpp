@@ -32,6 +32,32 @@ std::string ReadShipped(const char* name) {
     return text.str();
 }
 
+// Words up to `bytes` long.
+std::string Words(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += "lorem ipsum dolor sit amet ";
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The worst texts the info files' cap (2 MiB each) lets through to one row: the model flags'
+// 32 names and descriptions fill the whole flags file, and fMass's note the whole notes file,
+// half of it a description and half 400 extras.
+void UseTheWorstTexts() {
+    Flags::SFlagsInfo flags = Flags::Parse(ReadShipped("flags.json"));
+    const std::size_t perFlag = (2 * 1024 * 1024 - 64 * 1024) / 32 / 2;
+    for (Flags::SFlag& flag : flags.ModelFlags) {
+        flag.Name = "MF_" + std::string(perFlag, 'W');
+        flag.Description = Words(perFlag);
+    }
+    Flags::SetActiveInfo(std::move(flags));
+    Notes::SNotesInfo notes = Notes::Parse(ReadShipped("notes.json"));
+    notes.Notes["fMass"] = {Words(1024 * 1024), std::vector<std::string>(400, Words(2500))};
+    Notes::SetActiveInfo(std::move(notes));
+}
+
 void EditMenuFrameOnTheCar(benchmark::State& state) {
     Sim::World world(80);
     const std::int32_t car = world.PlayerVehicle();
@@ -53,6 +79,9 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     }
     Notes::SetActiveInfo(Notes::Parse(ReadShipped("notes.json")));
     Flags::SetActiveInfo(Flags::Parse(ReadShipped("flags.json")));
+    if (state.range(1) != 0) {
+        UseTheWorstTexts();
+    }
 
     Tessel::Menu& menu = GetMenu();
     menu.settings.LoadSettings(menu.input, menu);  // no file: the defaults
@@ -75,8 +104,15 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
         static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
     state.counters["options"] = static_cast<double>(menu.optionCount);
 }
-// Argument: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its table).
-BENCHMARK(EditMenuFrameOnTheCar)->Arg(1)->Arg(55)->Unit(benchmark::kMicrosecond);
+// Arguments: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its
+// table), and 1 for the worst texts the info files' caps let through (0: the shipped files).
+BENCHMARK(EditMenuFrameOnTheCar)
+    ->Args({1, 0})
+    ->Args({55, 0})
+    ->Args({1, 1})
+    ->Args({55, 1})
+    ->ArgNames({"option", "worst"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
