@@ -17,6 +17,7 @@
 #include "info/remote.h"
 #include "script/log.h"
 #include "script/log_safe.h"
+#include "script/platform.h"
 #include "script/safe_file.h"
 
 namespace fs = std::filesystem;
@@ -174,7 +175,18 @@ struct BackgroundUpdate {
     // A reload asked for while the downloads ran: it starts once they are installed.
     bool reloadQueued = false;
 
-    ~BackgroundUpdate() { Stop(); }
+    ~BackgroundUpdate() {
+#if defined(_WIN32)
+        // The worker holds the module (StartUpdate), so the library unloads with a worker alive
+        // only at the end of the process, whose other threads are gone by then; waiting under
+        // the loader's lock could wait for the loader, which waits for us.
+        if (worker.joinable() && !job->done) {
+            worker.detach();
+            return;
+        }
+#endif
+        Stop();
+    }
 
     // Asks a running download to end and waits for it, at most a few seconds: a transfer checks
     // the request at least once a second.
@@ -187,16 +199,13 @@ struct BackgroundUpdate {
         for (int waited = 0; !job->done && waited < 3000; ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-#if defined(_WIN32)
-        // Joining while the library unloads would wait for the loader, which waits for us.
-        worker.detach();
-#else
         if (job->done) {
             worker.join();
+            Platform::ReleaseThisModule();
         } else {
+            // Still held, the module stays loaded for the worker, which ends on its own.
             worker.detach();
         }
-#endif
         job.reset();
     }
 };
@@ -245,6 +254,8 @@ bool Info::StartUpdate() {
         Flags::SetActiveInfo(update.flagsLocal.info);
         update.localsRead = true;
 
+        // Code of the library runs on the worker: the host's unloading must wait for it.
+        Platform::HoldThisModule();
         auto job = std::make_shared<DownloadJob>();
         job->notesUrl = Info::NotesUrl();
         job->flagsUrl = Info::FlagsUrl();
@@ -261,6 +272,7 @@ bool Info::StartUpdate() {
         update.job = std::move(job);
     } catch (const std::exception& e) {
         // A thread that cannot start leaves the local files in use, as a failed download does.
+        Platform::ReleaseThisModule();
         Logger::Write(LogLevel::Error, fmt::format("[Info] Update failed: {}", LogSafe(e.what())));
         return false;
     }
@@ -280,6 +292,7 @@ bool Info::FinishUpdate() {
         return false;
     }
     update.worker.join();
+    Platform::ReleaseThisModule();
     const std::shared_ptr<DownloadJob> job = std::move(update.job);
     try {
         WriteLines(job->notesLines);

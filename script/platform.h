@@ -73,6 +73,11 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
 bool AppendFileDeleted(AppendFile* file);
 // Closes the file; false when the system reports a failure.
 bool CloseAppendFile(AppendFile* file);
+// Keeps the plug-in's own module loaded until ReleaseThisModule, however often the host frees
+// it meanwhile: code of the module running on a thread of its own is then never unloaded under
+// that thread. One hold at a time.
+void HoldThisModule();
+void ReleaseThisModule();
 // What MoveFileIntoPlace does with a file already at the target.
 enum class ExistingFile { Replace, Keep };
 // How MoveFileIntoPlace ended.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -140,6 +141,26 @@ std::string SystemErrorText(DWORD code) {
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
+
+namespace {
+HMODULE g_heldModule = nullptr;
+}  // namespace
+
+void HoldThisModule() {
+    HMODULE module = nullptr;
+    // A reference of our own: the host's FreeLibrary then leaves the module mapped.
+    if (g_heldModule == nullptr &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
+                           &module)) {
+        g_heldModule = module;
+    }
+}
+
+void ReleaseThisModule() {
+    if (g_heldModule != nullptr) {
+        FreeLibrary(std::exchange(g_heldModule, nullptr));
+    }
+}
 
 bool MakeWritable(const std::string& path, std::string& error) {
     const DWORD attributes = GetFileAttributesA(path.c_str());

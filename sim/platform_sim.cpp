@@ -92,6 +92,10 @@ void* FindExport(void* module, const char* name) {
     return m->library != nullptr ? dlsym(m->library, name) : nullptr;
 }
 
+// The simulated game unloads a plug-in only when its session ends, after its scripts.
+void HoldThisModule() {}
+void ReleaseThisModule() {}
+
 bool MakeWritable(const std::string& path, std::string& error) {
     Session* session = Session::Current();
     if (session != nullptr && session->PermissionChangeDenied(path)) {

@@ -1,6 +1,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "info/flags.h"
 #include "info/info_update.h"
 #include "info/notes.h"
@@ -153,7 +156,13 @@ TEST(InfoInTheScript, FailedDownloadsAtStartLeaveTheLoopRunningAndTheCheatReload
     game.Session().TypeCheat("VARNRLD", 8);
     Sim::Session& session = game.Session();
     game.Load();
-    EXPECT_TRUE(session.RunFrames(11));
+    EXPECT_TRUE(session.RunFrames(1));
+    // The answers change on frame 5: the first download must have asked before then, in real time.
+    for (int waited = 0; game.InfoServer().Requests("/notes.json") == 0 && waited < 10000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(game.InfoServer().Requests("/notes.json"), 1);
+    EXPECT_TRUE(session.RunFrames(10));
     EXPECT_EQ(session.Frame(), 11u);
     EXPECT_TRUE(Info::UpdateRunning());
     EXPECT_FALSE(Info::DownloadsDone());
