@@ -114,6 +114,53 @@ BENCHMARK(EditMenuFrameOnTheCar)
     ->ArgNames({"option", "worst"})
     ->Unit(benchmark::kMicrosecond);
 
+// Every other menu the player can open on the car, for its allocations per steady frame.
+// Argument: 0 the main menu, 1 the car's sub-handling menu, 2 the load menu (empty library).
+void OtherMenuFrameOnTheCar(benchmark::State& state) {
+    static const char* const kMenus[] = {"mainmenu", "EditCCarHandlingDataMenu", "LoadMenu"};
+    Sim::World world(80);
+    const std::int32_t car = world.PlayerVehicle();
+    g_instantHostImage = world.Image();
+    static const char* const kDisplayName = "Corsair GT";
+    g_instantHostAnswers = {
+        {0xA5EDC40EF369B48D, 0},
+        {0x43A66C31C68491C0, static_cast<std::uint32_t>(world.PlayerPed())},
+        {0x9A9112A0FE9A4713, static_cast<std::uint32_t>(car)},
+        {0x7239B21A38F536BA, 1},
+        {0x9F47B058362C84B5, world.ModelHash(car)},
+        {0xB215AAC32D25D019, reinterpret_cast<std::uintptr_t>(kDisplayName)},
+        {0x7B5280EBA9840C72, reinterpret_cast<std::uintptr_t>(kDisplayName)},
+    };
+    ScanVehicleOffsets();
+    Notes::SetActiveInfo(Notes::Parse(ReadShipped("notes.json")));
+    Flags::SetActiveInfo(Flags::Parse(ReadShipped("flags.json")));
+    Tessel::Menu& menu = GetMenu();
+    menu = Tessel::Menu();
+    menu.settings.LoadSettings(menu.input, menu);
+    menu.menuX += menu.menuWidth * 0.5f;
+    menu.currentMenu = Tessel::kClosedMenuName;
+    menu.menuHistory[0] = Tessel::kClosedMenuName;
+    menu.OpenMenu();
+    const auto which = static_cast<std::size_t>(state.range(0));
+    if (which > 0) {
+        menu.EnterMenu(kMenus[which]);
+    }
+    menu.currentOption = 2;
+    for (int i = 0; i < 20; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["options"] = static_cast<double>(menu.optionCount);
+}
+BENCHMARK(OtherMenuFrameOnTheCar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
