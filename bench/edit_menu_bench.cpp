@@ -34,6 +34,32 @@ std::string ReadShipped(const char* name) {
     return text.str();
 }
 
+// Words up to `bytes` long.
+std::string Words(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += "lorem ipsum dolor sit amet ";
+    }
+    text.resize(bytes);
+    return text;
+}
+
+// The worst texts the info files' cap (2 MiB each) lets through to one row: the model flags'
+// 32 names and descriptions fill the whole flags file, and fMass's note the whole notes file,
+// half of it a description and half 400 extras.
+void UseTheWorstTexts() {
+    Flags::SFlagsInfo flags = Flags::Parse(ReadShipped("flags.json"));
+    const std::size_t perFlag = (2 * 1024 * 1024 - 64 * 1024) / 32 / 2;
+    for (Flags::SFlag& flag : flags.ModelFlags) {
+        flag.Name = "MF_" + std::string(perFlag, 'W');
+        flag.Description = Words(perFlag);
+    }
+    Flags::SetActiveInfo(std::move(flags));
+    Notes::SNotesInfo notes = Notes::Parse(ReadShipped("notes.json"));
+    notes.Notes["fMass"] = {Words(1024 * 1024), std::vector<std::string>(400, Words(2500))};
+    Notes::SetActiveInfo(std::move(notes));
+}
+
 // The instant host answering for the player in the car of `world`, and the plug-in's start-up
 // work the menus rely on.
 bool SetUpTheCar(Sim::World& world, benchmark::State& state) {
@@ -72,6 +98,9 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     if (!SetUpTheCar(world, state)) {
         return;
     }
+    if (state.range(1) != 0) {
+        UseTheWorstTexts();
+    }
     Tessel::Menu& menu = GetMenu();
     menu.EnterMenu("EditMenu");
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
@@ -88,8 +117,44 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
         static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
     state.counters["options"] = static_cast<double>(menu.optionCount);
 }
-// Argument: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its table).
-BENCHMARK(EditMenuFrameOnTheCar)->Arg(1)->Arg(55)->Unit(benchmark::kMicrosecond);
+// Arguments: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its
+// table), and 1 for the worst texts the info files' caps let through (0: the shipped files).
+BENCHMARK(EditMenuFrameOnTheCar)
+    ->Args({1, 0})
+    ->Args({55, 0})
+    ->Args({1, 1})
+    ->Args({55, 1})
+    ->ArgNames({"option", "worst"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Every other menu the player can open on the car, for its allocations per steady frame.
+// Argument: 0 the main menu, 1 the car's sub-handling menu, 2 the load menu (empty library).
+void OtherMenuFrameOnTheCar(benchmark::State& state) {
+    static const char* const kMenus[] = {"mainmenu", "EditCCarHandlingDataMenu", "LoadMenu"};
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
+    const auto which = static_cast<std::size_t>(state.range(0));
+    if (which > 0) {
+        menu.EnterMenu(kMenus[which]);
+    }
+    menu.currentOption = 2;
+    for (int i = 0; i < 20; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["options"] = static_cast<double>(menu.optionCount);
+}
+BENCHMARK(OtherMenuFrameOnTheCar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // One frame of the load menu over a library of 2,000 entries (one in ten the car's own, so that
 // they come first): only the visible rows are formatted, the list and the highlighted entry's

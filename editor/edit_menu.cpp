@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "editor/flags_editor.h"
@@ -31,12 +32,17 @@ const Tessel::Details kEditOriginalDetails = {
 
 // Details only show for the highlighted row, so only the row the menu is about to number as the
 // highlighted one gets them built; the other rows of a long menu cost no copies.
-Tessel::Details NoteDetails(const Notes::SNote* note) {
+// The returned details live until the next call; their storage is kept, so a steady frame
+// allocates nothing, and only the part of a note that the panel can show is copied.
+const Tessel::Details& NoteDetails(const Notes::SNote* note) {
+    static const Tessel::Details kNone;
+    static Tessel::Details details(1);
     const Tessel::Menu& menu = GetMenu();
     if (menu.optionCount + 1 == menu.currentOption && note != nullptr && !note->Description.empty()) {
-        return {note->Description};
+        details[0].assign(note->Description, 0, Tessel::kMostShownTextBytes + 1);
+        return details;
     }
-    return {};
+    return kNone;
 }
 
 void NoteExtras(const Notes::SNote* note, const Tessel::Result& result) {
@@ -140,21 +146,28 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
     }
 }
 
-std::string AiHandlingName(std::uint32_t hash) {
+void AppendAiHandlingName(std::string& out, std::uint32_t hash) {
     for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
         if (Joaat(name) == hash) {
-            return name;
+            out += name;
+            return;
         }
     }
-    return fmt::format("{:X}", hash);
+    fmt::format_to(std::back_inserter(out), "{:X}", hash);
 }
 
 void AiHandlingOption(const CHandlingData& record) {
-    Tessel::Details details;
-    for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
-        details.push_back(fmt::format("{}: {:X}", name, Joaat(name)));
-    }
-    GetMenu().Option(fmt::format("AIHandling: {}", AiHandlingName(record.AIHandling)), details);
+    static const Tessel::Details details = [] {
+        Tessel::Details all;
+        for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
+            all.push_back(fmt::format("{}: {:X}", name, Joaat(name)));
+        }
+        return all;
+    }();
+    static std::string label;
+    label.assign("AIHandling: ");
+    AppendAiHandlingName(label, record.AIHandling);
+    GetMenu().Option(label, details);
 }
 
 void SubHandlingEntries(CHandlingData& record) {
@@ -169,11 +182,20 @@ void SubHandlingEntries(CHandlingData& record) {
         if (type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON) {
             menu.Option(std::string(VARN::HandlingTypeName(type)), {"Unsupported handling type", address});
         } else if (const SubMenu* target = SubMenuOfType(type)) {
-            Tessel::Details details{address};
-            if (type == VARN::HANDLING_TYPE_FLYING || type == VARN::HANDLING_TYPE_VERTICAL_FLYING) {
-                details.insert(details.begin(), std::string(VARN::HandlingTypeName(type)));
+            // Kept from frame to frame for their storage: a steady frame allocates nothing.
+            static Tessel::Details addressOnly(1);
+            static Tessel::Details typeAndAddress(2);
+            static std::string title;
+            static std::string menuName;
+            const bool flying = type == VARN::HANDLING_TYPE_FLYING || type == VARN::HANDLING_TYPE_VERTICAL_FLYING;
+            Tessel::Details& details = flying ? typeAndAddress : addressOnly;
+            if (flying) {
+                details[0].assign(VARN::HandlingTypeName(type));
             }
-            menu.MenuOption(std::string(target->title), std::string(target->menuName), details);
+            details.back().assign(address);
+            title.assign(target->title);
+            menuName.assign(target->menuName);
+            menu.MenuOption(title, menuName, details);
         } else {
             menu.Option(fmt::format("Handling type: {}", type), {"Unknown handling type", address});
         }

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "editor/flag_names.h"
 #include "editor/menu_instance.h"
@@ -40,12 +41,60 @@ float NameWidth(const std::string& text) {
     return Tessel::Natives::EndTextWidthQuery();
 }
 
+// The longest start of the name, of five characters at least, that fits `fit`, with "..." when
+// it is not the whole name. Found by halving, so a name of any length costs a dozen width
+// queries at most, and cut between characters, never inside one.
 std::string FittedName(const std::string& name, float fit) {
-    std::string fitted = name;
-    while (NameWidth(fitted) > fit && fitted.size() >= 6) {
-        fitted.pop_back();
+    if (NameWidth(name) <= fit) {
+        return name;
     }
-    return fitted == name ? fitted : fitted + "...";
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    constexpr std::size_t kFewest = 5;
+    if (starts.size() <= kFewest) {
+        return name;
+    }
+    std::string fitted;
+    auto fits = [&](std::size_t characters) {
+        fitted.assign(name, 0, starts[characters]);
+        return NameWidth(fitted) <= fit;
+    };
+    // Invariant: `good` characters fit (or are the fewest allowed), `bad` do not.
+    std::size_t good = kFewest;
+    std::size_t bad = starts.size();
+    while (bad - good > 1) {
+        const std::size_t middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    fitted.assign(name, 0, starts[good]);
+    return fitted + "...";
+}
+
+// The fitted names of the table last drawn, kept until its texts, its cells' width or the menu's
+// width (which follows the screen) change: fitting all 32 every frame would cost hundreds of
+// width queries.
+struct FittedCell {
+    std::string source;
+    std::string fitted;
+    float fit = -1.0f;
+    float menuWidth = -1.0f;
+};
+std::array<FittedCell, 32> FittedCells;
+
+const std::string& CachedFittedName(std::size_t bit, const std::string& name, float fit) {
+    FittedCell& cell = FittedCells[bit];
+    const float width = GetMenu().menuWidth;
+    if (cell.menuWidth != width || cell.fit != fit || cell.source != name) {
+        cell.source = name;
+        cell.fitted = FittedName(FlagDisplayName(name), fit);
+        cell.fit = fit;
+        cell.menuWidth = width;
+    }
+    return cell.fitted;
 }
 
 }  // namespace
@@ -63,15 +112,23 @@ bool SpaceKeyReleased() {
     return false;
 }
 
-FlagTable BuildFlagTable(const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags) {
-    FlagTable table;
+void FillFlagTable(FlagTable& table, const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags) {
     for (std::size_t r = 0; r < table.size(); ++r) {
         for (std::size_t c = 0; c < table[r].size(); ++c) {
             const std::size_t bit = 4 * r + c;
-            table[r][c].Name = bit < descriptions.size() ? descriptions[bit].Name : std::string();
+            if (bit < descriptions.size()) {
+                table[r][c].Name.assign(descriptions[bit].Name);
+            } else {
+                table[r][c].Name.clear();
+            }
             table[r][c].Set = ((flags >> bit) & 1u) != 0;
         }
     }
+}
+
+FlagTable BuildFlagTable(const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags) {
+    FlagTable table;
+    FillFlagTable(table, descriptions, flags);
     return table;
 }
 
@@ -131,7 +188,7 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
                                            fill.G, fill.B, fill.A);
 
             const Tessel::Color text = cell.Set ? Tessel::Color{0, 0, 0, 255} : Tessel::Color{219, 219, 219, 255};
-            DrawTableText(x + 0.005f, y + 0.01f, FittedName(FlagDisplayName(cell.Name), cellWidth * kNameFitShare), text);
+            DrawTableText(x + 0.005f, y + 0.01f, CachedFittedName(bit, cell.Name, cellWidth * kNameFitShare), text);
         }
     }
     Tessel::Natives::ResetScriptDrawingAlignment();
@@ -140,8 +197,11 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
 void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
                  std::uint8_t& cursor) {
     Tessel::Menu& menu = GetMenu();
-    const std::string word = fmt::format("{:X}", flags);
-    const Tessel::Result result = menu.Option(fmt::format("{}: {}", name, word), kFlagsDetails);
+    // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
+    static std::string label;
+    label.clear();
+    fmt::format_to(std::back_inserter(label), "{}: {:X}", name, flags);
+    const Tessel::Result result = menu.Option(label, kFlagsDetails);
 
     bool accepted = false;
     if (result.Highlighted) {
@@ -161,25 +221,34 @@ void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descr
         }
     }
     if (accepted) {
-        ParseFlagsText(flags, PromptText(word));
+        ParseFlagsText(flags, PromptText(fmt::format("{:X}", flags)));
     }
     if (!result.Highlighted) {
         return;
     }
+    static const std::string kPanelTitle = "Flags";
     if (descriptions.empty()) {
-        menu.OptionPlusPanel({"Table editor disabled.", "Error reading flag descriptions, see Varnwright.log."},
-                             "Flags");
+        static const std::vector<std::string> kDisabled = {"Table editor disabled.",
+                                                           "Error reading flag descriptions, see Varnwright.log."};
+        menu.OptionPlusPanel(kDisabled, kPanelTitle);
         return;
     }
     // A list of any other length was refused when flags.json was read; an index past its end
     // would still read nothing.
     const std::size_t selected = cursor < descriptions.size() ? cursor : 0;
-    menu.OptionPlusPanel({"Underscores are prefixed to guessed flag names.",
-                          fmt::format("Flag 0x{:08X}:", 1u << cursor),
-                          fmt::format("Name: {}", descriptions[selected].Name),
-                          fmt::format("Description: {}", descriptions[selected].Description)},
-                         "Flags");
-    DrawFlagTable(BuildFlagTable(descriptions, flags), cursor);
+    static std::vector<std::string> panel(4);
+    panel[0].assign("Underscores are prefixed to guessed flag names.");
+    panel[1].clear();
+    fmt::format_to(std::back_inserter(panel[1]), "Flag 0x{:08X}:", 1u << cursor);
+    // Only what the panel can show of a name or a description is copied.
+    const std::string_view flagName = descriptions[selected].Name;
+    const std::string_view description = descriptions[selected].Description;
+    panel[2].assign("Name: ").append(flagName.substr(0, Tessel::kMostShownTextBytes + 1));
+    panel[3].assign("Description: ").append(description.substr(0, Tessel::kMostShownTextBytes + 1));
+    menu.OptionPlusPanel(panel, kPanelTitle);
+    static FlagTable table;
+    FillFlagTable(table, descriptions, flags);
+    DrawFlagTable(table, cursor);
     if (SpaceKeyReleased() || Natives::ControlPressedThisFrame(kToggleControl)) {
         flags ^= 1u << cursor;
     }

@@ -28,6 +28,8 @@ using FlagTable = std::array<std::array<FlagCell, 4>, 8>;
 // `cursor` is the selected bit, kept by the caller between frames.
 void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
                  std::uint8_t& cursor);
+// Fills `table` for a word, reusing its strings; only called with 32 descriptions.
+void FillFlagTable(FlagTable& table, const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags);
 // The table for a word; only called with 32 descriptions.
 FlagTable BuildFlagTable(const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags);
 // Where the table goes for a menu centred on `menuX`, `menuWidth` wide: right of the menu's

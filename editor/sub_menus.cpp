@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
+
 #include <string>
 
 #include "editor/edit_menu.h"
@@ -42,8 +44,10 @@ std::uint8_t* FirstOfType(CHandlingData& record, std::int32_t type) {
 }
 
 void FieldOptions(const SubMenu& menu, std::uint8_t* sub) {
+    // The label as the options take it, in storage kept from frame to frame.
+    static std::string name;
     for (const SubField& field : menu.fields) {
-        const std::string name(field.name);
+        name.assign(field.name);
         switch (field.form) {
         case SubForm::Float: OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, kSubFieldStep); break;
         case SubForm::Degrees: {
@@ -62,28 +66,40 @@ void FieldOptions(const SubMenu& menu, std::uint8_t* sub) {
     }
 }
 
-std::string SlotName(std::int32_t slot) {
+void AppendSlotName(std::string& out, std::int32_t slot) {
     if (slot >= 0 && static_cast<std::size_t>(slot) < ModSlotNames.size()) {
-        return std::string(ModSlotNames[static_cast<std::size_t>(slot)]);
+        out += ModSlotNames[static_cast<std::size_t>(slot)];
+        return;
     }
-    return fmt::format("Index ({}) out of bounds", slot);
+    fmt::format_to(std::back_inserter(out), "Index ({}) out of bounds", slot);
 }
 
 void CarExtras(std::uint8_t* car) {
     Tessel::Menu& menu = GetMenu();
-    OptionFlags("strAdvancedFlags", Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
+    static const std::string kAdvancedFlagsName = "strAdvancedFlags";
+    OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
                 FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)]);
     const auto count = [car] { return *reinterpret_cast<const std::uint16_t*>(car + kAdvancedCount); };
     std::uint8_t* const entries = *reinterpret_cast<std::uint8_t**>(car + kAdvancedEntries);
+    // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
+    static std::string found;
+    static std::vector<Tessel::Details> slotDetails;
     if (count() != 0) {
-        menu.Option(fmt::format("CAdvancedData found ({})", count()));
+        found.clear();
+        fmt::format_to(std::back_inserter(found), "CAdvancedData found ({})", count());
+        menu.Option(found);
     }
     // A count without entries behind it lists nothing rather than reading address zero.
     for (std::size_t j = 0; entries != nullptr && j < count(); ++j) {
         std::uint8_t* entry = entries + kAdvancedStride * j;
         std::int32_t& slot = IntAt(entry, kSlot);
-        menu.IntOption(fmt::format("[{}] Slot ID", j), slot, 0, 255, nullptr,
-                       {fmt::format("Slot ID name: {}", SlotName(slot))});
+        if (slotDetails.size() <= j) {
+            slotDetails.resize(j + 1, Tessel::Details(1));
+        }
+        std::string& detail = slotDetails[j].front();
+        detail.assign("Slot ID name: ");
+        AppendSlotName(detail, slot);
+        menu.IntOption(fmt::format("[{}] Slot ID", j), slot, 0, 255, nullptr, slotDetails[j]);
         menu.IntOption(fmt::format("[{}] Index", j), IntAt(entry, kIndex), 0, 255);
         OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f);
     }
@@ -91,8 +107,14 @@ void CarExtras(std::uint8_t* car) {
 
 void SpecialFlightExtras(std::uint8_t* sub) {
     Tessel::Menu& menu = GetMenu();
-    menu.Option(fmt::format("mode: {:X}", IntAt(sub, kSpecialFlightMode)));
-    menu.Option(fmt::format("strFlags: {:X}", WordAt(sub, kSpecialFlightFlags)));
+    static std::string mode;
+    static std::string flags;
+    mode.clear();
+    fmt::format_to(std::back_inserter(mode), "mode: {:X}", IntAt(sub, kSpecialFlightMode));
+    flags.clear();
+    fmt::format_to(std::back_inserter(flags), "strFlags: {:X}", WordAt(sub, kSpecialFlightFlags));
+    menu.Option(mode);
+    menu.Option(flags);
 }
 
 void UpdateSubMenu(std::int32_t type) {
@@ -104,7 +126,9 @@ void UpdateSubMenu(std::int32_t type) {
     bool replaced = false;
     std::string subtitle = "Unavailable";
     CHandlingData* record = GetCurrentHandling(replaced, subtitle);
-    menu.Title(std::string(sub->title));
+    static std::string title;
+    title.assign(sub->title);
+    menu.Title(title);
     menu.Subtitle(subtitle);
 
     std::uint8_t* found = record != nullptr ? FirstOfType(*record, type) : nullptr;

@@ -101,7 +101,7 @@ bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, 
     if (outcome) {
         return true;
     }
-    if (outcome.status == SafeFile::Status::CreateFailed) {
+    if (outcome.status == SafeFile::Status::CreateFailed && !outcome.temporary.empty()) {
         // The library's own open of the same name fails the same way and names the failure.
         if (document.SaveFile(outcome.temporary.c_str()) == tinyxml2::XML_SUCCESS) {
             std::remove(outcome.temporary.c_str());
@@ -113,7 +113,67 @@ bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, 
     return false;
 }
 
+// Finds the first value the writer would put into the file in a form the reader refuses: an
+// infinite or NaN number ("inf", "nan"). The two fields the writer leaves out at 0 or NaN are
+// left out here too.
+class UnreadableValueFinder {
+public:
+    void Float(const char* name, float value, bool) { Check(name, std::isfinite(value)); }
+    void Vector(const char* name, const VARN::CVector3& value, bool) {
+        Check(name, std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z));
+    }
+    void Int(const char*, std::int32_t, bool) {}
+    void Gears(const char*, std::uint8_t, bool) {}
+    void Flags(const char*, std::uint32_t, bool) {}
+    void ClassName(const char*, std::uint32_t, bool) {}
+    void TypeName(const char*, std::int32_t) {}
+
+    std::string found;
+
+protected:
+    void Check(const char* name, bool readable) {
+        if (!readable && found.empty()) {
+            found = name;
+        }
+    }
+};
+
+class UnreadableMainValueFinder : public UnreadableValueFinder {
+public:
+    void Float(const char* name, float value, bool required) {
+        const std::string_view field(name);
+        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && (value == 0.0f || std::isnan(value))) {
+            return;
+        }
+        UnreadableValueFinder::Float(name, value, required);
+    }
+};
+
 }  // namespace
+
+std::string UnreadableField(const VARN::CHandlingDataItem& item) {
+    UnreadableMainValueFinder main;
+    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    if (!main.found.empty()) {
+        return main.found;
+    }
+    std::string found;
+    HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
+        for (const auto& subItem : items) {
+            UnreadableValueFinder sub;
+            HandlingFields::VisitSub(subItem, sub);
+            if constexpr (std::is_same_v<std::decay_t<decltype(subItem)>, VARN::CCarHandlingDataItem>) {
+                for (const VARN::CAdvancedData& data : subItem.AdvancedDataItems) {
+                    HandlingFields::VisitAdvanced(data, sub);
+                }
+            }
+            if (found.empty() && !sub.found.empty()) {
+                found = fmt::format("{}.{}", className, sub.found);
+            }
+        }
+    });
+    return found;
+}
 
 bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path, bool onlyNew) {
     const std::string fileName = LogSafe(FieldValues::FileNameOf(path));

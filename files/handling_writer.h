@@ -9,3 +9,8 @@
 // already there is left alone and the write fails. True when the whole file was written; on
 // failure the log says why.
 bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& path, bool onlyNew = false);
+
+// The name of the first value in `item` that a file cannot hold so that it reads back (a number
+// that is infinite or not a number), as "fMass" or "CCarHandlingData.fToeFront"; empty when
+// every value can.
+std::string UnreadableField(const VARN::CHandlingDataItem& item);

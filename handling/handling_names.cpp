@@ -3,9 +3,14 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "script/data_folder.h"
+#include "script/log.h"
+#include "script/log_safe.h"
 #include "script/paths.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +56,19 @@ HandlingNameMap& GetHandlingNameMap() {
         if (!path.empty() && fs::is_regular_file(fs::path(path), error)) {
             std::ifstream in(path);
             if (in) {
-                ReadHandlingNameCache(in, map);
+                // Read up to one byte past the cap before any parsing: the cache is read at Save,
+                // and a huge file would hold that frame up for seconds.
+                std::string text(kMostHashCacheBytes + 1, '\0');
+                in.read(text.data(), static_cast<std::streamsize>(text.size()));
+                text.resize(static_cast<std::size_t>(in.gcount()));
+                if (text.size() > kMostHashCacheBytes) {
+                    Logger::Write(LogLevel::Error,
+                                  fmt::format("[Names] Hash cache '{}' is larger than {} bytes, not read",
+                                              LogSafe(path), kMostHashCacheBytes));
+                } else {
+                    std::istringstream cache(std::move(text));
+                    ReadHandlingNameCache(cache, map);
+                }
             }
         }
     }

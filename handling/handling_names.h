@@ -3,10 +3,14 @@
 // vehicle-spawner plug-in Carvault keeps beside the game. The editor never hashes names for this
 // lookup and never adds names of its own: the map holds exactly what the cache file held.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
 #include <unordered_map>
+
+// A cache file larger than this is not read (an ERROR line, and no names).
+inline constexpr std::size_t kMostHashCacheBytes = 2 * 1024 * 1024;
 
 // Hash to name.
 using HandlingNameMap = std::unordered_map<std::uint32_t, std::string>;

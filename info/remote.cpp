@@ -54,9 +54,29 @@ size_t AppendBlock(char* data, size_t size, size_t count, void* target) {
     return bytes;
 }
 
+// A non-zero answer makes libcurl abort the transfer.
+int CancelCheck(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
 }  // namespace
 
+bool PrepareDownloads() {
+    static const bool prepared = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return prepared || true;
+}
+
 std::string DownloadText(const std::string& url, std::string_view tag) {
+    DownloadLines lines;
+    std::string text = DownloadText(url, tag, lines, nullptr);
+    for (const DownloadLine& line : lines) {
+        Logger::Write(line.level, line.text);
+    }
+    return text;
+}
+
+std::string DownloadText(const std::string& url, std::string_view tag, DownloadLines& lines,
+                         const std::atomic<bool>* cancel) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         return {};
@@ -74,6 +94,11 @@ std::string DownloadText(const std::string& url, std::string_view tag) {
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (cancel != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CancelCheck);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode result = curl_easy_perform(curl);
     long code = 0;
@@ -85,13 +110,13 @@ std::string DownloadText(const std::string& url, std::string_view tag) {
         const std::string why = answer.tooLarge || result == CURLE_FILESIZE_EXCEEDED
                                     ? fmt::format("answer larger than {} bytes", Info::kMaxAnswerBytes)
                                     : std::string(curl_easy_strerror(result));
-        Logger::Write(LogLevel::Error, fmt::format("{} Download of '{}' failed: {}", tag, url, why));
+        lines.push_back({LogLevel::Error, fmt::format("{} Download of '{}' failed: {}", tag, url, why)});
     }
     if (result == CURLE_OK && code == 200) {
-        Logger::Write(LogLevel::Info, fmt::format("{} Successfully got json file", tag));
+        lines.push_back({LogLevel::Info, fmt::format("{} Successfully got json file", tag)});
         return std::move(answer.body);
     }
-    Logger::Write(LogLevel::Error, fmt::format("{} Failed to get json file, status code: {}", tag, code));
+    lines.push_back({LogLevel::Error, fmt::format("{} Failed to get json file, status code: {}", tag, code)});
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "mainmenu/load_menu.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -208,7 +209,8 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
     std::vector<std::string> lines = {
         place.count > 1 ? fmt::format("File: {} (item {} of {})", item.FileName, place.index, place.count)
                         : fmt::format("File: {}", item.FileName),
-        fmt::format("Description: {}", item.Description),
+        // Only what the panel can show: a description of a megabyte would be copied every frame.
+        fmt::format("Description: {}", std::string_view(item.Description).substr(0, Tessel::kMostShownTextBytes + 1)),
         fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph),
         fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
         fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),

@@ -30,7 +30,10 @@ void UpdateMainMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Varnwright");
     menu.Subtitle(kProgramVersion);
-    menu.MenuOption("Edit current handling", kEditMenuName);
+    // Kept, not made from the literal every frame: a steady frame allocates nothing.
+    static const std::string kEditLabel = "Edit current handling";
+    static const std::string kEditMenu = kEditMenuName;
+    menu.MenuOption(kEditLabel, kEditMenu);
 
     const std::int32_t ped = Natives::PlayerCharacter();
     std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);

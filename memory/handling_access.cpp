@@ -405,10 +405,13 @@ float Inverse(float numerator, float divisor, std::string_view what, std::uint32
     return FiniteRatio(numerator, divisor, fmt::format("[Set handling] [{}]", tag), what);
 }
 
-// A front share of the file as the game's front and rear values.
-void WriteShares(float share, float& front, float& rear) {
-    front = share + share;
-    rear = (1.0f - share) * 2.0f;
+// A front share of the file as the game's front and rear values. Doubling a huge share gives
+// an infinite word, which the game's physics and the handling file cannot take: the same rule as
+// the inverses, 0 and a WARNING line.
+void WriteShares(float share, float& front, float& rear, std::string_view field, std::uint32_t tag) {
+    const std::string context = fmt::format("[Set handling] [{}]", tag);
+    front = FiniteValue(share + share, context, fmt::format("2 * {}", field));
+    rear = FiniteValue((1.0f - share) * 2.0f, context, fmt::format("2 * (1 - {})", field));
 }
 
 void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
@@ -424,11 +427,11 @@ void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
         record.fDriveBiasFront = 0.0f;
         record.fDriveBiasRear = 1.0f;
     } else {
-        WriteShares(item.fDriveBiasFront, record.fDriveBiasFront, record.fDriveBiasRear);
+        WriteShares(item.fDriveBiasFront, record.fDriveBiasFront, record.fDriveBiasRear, "fDriveBiasFront", tag);
     }
     record.fInitialDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.2777778f;
     record.fDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.33333334f;
-    WriteShares(item.fBrakeBiasFront, record.fBrakeBiasFront, record.fBrakeBiasRear);
+    WriteShares(item.fBrakeBiasFront, record.fBrakeBiasFront, record.fBrakeBiasRear, "fBrakeBiasFront", tag);
     record.fSteeringLock = ToRadians(item.fSteeringLock);
     record.fSteeringLockRatio = Inverse(1.0f, record.fSteeringLock, "1 / fSteeringLock", tag);
     record.fTractionCurveMaxRatio = Inverse(1.0f, item.fTractionCurveMax, "1 / fTractionCurveMax", tag);
@@ -439,11 +442,11 @@ void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
         Inverse(1.0f, record.fTractionCurveLateral, "1 / fTractionCurveLateral", tag);
     record.fTractionSpringDeltaMaxRatio =
         Inverse(1.0f, item.fTractionSpringDeltaMax, "1 / fTractionSpringDeltaMax", tag);
-    WriteShares(item.fTractionBiasFront, record.fTractionBiasFront, record.fTractionBiasRear);
+    WriteShares(item.fTractionBiasFront, record.fTractionBiasFront, record.fTractionBiasRear, "fTractionBiasFront", tag);
     record.fSuspensionCompDamp = item.fSuspensionCompDamp * 0.1f;
     record.fSuspensionReboundDamp = item.fSuspensionReboundDamp * 0.1f;
-    WriteShares(item.fSuspensionBiasFront, record.fSuspensionBiasFront, record.fSuspensionBiasRear);
-    WriteShares(item.fAntiRollBarBiasFront, record.fAntiRollBarBiasFront, record.fAntiRollBarBiasRear);
+    WriteShares(item.fSuspensionBiasFront, record.fSuspensionBiasFront, record.fSuspensionBiasRear, "fSuspensionBiasFront", tag);
+    WriteShares(item.fAntiRollBarBiasFront, record.fAntiRollBarBiasFront, record.fAntiRollBarBiasRear, "fAntiRollBarBiasFront", tag);
 }
 
 // Entries are matched by position; a count that differs means the two do not describe the same

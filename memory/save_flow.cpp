@@ -106,7 +106,8 @@ void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, co
         Notify(ui, "Cancelled save");
         return;
     }
-    if (handlingName->empty()) {
+    // A name of only spaces or tabs is saved as an empty one, which the library never lists.
+    if (handlingName->find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
         Notify(ui, "Cancelled save - No handling name entered");
         return;
     }
@@ -133,6 +134,14 @@ void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, co
 
     VARN::CHandlingDataItem snapshot = GetHandling(vehicle);
     snapshot.Name = *handlingName;
+    // A value the file cannot hold would be written as "inf" and read back as missing: the
+    // file would not be what the vehicle has.
+    if (const std::string field = UnreadableField(snapshot); !field.empty()) {
+        Logger::Write(LogLevel::Error,
+                      fmt::format("[Save] Not saving: {} is not a finite number, a file cannot hold it", field));
+        Notify(ui, fmt::format("Save failed - {} is not a finite number", field));
+        return;
+    }
     std::string path = fmt::format("{}/{}.xml", folder, stem);
     for (char& c : path) {
         if (c == '\\') {

@@ -48,7 +48,7 @@ Menu::Menu() : lastActionTime(Platform::TickCount64()) {
     }
 }
 
-bool Menu::IsCurrentMenu(const std::string& name) const { return currentMenu == name; }
+bool Menu::IsCurrentMenu(std::string_view name) const { return currentMenu == name; }
 
 Menu::Row Menu::NextRow() {
     Row row;
@@ -144,7 +144,15 @@ Result Menu::Option(const std::string& text, const Details& details, std::option
                            optionHeight, 0.0f, color.value_or(scrollerColor));
             }
             if (!details.empty()) {
-                highlightedDetails = details;
+                // Into the strings of earlier frames, so that a steady frame allocates nothing;
+                // only the part of each that can be shown.
+                if (highlightedDetails.size() < details.size()) {
+                    highlightedDetails.resize(details.size());
+                }
+                for (std::size_t i = 0; i < details.size(); ++i) {
+                    highlightedDetails[i].assign(details[i], 0, std::min(details[i].size(), kMostShownTextBytes + 1));
+                }
+                highlightedDetailCount_ = details.size();
             }
         }
     }
@@ -337,7 +345,7 @@ void Menu::ClearFrameDrawing() {
                         &textLayer}) {
         layer->clear();
     }
-    highlightedDetails.clear();
+    highlightedDetailCount_ = 0;
     frameTexts_.clear();
 }
 

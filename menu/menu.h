@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,10 @@ struct Result {
 
 // Detail lines shown under the menu while an option is highlighted.
 using Details = std::vector<std::string>;
+
+// Of a detail or side-panel text, only this many first bytes are ever wrapped and drawn: more
+// than fills the screen. A longer text is cut, and its last line shown ends with "...".
+inline constexpr std::size_t kMostShownTextBytes = 4096;
 
 // The accept action of a value option: a function or lambda taking the value by reference and
 // returning whether it changed it. It does not own the callable, which only has to live for the
@@ -109,7 +114,7 @@ public:
     // The key check: first call of every frame, also while the menu is closed.
     void ProcessInput();
     // Whether `name` is the menu shown now (exact, case-sensitive).
-    bool IsCurrentMenu(const std::string& name) const;
+    bool IsCurrentMenu(std::string_view name) const;
     // Header with the texture at titleTextureIndex; restarts the frame's option numbering.
     void Title(const std::string& title);
     // Header with the given texture; the text is fitted to the menu's width first.
@@ -304,10 +309,32 @@ private:
     void PrepareValue(const PendingValue& value);
     // Draws the value prepared for the row just declared.
     void drawOptionValue(bool highlighted);
-    void drawMenuDetails(const std::vector<std::string>& details, float y);
+    void drawMenuDetails(const std::vector<std::string>& details, std::size_t count, float y);
+
+    // A text wrapped into lines once and kept while the text and the layout stay the same, so
+    // that a frame costs no width queries for it. At most `lineLimit` lines; when the text has
+    // more (or is longer than kMostShownTextBytes), or when it fills them and `moreFollows`
+    // (other texts of the panel that then find no room), the last one ends with "...".
+    struct WrappedText {
+        std::string source;  // the text's shown part, as wrapped
+        bool cut = false;    // the text went on past kMostShownTextBytes
+        bool valid = false;
+        float maxWidth = 0.0f;
+        float scale = 0.0f;
+        std::int32_t font = 0;
+        std::size_t lineLimit = 0;
+        bool moreFollows = false;
+        std::string lines;                // the lines, back to back
+        std::vector<std::uint32_t> ends;  // where each line ends in `lines`
+    };
+    const WrappedText& Wrapped(std::vector<WrappedText>& cache, std::size_t slot, const std::string& text,
+                               float maxWidth, float scale, std::int32_t font, std::size_t lineLimit,
+                               bool moreFollows);
+    // Shortens `line` until it fits `maxWidth` with "..." after it, and appends the dots.
+    void EndWithDots(std::string& line, float maxWidth, float scale, std::int32_t font);
     void drawOptionPlusExtras(const std::vector<std::string>& extras, const std::string& title);
     void drawOptionPlusTitle(const std::string& title);
-    void drawOptionPlusText(const std::string& text, float& height);
+    void drawOptionPlusText(const std::string& text, std::size_t slot, bool moreFollows, float& height);
     void drawOptionPlusImage(const std::string& line, float& height);
     void drawOptionPlusSprite(const std::string& line, float& height);
     void drawFormatError(const std::string& line, float& height);
@@ -328,6 +355,11 @@ private:
     std::string lineText_;     // the line being wrapped
     std::string scratchLine_;  // extras lines as drawn
     std::string scratchDict_;
+    // The highlighted option's details: the first highlightedDetailCount_ entries of
+    // highlightedDetails, whose strings are kept from frame to frame for their storage.
+    std::size_t highlightedDetailCount_ = 0;
+    std::vector<WrappedText> detailWraps_;  // per detail line of the panel under the menu
+    std::vector<WrappedText> extraWraps_;   // per text line of the side panel
     std::vector<std::uint32_t> characterStarts_;
     std::string buttonTexts_[6];  // the legend's texts, copied from the game at once
     char valueText_[64] = {};  // value texts; a float's widest fixed form is 47 characters

@@ -51,6 +51,50 @@ void WrapWords(const std::string& text, float maxWidth, std::string& line, Measu
     }
 }
 
+// WrapWords up to `lineLimit` lines; true when the text had more.
+template <typename Measure, typename Emit>
+bool WrapWordsUpTo(std::string_view text, float maxWidth, std::size_t lineLimit, std::string& line, Measure&& measure,
+                   Emit&& emit) {
+    line.clear();
+    std::size_t emitted = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t space = text.find(' ', start);
+        const std::size_t wordStart = start;
+        const std::size_t wordEnd = space == std::string_view::npos ? text.size() : space;
+        start = space == std::string_view::npos ? text.size() : space + 1;
+        const bool last = start >= text.size();
+        const float wordWidth = wordEnd > wordStart ? measure(text.data() + wordStart, wordEnd - wordStart) : 0.0f;
+        const float lineWidth = line.empty() ? 0.0f : measure(line.data(), line.size());
+        if (wordWidth + lineWidth > maxWidth) {
+            if (emitted == lineLimit) {
+                return true;
+            }
+            emit(line);
+            ++emitted;
+            line.clear();
+        }
+        line.append(text, wordStart, wordEnd - wordStart);
+        line += ' ';
+        if (last) {
+            if (emitted == lineLimit) {
+                return true;
+            }
+            emit(line);
+        }
+    }
+    return false;
+}
+
+// Where a text of `size` bytes may be cut without splitting a character: at most `limit`.
+std::size_t CharacterBoundary(const std::string& text, std::size_t limit) {
+    std::size_t at = std::min(limit, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    return at;
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -161,6 +205,84 @@ std::vector<std::string> Menu::splitIntoLines(float maxWidth, const std::string&
         [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, font); },
         [&](const std::string& line) { lines.push_back(line); });
     return lines;
+}
+
+const Menu::WrappedText& Menu::Wrapped(std::vector<WrappedText>& cache, std::size_t slot, const std::string& text,
+                                       float maxWidth, float scale, std::int32_t font, std::size_t lineLimit,
+                                       bool moreFollows) {
+    if (cache.size() <= slot) {
+        cache.resize(slot + 1);
+    }
+    WrappedText& wrapped = cache[slot];
+    const std::size_t shown = CharacterBoundary(text, kMostShownTextBytes);
+    const bool cut = shown < text.size();
+    if (wrapped.valid && wrapped.cut == cut && wrapped.maxWidth == maxWidth && wrapped.scale == scale &&
+        wrapped.font == font && wrapped.lineLimit == lineLimit && wrapped.moreFollows == moreFollows &&
+        wrapped.source.size() == shown &&
+        text.compare(0, shown, wrapped.source) == 0) {
+        return wrapped;
+    }
+    wrapped.valid = true;
+    wrapped.cut = cut;
+    wrapped.maxWidth = maxWidth;
+    wrapped.scale = scale;
+    wrapped.font = font;
+    wrapped.lineLimit = lineLimit;
+    wrapped.moreFollows = moreFollows;
+    wrapped.source.assign(text, 0, shown);
+    wrapped.lines.clear();
+    wrapped.ends.clear();
+    const bool more = WrapWordsUpTo(
+        wrapped.source, maxWidth, lineLimit, lineText_,
+        [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, font); },
+        [&](const std::string& line) {
+            wrapped.lines += line;
+            wrapped.ends.push_back(static_cast<std::uint32_t>(wrapped.lines.size()));
+        });
+    const bool full = wrapped.ends.size() == lineLimit;
+    if ((more || cut || (moreFollows && full)) && !wrapped.ends.empty()) {
+        const std::size_t lastStart = wrapped.ends.size() > 1 ? wrapped.ends[wrapped.ends.size() - 2] : 0;
+        scratchLine_.assign(wrapped.lines, lastStart, std::string::npos);
+        EndWithDots(scratchLine_, maxWidth, scale, font);
+        wrapped.lines.resize(lastStart);
+        wrapped.lines += scratchLine_;
+        wrapped.ends.back() = static_cast<std::uint32_t>(wrapped.lines.size());
+    }
+    return wrapped;
+}
+
+void Menu::EndWithDots(std::string& line, float maxWidth, float scale, std::int32_t font) {
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    // Whole characters only; the longest start that fits with the dots, found by halving.
+    characterStarts_.clear();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+            characterStarts_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    const std::size_t count = characterStarts_.size();
+    auto prefixLength = [&](std::size_t characters) -> std::size_t {
+        return characters < count ? characterStarts_[characters] : line.size();
+    };
+    auto fits = [&](std::size_t characters) {
+        fittedText_.assign(line, 0, prefixLength(characters));
+        fittedText_ += "...";
+        return getTextWidth(fittedText_, scale, font) <= maxWidth;
+    };
+    std::size_t kept = count;
+    if (!fits(count)) {
+        std::size_t good = 0;
+        std::size_t bad = count;
+        while (bad - good > 1) {
+            const std::size_t middle = good + (bad - good) / 2;
+            (fits(middle) ? good : bad) = middle;
+        }
+        kept = good;
+    }
+    line.resize(prefixLength(kept));
+    line += "...";
 }
 
 // ---- Fitting -----------------------------------------------------------------------------------
@@ -296,8 +418,8 @@ void Menu::drawMenuDetails() {
                menuY + headerHeight + static_cast<float>(visible) * optionHeight * 0.5f, menuWidth,
                static_cast<float>(visible) * optionHeight, 0.0f, optionsRectColor);
 
-    if (!highlightedDetails.empty()) {
-        drawMenuDetails(highlightedDetails, footerCenter + optionHeight * 0.6666667f);
+    if (highlightedDetailCount_ > 0) {
+        drawMenuDetails(highlightedDetails, highlightedDetailCount_, footerCenter + optionHeight * 0.6666667f);
     }
 
     auto arrow = [&](float y, float heading) {
@@ -313,18 +435,34 @@ void Menu::drawMenuDetails() {
     }
 }
 
-void Menu::drawMenuDetails(const std::vector<std::string>& details, float y) {
+namespace {
+
+// Lines of `height` that fit between `top` and the screen's bottom edge; a screen holds a few
+// dozen, whatever the settings file puts the menu at.
+std::size_t LinesThatFit(float top, float height) {
+    const float room = (1.0f - top) / height;
+    constexpr float kMostLines = 64.0f;
+    return room >= 1.0f ? static_cast<std::size_t>(std::min(room, kMostLines)) : 0;
+}
+
+}  // namespace
+
+void Menu::drawMenuDetails(const std::vector<std::string>& details, std::size_t count, float y) {
     const float scale = MeasureScale();
     std::size_t lines = 0;
-    for (const std::string& detail : details) {
-        WrapWords(
-            detail, menuWidth, lineText_,
-            [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, optionsFont); },
-            [&](const std::string& line) {
-                drawText(textLayer, line, optionsFont, Left() + textMargin,
-                         y + static_cast<float>(lines) * detailLineHeight, optionTextSize, optionsTextColor, 1);
-                ++lines;
-            });
+    // Wrapped once per text, and only what the screen can show: a huge note costs a frame no
+    // more than a short one.
+    const std::size_t room = LinesThatFit(y, detailLineHeight);
+    for (std::size_t i = 0; i < count && lines < room; ++i) {
+        const WrappedText& wrapped = Wrapped(detailWraps_, i, details[i], menuWidth, scale, optionsFont, room - lines,
+                                             i + 1 < count);
+        std::size_t start = 0;
+        for (const std::uint32_t end : wrapped.ends) {
+            drawText(textLayer, wrapped.lines.data() + start, end - start, optionsFont, Left() + textMargin,
+                     y + static_cast<float>(lines) * detailLineHeight, optionTextSize, optionsTextColor, 1);
+            ++lines;
+            start = end;
+        }
     }
     drawRect(menuX, y, menuWidth, optionHeight * 0.0625f, kBlack);
     const float height = optionHeight - detailLineHeight + static_cast<float>(lines) * detailLineHeight;
@@ -344,13 +482,18 @@ void Menu::drawOptionPlusExtras(const std::vector<std::string>& extras, const st
         drawRect(x, menuY + subtitleCenterOffset + titleHeight, menuWidth, subtitleHeight, kBlack);
     }
     float height = 0.0f;
+    std::size_t texts = 0;
     for (const std::string& line : extras) {
+        // What starts below the screen cannot be seen: the rest of a long list costs nothing.
+        if (menuY + headerHeight + height >= 1.0f) {
+            break;
+        }
         if (StartsWith(line, imagePrefix)) {
             drawOptionPlusImage(line, height);
         } else if (StartsWith(line, spritePrefix)) {
             drawOptionPlusSprite(line, height);
         } else {
-            drawOptionPlusText(line, height);
+            drawOptionPlusText(line, texts++, &line != &extras.back(), height);
         }
     }
     const auto options = static_cast<std::size_t>(optionsTextureIndex);
@@ -381,19 +524,21 @@ void Menu::drawOptionPlusTitle(const std::string& title) {
                titleRectColor);
 }
 
-void Menu::drawOptionPlusText(const std::string& text, float& height) {
+void Menu::drawOptionPlusText(const std::string& text, std::size_t slot, bool moreFollows, float& height) {
     const float scale = MeasureScale();
+    const float lineHeight = optionHeight * 0.8f;
+    const float top = menuY + headerHeight + height;
+    const std::size_t room = std::max<std::size_t>(LinesThatFit(top, lineHeight), 1);
+    const WrappedText& wrapped = Wrapped(extraWraps_, slot, text, menuWidth, scale, optionsFont, room, moreFollows);
     std::size_t lines = 0;
-    WrapWords(
-        text, menuWidth, lineText_,
-        [&](const char* part, std::size_t length) { return getTextWidth(part, length, scale, optionsFont); },
-        [&](const std::string& line) {
-            drawText(textLayer, line, optionsFont, Right() + textMargin,
-                     menuY + headerHeight + height + static_cast<float>(lines) * optionHeight * 0.8f, optionTextSize,
-                     optionsTextColor, 1);
-            ++lines;
-        });
-    height += static_cast<float>(lines) * optionHeight * 0.8f;
+    std::size_t start = 0;
+    for (const std::uint32_t end : wrapped.ends) {
+        drawText(textLayer, wrapped.lines.data() + start, end - start, optionsFont, Right() + textMargin,
+                 top + static_cast<float>(lines) * lineHeight, optionTextSize, optionsTextColor, 1);
+        ++lines;
+        start = end;
+    }
+    height += static_cast<float>(lines) * lineHeight;
 }
 
 void Menu::drawFormatError(const std::string& line, float& height) {

@@ -7,30 +7,46 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <cmath>
 #include <limits>
 
 #include "menu/menu.h"
+#include "script/log.h"
+#include "script/log_safe.h"
 
 namespace Tessel {
 
 namespace {
 
-// The file's bytes, or nothing when it is missing, unreadable or not a file. Read here rather
-// than by the INI reader, which sizes its buffer from a seek that a folder answers with nonsense.
+// The file's bytes, or nothing when it is missing, unreadable, not a file or larger than
+// kMostSettingsBytes. Read here rather than by the INI reader, which sizes its buffer from a seek
+// that a folder answers with nonsense. The file is read at every opening of the menu: one far
+// larger than any settings file would hold that frame up for seconds.
 std::string ReadWholeFile(const std::string& path) {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
         return {};
     }
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return in ? std::move(bytes).str() : std::string();
+    if (!in) {
+        return {};
+    }
+    // Read up to one byte past the cap, so a file that grows while it is read is caught too.
+    std::string bytes(kMostSettingsBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > kMostSettingsBytes) {
+        Logger::Write(LogLevel::Error, fmt::format("[Menu] Settings file '{}' is larger than {} bytes, not read; "
+                                                   "every setting keeps its default",
+                                                   LogSafe(path), kMostSettingsBytes));
+        return {};
+    }
+    return in.bad() ? std::string() : bytes;
 }
 
 // A value the float field cannot hold, or one that is not a number at all ("nan", "inf"),

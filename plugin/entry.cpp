@@ -13,7 +13,9 @@
 namespace {
 
 void Attach(void* module) {
-    SetupDataFolder(module);
+    if (!SetupDataFolder(module)) {
+        return;
+    }
     const int gameVersion = getGameVersion();
     Logger::Writef(LogLevel::Info, "Varnwright %s (built %s %s)", kProgramVersion, BuildDate(), BuildTime());
     Logger::Write(LogLevel::Info, "Game version " + GameVersionName(gameVersion));

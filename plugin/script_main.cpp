@@ -5,8 +5,7 @@
 #include "editor/menu_instance.h"
 #include "files/autoload_marks.h"
 #include "files/handling_library.h"
-#include "info/flags.h"
-#include "info/notes.h"
+#include "info/info_update.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_offsets.h"
 #include "menu/phone_block.h"
@@ -21,10 +20,8 @@
 
 namespace {
 
-void ReloadInfo() {
-    Notes::Update();
-    Flags::Update();
-}
+// The downloads run in the background; a reload asked for while they run is that same update.
+void ReloadInfo() { Info::StartUpdate(); }
 
 // The file's MenuX names the menu's left edge; the menu is placed by its centre.
 void LoadMenuSettings() {
@@ -35,6 +32,8 @@ void LoadMenuSettings() {
 
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
+    // An update the scripts' last run left behind would install into this run's state.
+    Info::StopUpdate();
     SetupRebinder();
     const ScanPatternSet found(StartupImagePatterns(CachedGameVersion()));
     ScanVehicleOffsets(found);
@@ -74,6 +73,7 @@ void ScriptMain() {
         if (CheatJustEntered(Joaat(kReloadCheat))) {
             ReloadInfo();
         }
+        Info::FinishUpdate();
         scriptWait(0);
     }
 }

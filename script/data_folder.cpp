@@ -104,12 +104,22 @@ std::string GetDataFolder() { return State().dataFolder; }
 
 void* GetModuleHandleValue() { return State().module; }
 
-void SetupDataFolder(void* module) {
+bool SetupDataFolder(void* module) {
     DataFolderState& state = State();
     state.module = module;
 
     const std::optional<std::string> appData = Platform::LocalAppDataFolder();
     const std::string localCandidate = appData ? JoinPath(*appData, kDataFolderName) : kDataFolderName;
+    // Without its own path the plug-in cannot tell where its folder is: a folder cut from a part
+    // of the path would land anywhere, even outside the game.
+    if (Platform::ModuleFileName(module).empty()) {
+        state.dataFolder.clear();
+        CreateFolder(localCandidate);
+        Logger::SetFile(JoinPath(localCandidate, std::string(kDataFolderName) + ".log"));
+        Logger::Clear();
+        Logger::Write(LogLevel::Fatal, "Cannot get the plug-in's file name from the system; Varnwright stays off");
+        return false;
+    }
     const std::string moduleCandidate = JoinPath(ModuleFolder(module), kDataFolderName);
     const std::string logName = ModuleBaseName(module) + ".log";
 
@@ -130,4 +140,5 @@ void SetupDataFolder(void* module) {
         Logger::Writef(LogLevel::Warning, "Copied to [%s] from [%s] due to read/write issues.",
                        localCandidate.c_str(), moduleCandidate.c_str());
     }
+    return true;
 }

@@ -8,8 +8,10 @@
 inline constexpr const char* kDataFolderName = "Varnwright";
 
 // Chooses the data folder, points the log at it and empties the log; falls back to the local
-// folder (with a copy of the module-side folder) when the log cannot be created there.
-void SetupDataFolder(void* module);
+// folder (with a copy of the module-side folder) when the log cannot be created there. False
+// when the system cannot tell the module's file name: the plug-in then stays off, and one line
+// in the local folder's "Varnwright.log" says so.
+bool SetupDataFolder(void* module);
 // The data folder chosen by SetupDataFolder, without a trailing separator.
 std::string GetDataFolder();
 // The module handle SetupDataFolder was given.

@@ -7,6 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <mutex>
 #include <utility>
 
@@ -65,16 +68,36 @@ struct LoggerState {
 
     void WriteLocked(std::string_view text) {
         if (handle == nullptr) {
-            handle = Platform::OpenAppendFile(file, false);
-            unchecked.clear();
-            checked = std::chrono::steady_clock::now();
+            OpenLocked(false);
+        }
+        if (handle != nullptr && size > 0 && size + text.size() > kMostBytes) {
+            RotateLocked();
         }
         if (handle == nullptr || !Platform::AppendToFile(handle, text.data(), text.size())) {
             error = true;
+            return;
         }
+        size += text.size();
     }
 
+    void OpenLocked(bool truncate) {
+        handle = Platform::OpenAppendFile(file, truncate);
+        unchecked.clear();
+        checked = std::chrono::steady_clock::now();
+        std::error_code ec;
+        const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(file), ec);
+        size = ec ? 0 : existing;
+    }
+
+    // Moves the full file to its old name and starts a new one; defined after Line.
+    void RotateLocked();
+
     static constexpr std::chrono::milliseconds kCheckEvery{1};
+    // A long session logs every menu opening's parse of the whole library: past this, the
+    // lines so far move to the old log (see OldLogFile) and a new file begins.
+    static constexpr std::uintmax_t kMostBytes = 32ull * 1024 * 1024;
+    // The file's size as this process last knew it: what it had when opened plus what was written.
+    std::uintmax_t size = 0;
     static constexpr std::size_t kMostUnchecked = 64 * 1024;
     // The lines written since the system was last asked whether the file was deleted.
     std::string unchecked;
@@ -190,6 +213,29 @@ private:
     const char* text_ = nullptr;
     std::size_t size_ = 0;
 };
+
+void LoggerState::RotateLocked() {
+    CloseLocked();
+    const std::string old = Logger::OldLogFile(file);
+    std::string why;
+    const bool moved =
+        Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) == Platform::MoveOutcome::Moved;
+    // Kept growing, the file would take the disk: when it cannot move aside it starts again.
+    OpenLocked(true);
+    if (handle == nullptr) {
+        return;
+    }
+    const std::string fileName = old.substr(old.find_last_of(Platform::PathSeparator == '/' ? "/" : "/\\") + 1);
+    const std::string message =
+        moved ? "Log reached 32 MiB; the earlier lines are in [" + fileName + "]"
+              : "Log reached 32 MiB and could not be moved to [" + fileName + "] (" + why + "); the earlier lines are gone";
+    const Line line(moved ? LogLevel::Info : LogLevel::Warning, message);
+    if (!Platform::AppendToFile(handle, line.Text().data(), line.Text().size())) {
+        error = true;
+        return;
+    }
+    size += line.Text().size();
+}
 
 // Hands the message to the sink, if one is set.
 void Sink(LogLevel level, std::string_view message) {
@@ -320,7 +366,7 @@ void Logger::Clear() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.CloseLocked();
-    state.handle = Platform::OpenAppendFile(state.file, true);
+    state.OpenLocked(true);
     if (state.handle == nullptr) {
         state.error = true;
     }
@@ -331,6 +377,12 @@ void Logger::SetFile(const std::string& path) {
     std::lock_guard lock(state.mutex);
     state.CloseLocked();
     state.file = path;
+}
+
+std::string Logger::OldLogFile(const std::string& path) {
+    constexpr std::string_view kExtension = ".log";
+    const bool hasExtension = path.size() >= kExtension.size() && path.compare(path.size() - kExtension.size(), kExtension.size(), kExtension) == 0;
+    return (hasExtension ? path.substr(0, path.size() - kExtension.size()) : path) + ".old.log";
 }
 
 std::string Logger::File() {

@@ -33,6 +33,10 @@ public:
     static void SetFile(const std::string& path);
     // The file lines go to.
     static std::string File();
+    // Where the lines go when the file reaches its cap of 32 MiB: the log's name with ".old.log"
+    // in place of ".log" (or added), so the default "Varnwright.log" keeps "Varnwright.old.log".
+    // An older one there is replaced, and the new file begins with a line that says so.
+    static std::string OldLogFile(const std::string& path);
     // Lines below this level are dropped.
     static void SetMinLevel(LogLevel level);
     // The level below which lines are dropped.

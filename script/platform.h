@@ -32,7 +32,8 @@ struct ImageRange {
     std::size_t size = 0;
 };
 
-// Full path of the module's file in the narrow code page (at most 260 characters), or "".
+// Full path of the module's file in the narrow code page, whole however long, or "" when the
+// system cannot tell it.
 std::string ModuleFileName(void* module);
 // The user's local application-data folder in the narrow code page, or nothing.
 std::optional<std::string> LocalAppDataFolder();
@@ -91,6 +92,11 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
 bool AppendFileDeleted(AppendFile* file);
 // Closes the file; false when the system reports a failure.
 bool CloseAppendFile(AppendFile* file);
+// Keeps the plug-in's own module loaded until ReleaseThisModule, however often the host frees
+// it meanwhile: code of the module running on a thread of its own is then never unloaded under
+// that thread. One hold at a time.
+void HoldThisModule();
+void ReleaseThisModule();
 // What MoveFileIntoPlace does with a file already at the target.
 enum class ExistingFile { Replace, Keep };
 // How MoveFileIntoPlace ended.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -19,10 +20,25 @@
 namespace Platform {
 
 std::string ModuleFileName(void* module) {
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path, MAX_PATH);
-    // A path cut to fit the buffer is reported with the buffer's full length, its terminator included.
-    return std::string(path, std::find(path, path + length, '\0'));
+    // A path cut to fit the buffer is reported with the buffer's full length: the buffer then
+    // doubles, up to the longest path the system has (32,767 characters).
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD size = static_cast<DWORD>(path.size());
+        const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(module), path.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            path.resize(length);
+            return path;
+        }
+        if (size >= 32768) {
+            return {};
+        }
+        path.assign(static_cast<std::size_t>(size) * 2, '\0');
+    }
 }
 
 namespace {
@@ -177,6 +193,26 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 }  // namespace
 
+namespace {
+HMODULE g_heldModule = nullptr;
+}  // namespace
+
+void HoldThisModule() {
+    HMODULE module = nullptr;
+    // A reference of our own: the host's FreeLibrary then leaves the module mapped.
+    if (g_heldModule == nullptr &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
+                           &module)) {
+        g_heldModule = module;
+    }
+}
+
+void ReleaseThisModule() {
+    if (g_heldModule != nullptr) {
+        FreeLibrary(std::exchange(g_heldModule, nullptr));
+    }
+}
+
 bool MakeWritable(const std::string& path, std::string& error) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -191,20 +227,38 @@ struct AppendFile {
     HANDLE handle;
 };
 
-AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
+namespace {
+
+// A pipe or a device (a link to one, a name such as NUL) can block a write or take it nowhere:
+// only a file on a disk is kept open.
+HANDLE OpenDiskFile(const std::string& path, DWORD access) {
     // Shared for deletion too, so that the player can remove or empty the log while the game runs.
     constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle = CreateFileA(path.c_str(), access, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+}  // namespace
+
+AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     if (truncate) {
-        const HANDLE emptied =
-            CreateFileA(path.c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Emptied only once it is known to be a file: CREATE_ALWAYS would not ask.
+        const HANDLE emptied = OpenDiskFile(path, GENERIC_WRITE);
         if (emptied == INVALID_HANDLE_VALUE) {
             return nullptr;
         }
+        const bool empty = SetEndOfFile(emptied) != 0;
         CloseHandle(emptied);
+        if (!empty) {
+            return nullptr;
+        }
     }
     // Append-only access makes every write land at the end, wherever others have written.
-    const HANDLE handle =
-        CreateFileA(path.c_str(), FILE_APPEND_DATA, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenDiskFile(path, FILE_APPEND_DATA);
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }

@@ -48,29 +48,6 @@ void Remove(const std::string& path) {
     }
 }
 
-// Writes into an existing non-regular file, every step checked.
-Outcome WriteThrough(const std::string& path, std::string_view bytes, Mode mode) {
-    Outcome outcome;
-    outcome.temporary = path;
-    errno = 0;
-    std::FILE* stream = std::fopen(path.c_str(), mode == Mode::Text ? "w" : "wb");
-    if (stream == nullptr) {
-        outcome.status = Status::CreateFailed;
-        outcome.error = fmt::format("cannot open '{}': {}", path, SystemText(errno));
-        return outcome;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    const bool flushed = written && std::fflush(stream) == 0;
-    const int code = errno;
-    const bool closed = std::fclose(stream) == 0;
-    if (!written || !flushed || !closed) {
-        outcome.status = Status::WriteFailed;
-        outcome.error = fmt::format("writing {} bytes to '{}' failed: {}", bytes.size(), path,
-                                    SystemText(code != 0 ? code : errno));
-    }
-    return outcome;
-}
-
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -164,11 +141,14 @@ Outcome WriteFile(const std::string& path, std::string_view bytes, Mode mode, co
             target = real.string();
         }
     }
-    // A device or a pipe (/dev/stdout, /dev/null) has no content to lose and cannot be replaced
-    // by a file: it is written straight through.
+    // Opening a pipe waits for a reader that may never come, and a device is not ours to
+    // replace: only a regular file, or none, is ever written.
     const fs::file_status status = fs::status(fs::path(target), ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        return WriteThrough(target, bytes, mode);
+        Outcome outcome;
+        outcome.status = Status::CreateFailed;
+        outcome.error = fmt::format("'{}' is not a regular file", target);
+        return outcome;
     }
     const auto at = LastSeparator(target);
     const std::string stem = at == std::string::npos ? target : target.substr(at + 1);

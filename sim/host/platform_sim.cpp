@@ -20,15 +20,11 @@ namespace Platform {
 
 std::string ModuleFileName(void* module) {
     Session* session = Session::Current();
-    if (session == nullptr || !session->IsModule(module)) {
+    if (session == nullptr || !session->IsModule(module) || session->ModuleFileNamesDenied()) {
         return "";
     }
-    // The system's buffer holds 260 characters.
-    std::string path = static_cast<Sim::Module*>(module)->path.string();
-    if (path.size() > 259) {
-        path.resize(259);
-    }
-    return path;
+    // The whole name, however long, as the system gives it to a buffer that grows until it fits.
+    return static_cast<Sim::Module*>(module)->path.string();
 }
 
 // Narrow paths are the file system's own bytes here.
@@ -103,6 +99,10 @@ void* FindExport(void* module, const char* name) {
     return m->library != nullptr ? dlsym(m->library, name) : nullptr;
 }
 
+// The simulated game unloads a plug-in only when its session ends, after its scripts.
+void HoldThisModule() {}
+void ReleaseThisModule() {}
+
 bool MakeWritable(const std::string& path, std::string& error) {
     Session* session = Session::Current();
     if (session != nullptr && session->PermissionChangeDenied(path)) {
@@ -123,8 +123,20 @@ struct AppendFile {
 };
 
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
-    return fd >= 0 ? new AppendFile{fd} : nullptr;
+    // Without O_NONBLOCK a pipe's open waits for a reader, which holds the frame for good. The
+    // truncation waits for the check that the file is regular: a device is never emptied.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    return new AppendFile{fd};
 }
 
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {

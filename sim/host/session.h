@@ -149,6 +149,10 @@ public:
     // after any backup was made, as a folder that turned read-only just then would.
     void DenyFileMoves(const fs::path& path) { deniedMovePaths_.insert(path.lexically_normal()); }
     bool FileMoveDenied(const fs::path& target) const;
+    // Makes the platform unable to tell any module's file name, as a system call that keeps
+    // failing would.
+    void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
+    bool ModuleFileNamesDenied() const { return moduleFileNamesDenied_; }
 
     // ---- 4. Natives and recorded effects ------------------------------------------------------
     NativeRegistry& Natives() { return natives_; }
@@ -211,6 +215,7 @@ private:
     std::set<int> keysDown_;
     std::set<fs::path> deniedPermissionPaths_;
     std::set<fs::path> deniedMovePaths_;
+    bool moduleFileNamesDenied_ = false;
     std::vector<TextureDraw> frameTextures_;
     std::vector<TextureDraw> lastFrameTextures_;
     GameUi ui_;

@@ -1,11 +1,14 @@
 // Writing a handling file over an existing one when the write cannot complete: the old file must
 // stay exactly as it was, with no temporary file beside it, and the log must say why.
+#include <sys/stat.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
+#include "script/safe_file.h"
 #include "sim/host/session.h"
 #include "tests/files/file_fixture.h"
 #include "tests/support/failing_writes.h"
@@ -122,4 +125,28 @@ TEST_F(FailedWrite, LinkedFileIsWrittenThroughTheLink) {
 }
 
 }  // namespace
+// A target that exists and is not a regular file, reached directly or through a link, is never
+// opened: opening a pipe for writing waits for a reader that may never come. The write is
+// refused and the thing stays as it was, with no temporary file left beside it.
+TEST_F(FailedWrite, ATargetThatIsNotARegularFileIsRefusedUntouched) {
+    const fs::path pipe = fs::path(folder_) / "pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path pipeLink = fs::path(folder_) / "pipe_link.xml";
+    fs::create_symlink(pipe, pipeLink);
+    const fs::path folder = fs::path(folder_) / "folder.xml";
+    fs::create_directory(folder);
+    const fs::path deviceLink = fs::path(folder_) / "null.xml";
+    fs::create_symlink("/dev/null", deviceLink);
+    for (const fs::path& target : {pipe, pipeLink, folder, deviceLink}) {
+        SCOPED_TRACE(target.filename().string());
+        const fs::file_type before = fs::symlink_status(target).type();
+        const SafeFile::Outcome outcome = SafeFile::WriteFile(target.string(), "new content");
+        EXPECT_EQ(outcome.status, SafeFile::Status::CreateFailed);
+        EXPECT_NE(outcome.error.find("is not a regular file"), std::string::npos) << outcome.error;
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
+    EXPECT_EQ(::Test::FilesIn(folder_),
+              (std::set<std::string>{"victim.xml", "pipe.xml", "pipe_link.xml", "folder.xml", "null.xml"}));
+}
+
 }  // namespace FilesTest

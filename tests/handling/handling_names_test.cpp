@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "handling/handling_names.h"
+#include "script/log.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -104,6 +105,44 @@ TEST(HandlingNameMapFile, LoadsFromTheCacheBesideThePluginAndRetriesWhileEmpty) 
     ::Test::WriteFile(cache, "99 later\n");
     EXPECT_EQ(GetHandlingNameMap(), expected);
     EXPECT_EQ(&GetHandlingNameMap(), &GetHandlingNameMap());
+}
+
+// A cache past its cap of 2 MiB is not read at all, whatever it holds (a 1 GB file of zeros
+// would hold the Save frame for seconds): no names and an ERROR line. At the cap it is read.
+TEST(HandlingNameMapFile, ACacheLargerThanItsCapIsNotRead) {
+    ::Test::TestGame game;
+    game.Load();
+    const std::filesystem::path cache = game.GameFolder() / "Carvault" / "hashes.cache";
+    const std::string pair = "1234 adder\n";
+    struct Case {
+        const char* what;
+        std::uintmax_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the cap", 2 * 1024 * 1024, true},
+        {"one byte past the cap", 2 * 1024 * 1024 + 1, false},
+        {"a sparse gigabyte", 1024ull * 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GetHandlingNameMap().clear();
+        ::Test::WriteFile(cache, pair);
+        // Blanks after the first pair, then a hole of zeros for the rest.
+        std::filesystem::resize_file(cache, c.size);
+        if (c.read) {
+            std::string text = pair + std::string(c.size - pair.size(), ' ');
+            ::Test::WriteFile(cache, text);
+        }
+        const auto errors = [] {
+            return ::Test::LinesWith(::Test::ReadLines(Logger::File()), "[Names] Hash cache '").size();
+        };
+        const std::size_t before = errors();
+        const HandlingNameMap& map = GetHandlingNameMap();
+        EXPECT_EQ(map.size(), c.read ? 1u : 0u);
+        EXPECT_EQ(errors(), before + (c.read ? 0 : 1));
+    }
+    GetHandlingNameMap().clear();
 }
 
 }  // namespace

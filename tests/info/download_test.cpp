@@ -1,7 +1,11 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "info/flags.h"
+#include "info/info_update.h"
 #include "info/notes.h"
 #include "info/remote.h"
 #include "tests/info/info_fixtures.h"
@@ -144,19 +148,31 @@ TEST(InfoInTheScript, FailedDownloadsAtStartLeaveTheLoopRunningAndTheCheatReload
     game.InfoServer().Serve("/notes.json", HttpAnswer::Hang());
     game.InfoServer().Serve("/flags.json", HttpAnswer::CloseAtOnce());
 
-    game.Start(1);
-    EXPECT_EQ(Notes::GetVersionString(), "1.0");
-    EXPECT_EQ(Flags::GetVersionString(), "1.0");
-    ASSERT_NE(Notes::Lookup("fMass"), nullptr);
-    EXPECT_EQ(Notes::Lookup("fMass")->Description, "mass from 1.0");
-
+    // The hanging server holds no frame: the loop runs on while the download waits for it.
     game.Session().At(5, [&] {
         game.InfoServer().Serve("/notes.json", HttpAnswer::Ok(NotesDocument("1.1").dump()));
         game.InfoServer().Serve("/flags.json", HttpAnswer::Ok(FlagsDocument("1.1").dump()));
     });
     game.Session().TypeCheat("VARNRLD", 8);
-    EXPECT_TRUE(game.Session().RunFrames(10));
-    EXPECT_EQ(game.Session().Frame(), 11u);
+    Sim::Session& session = game.Session();
+    game.Load();
+    EXPECT_TRUE(session.RunFrames(1));
+    // The answers change on frame 5: the first download must have asked before then, in real time.
+    for (int waited = 0; game.InfoServer().Requests("/notes.json") == 0 && waited < 10000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(game.InfoServer().Requests("/notes.json"), 1);
+    EXPECT_TRUE(session.RunFrames(10));
+    EXPECT_EQ(session.Frame(), 11u);
+    EXPECT_TRUE(Info::UpdateRunning());
+    EXPECT_FALSE(Info::DownloadsDone());
+    EXPECT_EQ(Notes::GetVersionString(), "1.0");
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    ASSERT_NE(Notes::Lookup("fMass"), nullptr);
+    EXPECT_EQ(Notes::Lookup("fMass")->Description, "mass from 1.0");
+
+    // The cheat, typed while the first downloads still ran, runs once they have given up.
+    ASSERT_TRUE(game.FinishInfoUpdate());
 
     EXPECT_EQ(Notes::GetVersionString(), "1.1");
     EXPECT_EQ(Flags::GetVersionString(), "1.1");

@@ -176,6 +176,10 @@ TEST(ShippedInstall, StartsWithTheShippedInfoWhenNothingIsPublished) {
     EXPECT_EQ(Flags::ActiveInfo().AdvancedFlags.size(), 32u);
     EXPECT_NE(Notes::Lookup("fSteeringLock"), nullptr);
     EXPECT_NE(Notes::Lookup("vecSeatOffsetDistY"), nullptr);
+    // The downloads' failure is checked once they are done, which keeps the same files in use.
+    ASSERT_TRUE(game.FinishInfoUpdate());
+    EXPECT_EQ(Flags::GetVersionString(), "1.0");
+    EXPECT_EQ(Notes::GetVersionString(), "1.0");
     const auto log = ::Test::ReadLines(game.ModuleDataFolder() / "Varnwright.log");
     EXPECT_TRUE(::Test::LinesWith(log, "Failed to open file").empty());
     EXPECT_EQ(::Test::LinesWith(log, "[Flags] Remote '0.0' was older than or same as local '1.0'").size(), 1u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "info/flags.h"
@@ -297,6 +299,87 @@ TEST_F(InfoUpdateLocalFolder, FlagsGoToTheDataFolderNotesBesideThePlugin) {
     EXPECT_EQ(::Test::ReadFile(game.ModuleDataFolder() / "notes.json"), NotesDocument("1.0").dump());
     EXPECT_EQ(::Test::ReadFile(game.ModuleDataFolder() / "flags.json"), FlagsDocument("9.0").dump());
     EXPECT_EQ(::Test::ReadFile(game.LocalDataFolder() / "notes.json"), NotesDocument("9.0").dump());
+}
+
+}  // namespace
+
+namespace {
+
+// A pipe, a link to one, a folder or a link to a device where an info file belongs: the update
+// reads nothing from it, never opens it for writing (a pipe would hold the game until a reader
+// came) and leaves it as it was, with an ERROR line, for the flags and the notes alike.
+TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
+    struct Odd {
+        const char* what;
+        std::function<void(const fs::path& path, const fs::path& scratch)> make;
+    };
+    const Odd odds[] = {
+        {"pipe", [](const fs::path& path, const fs::path&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"link to a pipe",
+         [](const fs::path& path, const fs::path& scratch) {
+             ASSERT_EQ(mkfifo(scratch.c_str(), 0644), 0);
+             fs::create_symlink(scratch, path);
+         }},
+        {"folder", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }},
+        {"link to /dev/null", [](const fs::path& path, const fs::path&) { fs::create_symlink("/dev/null", path); }},
+    };
+    struct Kind {
+        const char* tag;
+        const char* word;
+        fs::path path;
+        std::function<void()> update;
+    };
+    const Kind kinds[] = {
+        {"[Flags]", "flags", FlagsFile(), [this] {
+             ServeFlags(FlagsDocument("9.9").dump());
+             Flags::Update();
+         }},
+        {"[Notes]", "notes", NotesFile(), [this] {
+             ServeNotes(NotesDocument("9.9").dump());
+             Notes::Update();
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        for (const Odd& odd : odds) {
+            SCOPED_TRACE(std::string(kind.word) + " as a " + odd.what);
+            const fs::path scratch = DataFolder() / "elsewhere";
+            fs::remove_all(kind.path);
+            fs::remove_all(scratch);
+            odd.make(kind.path, scratch);
+            const fs::file_type before = fs::symlink_status(kind.path).type();
+            const fs::file_type target = fs::status(kind.path).type();
+            const std::size_t errors = LogWith(std::string("[ ERROR ] ") + kind.tag + " Failed to write new " +
+                                               kind.word + " file, keeping the old one")
+                                           .size();
+
+            kind.update();
+
+            EXPECT_EQ(fs::symlink_status(kind.path).type(), before);
+            EXPECT_EQ(fs::status(kind.path).type(), target);
+            EXPECT_EQ(LogWith(std::string("[ ERROR ] ") + kind.tag + " Failed to write new " + kind.word +
+                              " file, keeping the old one")
+                          .size(),
+                      errors + 1);
+            for (const auto& entry : fs::directory_iterator(kind.path.parent_path())) {
+                EXPECT_NE(entry.path().extension(), ".bak") << "no backup of what is not a file";
+            }
+        }
+    }
+    fs::remove_all(FlagsFile());
+    fs::remove_all(NotesFile());
+}
+
+// The same through the script, as the player starts the game: the pipe holds no frame, and the
+// downloaded flags are in use while the pipe stays a pipe.
+TEST_F(InfoUpdate, APipeInPlaceOfTheFlagsFileHoldsNoFrame) {
+    ASSERT_EQ(mkfifo(FlagsFile().c_str(), 0644), 0);
+    ServeFlags(FlagsDocument("9.9").dump());
+    game.Start(3);
+    ASSERT_TRUE(game.FinishInfoUpdate());
+    EXPECT_EQ(fs::symlink_status(FlagsFile()).type(), fs::file_type::fifo);
+    EXPECT_EQ(Flags::GetVersionString(), "9.9");
+    EXPECT_EQ(LogWith("[ ERROR ] [Flags] Failed to write new flags file, keeping the old one").size(), 1u);
+    fs::remove(FlagsFile());
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <deque>
-#include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -175,6 +176,11 @@ TEST_F(SaveFlow, CancelOrNothingTypedAtEitherPromptWritesNothing) {
     const Case cases[] = {
         {std::nullopt, "unused", {"Enter handling name.", "Cancelled save"}},
         {"", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
+        // Saved, a name of blanks reads back empty, and the library never lists the file.
+        {" ", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
+        {"   ", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
+        {"\t", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
+        {" \t \t", "unused", {"Enter handling name.", "Cancelled save - No handling name entered"}},
         {"Sport", std::nullopt, {"Enter handling name.", "Enter file name", "Cancelled save"}},
         {"Sport", "", {"Enter handling name.", "Enter file name", "Cancelled save - No file name entered"}},
     };
@@ -285,6 +291,60 @@ TEST_F(SaveFlow, TheWrittenFileReadsBackAsTheSnapshot) {
         EXPECT_NEAR(got.list[i].second, want.list[i].second, 1e-6) << want.list[i].first;
     }
     EXPECT_FALSE(read.CarItems.empty());
+}
+
+// Every bias and share field at the float's far ends, applied from a file and then saved: memory
+// stays finite, and the file says "Saved" only because it reads back as the vehicle has it.
+TEST_F(SaveFlow, HugeBiasesStayFiniteInMemoryAndTheSavedFileReadsBack) {
+    struct Share {
+        const char* field;
+        float VARN::CHandlingData::*value;
+        std::size_t front;  // the game's front and rear words
+        std::size_t rear;
+    };
+    const Share shares[] = {
+        {"fDriveBiasFront", &VARN::CHandlingData::fDriveBiasFront, 0x48, 0x4C},
+        {"fBrakeBiasFront", &VARN::CHandlingData::fBrakeBiasFront, 0x74, 0x78},
+        {"fTractionBiasFront", &VARN::CHandlingData::fTractionBiasFront, 0xB0, 0xB4},
+        {"fSuspensionBiasFront", &VARN::CHandlingData::fSuspensionBiasFront, 0xD4, 0xD8},
+        {"fAntiRollBarBiasFront", &VARN::CHandlingData::fAntiRollBarBiasFront, 0xE0, 0xE4},
+    };
+    int saved = 0;
+    for (const Share& share : shares) {
+        for (const float huge : {3e38f, -3e38f}) {
+            SCOPED_TRACE(std::string(share.field) + " = " + std::to_string(huge));
+            VARN::CHandlingDataItem item = GetHandling(car_);
+            item.*share.value = huge;
+            SetHandling(car_, item);
+            const std::uint8_t* record = World().VehicleHandling(car_);
+            EXPECT_TRUE(std::isfinite(Sim::Get<float>(record, share.front)));
+            EXPECT_TRUE(std::isfinite(Sim::Get<float>(record, share.rear)));
+
+            player_.notifications.clear();
+            const std::string stem = "huge_" + std::to_string(saved++);
+            Save("HUGE", stem);
+            ASSERT_FALSE(player_.notifications.empty());
+            EXPECT_EQ(player_.notifications.back(), "Saved as " + stem);
+            const VARN::CHandlingDataItem read = ReadHandlingFile((Library() / (stem + ".xml")).string());
+            EXPECT_EQ(read.Name, "HUGE");
+            const ::Test::HandlingValues got = ::Test::AllValues(read);
+            const ::Test::HandlingValues want = ::Test::AllValues(GetHandling(car_));
+            ASSERT_EQ(got.list.size(), want.list.size());
+            for (std::size_t i = 0; i < got.list.size(); ++i) {
+                EXPECT_NEAR(got.list[i].second, want.list[i].second, 1e-6) << want.list[i].first;
+            }
+        }
+    }
+}
+
+// A value the game holds that no file can (an infinite mass, say, from another mod): the save
+// writes nothing and says why, rather than "Saved" for a file that reads back otherwise.
+TEST_F(SaveFlow, AValueNoFileCanHoldIsNotSaved) {
+    Sim::Put<float>(World().VehicleHandling(car_), 0x0C, std::numeric_limits<float>::infinity());
+    Save("INF", "inf");
+    ASSERT_FALSE(player_.notifications.empty());
+    EXPECT_EQ(player_.notifications.back(), "Save failed - fMass is not a finite number");
+    EXPECT_FALSE(fs::exists(Library() / "inf.xml"));
 }
 
 TEST_F(SaveFlow, TypedFileNamesEndAsASafeFileInsideTheLibraryFolder) {

@@ -317,7 +317,8 @@ TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGr
     EXPECT_NEAR(backgrounds[1]->height, height, kTolerance);
     EXPECT_NEAR(backgrounds[1]->y, top + height * 0.5f, kTolerance);
 
-    // Many lines: one text each, on a panel that keeps growing (off the screen if it must).
+    // Many lines: one text each, on a panel that grows to the screen's bottom edge and no
+    // further; the last line that fits says that more was left out.
     const Tessel::Details many(60, "line");
     declare = [&](Tessel::Menu& m) {
         m.Title("Menu");
@@ -325,8 +326,16 @@ TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGr
     };
     menu->currentOption = 1;
     const Sim::FrameRecord& tall = Frame();
-    EXPECT_EQ(TextsStartingWith(tall, "line").size(), 60u);
-    EXPECT_NEAR(tall.SpritesNamed("gradient_bgd")[1]->height, kRow - 0.025f + 60 * 0.025f, 1e-4f);
+    const auto shown = TextsStartingWith(tall, "line");
+    ASSERT_GT(shown.size(), 20u);
+    ASSERT_LT(shown.size(), 60u);
+    const float lastTop = shown.back()->y - 0.003f;
+    EXPECT_LE(lastTop + 0.025f, 1.0f + kTolerance) << "the last line is on the screen";
+    EXPECT_GT(lastTop + 2 * 0.025f, 1.0f) << "and the next would not be";
+    EXPECT_EQ(shown.back()->text, "line...");
+    EXPECT_EQ(shown.front()->text, "line ");
+    EXPECT_NEAR(tall.SpritesNamed("gradient_bgd")[1]->height,
+                kRow - 0.025f + static_cast<float>(shown.size()) * 0.025f, 1e-4f);
 }
 
 TEST_F(MenuInGame, TheExtrasPanelStandsRightOfTheMenuWithTextsImagesSpritesAndFormatErrors) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "script/log.h"
+#include "tests/support/test_game.h"
 #include "sim/host/install.h"
 
 namespace {
@@ -220,6 +222,36 @@ TEST_F(SettingsFile, ColoursAreNotClampedAndSmoothScrollingReadsLikeAYesOrNo) {
         Load(std::string("[Navigation]\nSmooth Scrolling = ") + c.value + "\n");
         EXPECT_EQ(menu.smoothScrolling, c.on) << '"' << c.value << '"';
     }
+}
+
+// A settings file past its cap of 64 KiB is not read, whatever it holds (a 1 GB file would hold
+// every opening of the menu for seconds): every setting keeps its default, with an ERROR line.
+// At the cap it is read as usual.
+TEST_F(SettingsFile, AFileLargerThanItsCapIsNotRead) {
+    const fs::path log = folder / "settings.log";
+    Logger::SetFile(log.string());
+    const std::string key = "[MENU]\nMenuKey = F5\n";
+    struct Case {
+        const char* what;
+        std::uintmax_t size;
+        bool read;
+    };
+    const Case cases[] = {
+        {"at the cap", Tessel::kMostSettingsBytes, true},
+        {"one byte past the cap", Tessel::kMostSettingsBytes + 1, false},
+        {"a sparse gigabyte", 1024ull * 1024 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Blanks after the key, then a hole of zeros for the rest, as the reader would skip.
+        Write(key + std::string(std::min<std::uintmax_t>(c.size, 65536) - key.size(), '\n'));
+        fs::resize_file(path, c.size);
+        const std::size_t before = ::Test::LinesWith(::Test::ReadLines(log), "[Menu] Settings file '").size();
+        Load();
+        EXPECT_EQ(Key(Tessel::NavKey::Menu), c.read ? 0x74 : 0xDB) << "F5, or the default VK_OEM_4";
+        EXPECT_EQ(::Test::LinesWith(::Test::ReadLines(log), "[Menu] Settings file '").size(), before + (c.read ? 0 : 1));
+    }
+    Logger::SetFile("");
 }
 
 }  // namespace

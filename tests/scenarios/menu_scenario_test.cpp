@@ -272,6 +272,7 @@ TEST_F(MenuScenario, StartUpSearchesForTheGlobalBetweenTheOffsetsAndTheInfo) {
     Session().GameWorld().Scripts().SetTiming({.threadsUpAtMs = 0, .selectorLoadedAtMs = 1500});
     Start();
     Frames(150);
+    ASSERT_TRUE(game.FinishInfoUpdate());
     EXPECT_EQ(GetMenu().phoneBlockGlobal, Sim::kPhoneBlockGlobal);
     // Log lines start with the local time of day; the game starts at noon.
     auto millisecondsOf = [&](const std::string& marker) -> long {

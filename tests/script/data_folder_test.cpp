@@ -165,3 +165,61 @@ TEST(ModulePath, FolderAndNamesAreCutAtTheLastSeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plug-in's path of 258, 259 and 300 characters: the system's name is taken whole, however
+// long, so the data folder is always beside the plug-in and never in a folder cut from a part
+// of its path.
+TEST(DataFolder, ALongModulePathKeepsTheDataBesideThePlugin) {
+    for (const std::size_t length : {258u, 259u, 300u}) {
+        SCOPED_TRACE(length);
+        // Every game's temporary folder has a name of the same length.
+        std::size_t folder = 0;
+        {
+            ::Test::TestGame probe;
+            folder = probe.GameFolder().string().size() + 1;
+        }
+        const std::string file = "Varnwright.asi";
+        ASSERT_LT(folder + file.size() + 2, length);
+        // Folder names of at most 100 characters, to the length asked for.
+        std::size_t padding = length - folder - file.size();
+        std::string relative;
+        while (padding > 0) {
+            // Each folder takes its name and a separator; a last one of 1 character would not fit.
+            const std::size_t part = padding > 101 ? (padding - 101 == 1 ? 99 : 100) : padding - 1;
+            ASSERT_GT(part, 0u);
+            relative += std::string(part, 'p') + "/";
+            padding -= part + 1;
+        }
+        ::Test::TestGame game({.hasAppData = false, .pluginFileName = relative + file});
+        const fs::path plugin = game.GameFolder() / (relative + file);
+        ASSERT_EQ(plugin.string().size(), length);
+        game.Load();
+        EXPECT_EQ(GetDataFolder(), (plugin.parent_path() / "Varnwright").string());
+        EXPECT_TRUE(fs::is_regular_file(plugin.parent_path() / "Varnwright" / "Varnwright.log"));
+        // Nothing was made anywhere else in the game's folder or above it.
+        std::size_t folders = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(game.GameFolder().parent_path())) {
+            folders += entry.path().filename() == "Varnwright" ? 1 : 0;
+        }
+        EXPECT_EQ(folders, 1u);
+    }
+}
+
+// When the system cannot tell the plug-in's path at all, the plug-in stays off: it registers no
+// script and writes one line, to the log in the local folder.
+TEST(DataFolder, WithoutItsOwnPathThePluginStaysOffWithOneLine) {
+    ::Test::TestGame game;
+    game.Session().DenyModuleFileNames();
+    game.Load();
+    EXPECT_TRUE(game.Session().KeyboardHandlers().empty()) << "nothing registered";
+    EXPECT_FALSE(fs::exists(game.ModuleDataFolder()));
+    const auto lines = ReadLines(game.LocalDataFolder() / "Varnwright.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(15), "[ FATAL ] Cannot get the plug-in's file name from the system; Varnwright stays off");
+    game.Session().RunFrames(3);
+    EXPECT_FALSE(game.Session().Failed());
+}
+
+}  // namespace

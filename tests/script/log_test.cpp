@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "script/data_folder.h"
 #include "script/log.h"
 #include "script/log_safe.h"
 #include "tests/support/test_game.h"
@@ -271,6 +275,111 @@ TEST(LogSafe, EscapesControlCharactersOnly) {
     for (const auto& c : cases) {
         EXPECT_EQ(LogSafe(c.text), c.safe) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A pipe at the log's path, with or without a reader: the log never waits on it (an open
+// without a reader would block for good, a write with one fills its buffer), writes nothing into
+// it and says so by its error flag, and the game goes on.
+TEST_F(LogTest, APipeAtTheLogsPathIsNeverWritten) {
+    const fs::path pipe = game.GameFolder() / "pipe.log";
+    struct Case {
+        const char* what;
+        bool reader;
+        bool whileRunning;
+    };
+    const Case cases[] = {
+        {"before the first line", false, false},
+        {"before the first line, with a reader", true, false},
+        {"replacing the file while lines are written", false, true},
+        {"replacing the file while lines are written, with a reader", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(pipe);
+        Logger::SetFile(pipe.string());
+        if (c.whileRunning) {
+            Logger::Write(LogLevel::Info, "to the file");
+            fs::remove(pipe);
+        }
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+        const int reader = c.reader ? open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        // The log asks at most once a millisecond whether its file went away.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Logger::ClearError();
+        Logger::Write(LogLevel::Info, "lost");
+        {
+            Logger::Batch batch;
+            Logger::Write(LogLevel::Info, "lost in a batch");
+        }
+        EXPECT_TRUE(Logger::HasError());
+        Logger::ClearError();
+        Logger::Clear();
+        EXPECT_TRUE(Logger::HasError());
+        EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "nothing reached the pipe";
+            close(reader);
+        }
+    }
+    fs::remove(pipe);
+}
+
+// Started with a pipe where the log belongs, the plug-in neither hangs nor gives up: the game
+// folder's log cannot be made, so the data folder moves to the local copy, as for a read-only
+// game folder, and the pipe stays.
+TEST(LogAtStart, APipeInPlaceOfTheLogMovesTheDataFolderToTheLocalCopy) {
+    ::Test::TestGame game;
+    fs::create_directories(game.ModuleDataFolder());
+    ASSERT_EQ(mkfifo((game.ModuleDataFolder() / "Varnwright.log").c_str(), 0644), 0);
+    game.Start(3);
+    EXPECT_EQ(GetDataFolder(), game.LocalDataFolder().string());
+    EXPECT_EQ(fs::symlink_status(game.ModuleDataFolder() / "Varnwright.log").type(), fs::file_type::fifo);
+    const auto lines = ::Test::ReadLines(game.LocalDataFolder() / "Varnwright.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("due to read/write issues."), std::string::npos);
+}
+
+// A long session logs every menu opening's parse of the library. When a line would take the
+// file past 32 MiB, the file moves to "<name>.old.log" (an older one there is replaced) and a new
+// file begins with a line that says so; no line is lost or split.
+TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
+    constexpr std::uintmax_t kCap = 32ull * 1024 * 1024;
+    const fs::path log = game.GameFolder() / "Varnwright.log";
+    const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    EXPECT_EQ(Logger::OldLogFile(log.string()), old.string());
+    ::Test::WriteFile(old, "an older session\n");
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    const std::string filler(1024 * 1024 - 40, 'x');
+    int written = 0;
+    while (fs::exists(log) && fs::file_size(log) + filler.size() + 40 <= kCap) {
+        Logger::Write(LogLevel::Info, filler + std::to_string(written++));
+    }
+    EXPECT_FALSE(Logger::HasError());
+    const std::uintmax_t full = fs::file_size(log);
+    ASSERT_GT(full + filler.size(), kCap);
+    Logger::Write(LogLevel::Info, "the line past the cap " + filler);
+    Logger::Write(LogLevel::Info, "and the next");
+
+    EXPECT_EQ(fs::file_size(old), full) << "the whole file moved, the older one replaced";
+    EXPECT_LE(full, kCap);
+    const auto lines = ::Test::ReadLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    EXPECT_EQ(lines[1].substr(15), "[ INFO  ] the line past the cap " + filler);
+    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] and the next");
+    const auto oldLines = ::Test::ReadLines(old);
+    ASSERT_EQ(oldLines.size(), static_cast<std::size_t>(written));
+    EXPECT_TRUE(oldLines.back().ends_with(filler + std::to_string(written - 1)));
+    EXPECT_FALSE(Logger::HasError());
+    fs::remove(old);
 }
 
 }  // namespace

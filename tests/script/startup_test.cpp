@@ -142,19 +142,23 @@ TEST(ScriptLoop, RestartRunsTheStartupAgainWithoutDuplicates) {
     }
 }
 
-// Start-up: Rebinder, offsets, notes, flags, then the handling files. The reload cheat reruns
-// the two info updates only.
+// Start-up: Rebinder, offsets, notes, flags, then the handling files. The info updates read the
+// local files in that place; their downloads are checked and installed later, notes first. The
+// reload cheat reruns the two info updates only.
 TEST(ScriptLoop, StartupOrderAndTheCheatReloadsInfoButNotFiles) {
     ::Test::TestGame game;
     game.Session().TypeCheat("varnrld", 4);
     game.Start(6);
+    ASSERT_TRUE(game.FinishInfoUpdate());
     const auto log = ReadLines(game.ModuleDataFolder() / "Varnwright.log");
     // One marker line per step, in the order the log shows them.
     const std::pair<const char*, const char*> markers[] = {
         {"[Compat] Setting up Rebinder", "rebinder"},
         {"Handling Offset: ", "offsets"},
-        {"[Notes] Remote '", "notes"},
-        {"[Flags] Remote '", "flags"},
+        {"[Notes] Failed to open file '", "notes"},
+        {"[Flags] Failed to open file '", "flags"},
+        {"[Notes] Remote '", "notes installed"},
+        {"[Flags] Remote '", "flags installed"},
         {"[Files] Clearing and handling items...", "files"},
     };
     std::vector<std::string> steps;
@@ -163,7 +167,9 @@ TEST(ScriptLoop, StartupOrderAndTheCheatReloadsInfoButNotFiles) {
             if (line.find(text) != std::string::npos) steps.push_back(step);
         }
     }
-    EXPECT_EQ(steps, (std::vector<std::string>{"rebinder", "offsets", "notes", "flags", "files", "notes", "flags"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"rebinder", "offsets", "notes", "flags", "files", "notes installed",
+                                               "flags installed", "notes", "flags", "notes installed",
+                                               "flags installed"}));
 }
 
 TEST(ScriptLoop, WaitsResumeOnTheRightFrame) {

@@ -1,10 +1,12 @@
 #include "tests/support/test_game.h"
 
+#include <chrono>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
+#include "info/info_update.h"
 #include "info/remote.h"
 #include "plugin/entry.h"
 #include "script/version.h"
@@ -52,11 +54,42 @@ void TestGame::Load() {
     session_->Attach(plugin_);
 }
 
+namespace {
+
+// Waits in real time, as the downloads take it, never in frames.
+bool WaitForDownloads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!Info::DownloadsDone()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
 void TestGame::Start(int frames) {
     if (plugin_ == nullptr) {
         Load();
     }
-    session_->RunFrames(frames);
+    session_->RunFrames(1);
+    if (setup_.waitForDownloads) {
+        WaitForDownloads();
+    }
+    if (frames > 1) {
+        session_->RunFrames(frames - 1);
+    }
+}
+
+bool TestGame::FinishInfoUpdate() {
+    for (int frame = 0; Info::UpdateRunning(); ++frame) {
+        if (!WaitForDownloads() || frame > 100 || !session_->RunFrames(1)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TestGame::Detach() { session_->Detach(plugin_); }

@@ -17,6 +17,8 @@ struct GameSetup {
     int gameVersion = Sim::kDefaultGameVersion;
     bool hasAppData = true;
     std::string pluginFileName = "Varnwright.asi";
+    // Start waits for the downloads begun in the first frame before the next frames run.
+    bool waitForDownloads = true;
 };
 
 // When its session ends, a test game fails the test for every native its session saw called
@@ -28,8 +30,14 @@ public:
 
     // Loads the plug-in (its static initialisation) and calls its entry point to attach.
     void Load();
-    // Attach, then run frames; the script starts on the first one.
+    // Attach, then run frames; the script starts on the first one. The info downloads it starts
+    // run on a thread of their own; unless the setup says otherwise, the frames after the first
+    // wait for them, so that they are installed in the second frame whatever the machine's speed.
     void Start(int frames = 1);
+    // Runs frames until the info update that runs (and one asked for meanwhile) is installed,
+    // waiting for each download before the frame that installs it; false if that took longer
+    // than a minute.
+    bool FinishInfoUpdate();
     void Detach();
 
     Sim::Session& Session() { return *session_; }

@@ -38,7 +38,9 @@ TEST(WinModuleFiles, PathFolderAndNamesOfALoadedLibrary) {
     FreeLibrary(module);
 }
 
-TEST(WinModuleFiles, PathLongerThanTheBufferIsCutWithoutATerminator) {
+// A plug-in path past MAX_PATH is taken whole: a folder cut from a part of it would land
+// anywhere, even outside the game's folder.
+TEST(WinModuleFiles, PathLongerThanMaxPathIsTakenWhole) {
     // Only the wide calls with the long-path prefix reach past MAX_PATH.
     std::string folder = WinTest::ExeFolder() + "\\standins\\long";
     while (folder.size() < 300) folder += "\\" + std::string(40, 'd');
@@ -55,11 +57,11 @@ TEST(WinModuleFiles, PathLongerThanTheBufferIsCutWithoutATerminator) {
     ASSERT_NE(module, nullptr) << "the system refuses to load from a path of " << path.size() << " characters";
 
     const std::string name = Platform::ModuleFileName(module);
-    // Windows cuts to the buffer less one and terminates; Wine fills the whole buffer.
-    EXPECT_LE(name.size(), static_cast<std::size_t>(MAX_PATH));
-    EXPECT_GE(name.size(), static_cast<std::size_t>(MAX_PATH - 1));
+    EXPECT_GT(name.size(), static_cast<std::size_t>(MAX_PATH));
     EXPECT_EQ(name.find('\0'), std::string::npos);
-    EXPECT_NE(path.find(name.substr(name.size() - 100)), std::string::npos) << name;
+    // As loaded, with or without the long-path prefix.
+    EXPECT_TRUE(name == path || name == "\\\\?\\" + path) << name;
+    EXPECT_EQ(ModuleFileName(module), "Rebinder.asi");
     FreeLibrary(module);
 }
 

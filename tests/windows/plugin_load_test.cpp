@@ -56,6 +56,22 @@ int CountContaining(const std::vector<std::string>& lines, const std::string& te
     return n;
 }
 
+// The info downloads run on a thread of their own and are installed by the frame after they
+// end: runs frames, a few milliseconds apart, until the log holds `count` lines with `text`.
+// The frames run; -1 when a minute was not enough.
+int RunFramesUntil(const fs::path& log, const std::string& text, int count, std::uint64_t cheatHash) {
+    for (int frames = 0; frames < 12000; ++frames) {
+        if (CountContaining(ReadLines(log), text) >= count) {
+            return frames;
+        }
+        if (StandIn_RunFrames(1, cheatHash, -1) != 1) {
+            return -1;
+        }
+        Sleep(5);
+    }
+    return -1;
+}
+
 class PluginLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -212,12 +228,16 @@ TEST_F(PluginLoad, ScriptRunsItsStartUpAndFramesOnAFiber) {
 
     ASSERT_EQ(StandIn_RunFrames(3, cheatNative, -1), 3);
     const auto log = ModuleCandidate() / "Varnwright.log";
+    // The downloads end on their thread; the frame after installs what they got.
+    const int waited = RunFramesUntil(log, "[Flags] Remote '", 1, cheatNative);
+    ASSERT_GE(waited, 0);
     const auto started = ReadLines(log);
-    // Start-up in its order: Rebinder, offsets, notes, flags, handling files.
+    // Start-up in its order: Rebinder, offsets, notes, flags (their local files), handling
+    // files; then the downloads, notes first, checked once both are done.
     const std::vector<std::string> milestones = {
         "[Compat] Rebinder.asi not found", "Couldn't find GetAddressOfEntity", "[Notes] Version '1.0'",
-        "[Notes] Download of 'https://", "[Flags] Version '1.0'", "[Flags] Download of 'https://",
-        "[Files] Configs loaded: 1"};
+        "[Flags] Version '1.0'", "[Files] Configs loaded: 1", "[Notes] Download of 'https://",
+        "[Notes] Remote '", "[Flags] Download of 'https://", "[Flags] Remote '"};
     std::size_t at = 0;
     for (const std::string& milestone : milestones) {
         while (at < started.size() && started[at].find(milestone) == std::string::npos) ++at;
@@ -230,12 +250,13 @@ TEST_F(PluginLoad, ScriptRunsItsStartUpAndFramesOnAFiber) {
     const std::string calls = StandIn_NativeCalls();
     std::size_t checks = 0;
     for (std::size_t c = calls.find(cheatCall); c != std::string::npos; c = calls.find(cheatCall, c + 1)) ++checks;
-    EXPECT_EQ(checks, 3u) << calls;
+    EXPECT_EQ(checks, 3u + static_cast<std::size_t>(waited)) << calls;
 
     // The reload cheat on the next frame reruns both info updates, and nothing else.
     const int notes = CountContaining(started, "[Notes]");
     const int flagLines = CountContaining(started, "[Flags]");
     ASSERT_EQ(StandIn_RunFrames(1, cheatNative, 0), 1);
+    ASSERT_GE(RunFramesUntil(log, "[Flags] Remote '", 2, cheatNative), 0);
     const auto reloaded = ReadLines(log);
     EXPECT_EQ(CountContaining(reloaded, "[Notes]"), 2 * notes);
     EXPECT_EQ(CountContaining(reloaded, "[Flags]"), 2 * flagLines);
@@ -256,6 +277,8 @@ TEST_F(PluginLoad, AfterALibraryReadOnSeveralThreadsThePluginUnloads) {
     ASSERT_NE(Load(), nullptr);
     ASSERT_EQ(StandIn_RunFrames(2, 0, -1), 2);
     EXPECT_EQ(CountContaining(ReadLines(ModuleCandidate() / "Varnwright.log"), "[Files] Configs loaded: 64"), 1);
+    // The info downloads' thread holds the module until what it got is installed.
+    ASSERT_GE(RunFramesUntil(ModuleCandidate() / "Varnwright.log", "[Flags] Remote '", 1, 0), 0);
     StandIn_StopScript();
 
     HMODULE const module = plugin;
@@ -284,6 +307,7 @@ TEST_F(PluginLoad, HandlingFileNamesAreReadInTheCodePageAndOthersSkippedWithAWar
 
     ASSERT_NE(Load(), nullptr);
     ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    ASSERT_GE(RunFramesUntil(ModuleCandidate() / "Varnwright.log", "[Flags] Remote '", 1, 0), 0);
     StandIn_StopScript();
     const auto log = ReadLines(ModuleCandidate() / "Varnwright.log");
     std::vector<std::string> unconvertible;
@@ -316,8 +340,10 @@ TEST_F(PluginLoad, ScriptFindsALoadedRebinderAndStartsAgain) {
     EXPECT_EQ(CountContaining(first, "Rebinder.asi not found"), 0);
     EXPECT_EQ(CountContaining(first, "Couldn't get function"), 0);
 
+    ASSERT_GE(RunFramesUntil(log, "[Flags] Remote '", 1, 0), 0);
     StandIn_StopScript();
     ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    ASSERT_GE(RunFramesUntil(log, "[Flags] Remote '", 2, 0), 0);
     const auto again = ReadLines(log);
     EXPECT_EQ(CountContaining(again, "[Compat] Setting up Rebinder"), 2);
     EXPECT_EQ(CountContaining(again, "[Compat] Rebinder.asi already loaded"), 1);
@@ -366,6 +392,7 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
 
     ASSERT_NE(Load(), nullptr);
     ASSERT_EQ(StandIn_RunFrames(1, 0, -1), 1);
+    ASSERT_GE(RunFramesUntil(ModuleCandidate() / "Varnwright.log", "[Flags] Remote '", 1, 0), 0);
     StandIn_StopScript();
 
     const auto log = ReadLines(ModuleCandidate() / "Varnwright.log");
