@@ -12,6 +12,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/library_fixture.h"
+#include "tests/support/filler_words.h"
 #include "files/handling_library.h"
 #include "editor/menu_instance.h"
 #include "info/flags.h"
@@ -34,16 +35,6 @@ std::string ReadShipped(const char* name) {
     return text.str();
 }
 
-// Words up to `bytes` long.
-std::string Words(std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) {
-        text += "lorem ipsum dolor sit amet ";
-    }
-    text.resize(bytes);
-    return text;
-}
-
 // The worst texts the info files' cap (2 MiB each) lets through to one row: the model flags'
 // 32 names and descriptions fill the whole flags file, and fMass's note the whole notes file,
 // half of it a description and half 400 extras.
@@ -52,11 +43,11 @@ void UseTheWorstTexts() {
     const std::size_t perFlag = (2 * 1024 * 1024 - 64 * 1024) / 32 / 2;
     for (Flags::SFlag& flag : flags.ModelFlags) {
         flag.Name = "MF_" + std::string(perFlag, 'W');
-        flag.Description = Words(perFlag);
+        flag.Description = Test::FillerWords(perFlag);
     }
     Flags::SetActiveInfo(std::move(flags));
     Notes::SNotesInfo notes = Notes::Parse(ReadShipped("notes.json"));
-    notes.Notes["fMass"] = {Words(1024 * 1024), std::vector<std::string>(400, Words(2500))};
+    notes.Notes["fMass"] = {Test::FillerWords(1024 * 1024), std::vector<std::string>(400, Test::FillerWords(2500))};
     Notes::SetActiveInfo(std::move(notes));
 }
 
@@ -93,6 +84,23 @@ bool SetUpTheCar(Sim::World& world, benchmark::State& state) {
     return true;
 }
 
+// Times steady frames of the menu as it stands, once the first frames have grown its layers
+// and text buffers to their working size, and counts what each allocates.
+void MeasureSteadyFrames(benchmark::State& state, const Tessel::Menu& menu) {
+    for (int i = 0; i < 20; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    state.counters["options"] = static_cast<double>(menu.optionCount);
+}
+
 void EditMenuFrameOnTheCar(benchmark::State& state) {
     Sim::World world(80);
     if (!SetUpTheCar(world, state)) {
@@ -104,18 +112,7 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     Tessel::Menu& menu = GetMenu();
     menu.EnterMenu("EditMenu");
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
-    for (int i = 0; i < 20; ++i) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();  // warm: layers and text buffers at their working size
-    }
-    const std::uint64_t allocationsBefore = g_heapAllocations;
-    for (auto _ : state) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
-    state.counters["options"] = static_cast<double>(menu.optionCount);
+    MeasureSteadyFrames(state, menu);
 }
 // Arguments: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its
 // table), and 1 for the worst texts the info files' caps let through (0: the shipped files).
@@ -141,18 +138,7 @@ void OtherMenuFrameOnTheCar(benchmark::State& state) {
         menu.EnterMenu(kMenus[which]);
     }
     menu.currentOption = 2;
-    for (int i = 0; i < 20; ++i) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();
-    }
-    const std::uint64_t allocationsBefore = g_heapAllocations;
-    for (auto _ : state) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
-    state.counters["options"] = static_cast<double>(menu.optionCount);
+    MeasureSteadyFrames(state, menu);
 }
 BENCHMARK(OtherMenuFrameOnTheCar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -175,18 +161,7 @@ void LoadMenuFrameWith2000Entries(benchmark::State& state) {
     Tessel::Menu& menu = GetMenu();
     menu.EnterMenu("LoadMenu");
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
-    for (int i = 0; i < 20; ++i) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();
-    }
-    const std::uint64_t allocationsBefore = g_heapAllocations;
-    for (auto _ : state) {
-        g_instantHostNowMs += 16;
-        UpdateMenu();
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
-    state.counters["options"] = static_cast<double>(menu.optionCount);
+    MeasureSteadyFrames(state, menu);
     library.clear();
 }
 // Argument: the highlighted option (2: the first entry; 1500: deep in the list).

@@ -19,6 +19,7 @@
 #include "script/version.h"
 #include "sim/host/install.h"
 #include "sim/host/session.h"
+#include "tests/support/filler_words.h"
 
 namespace {
 
@@ -90,15 +91,6 @@ void SimFrameEditMenuOpen(benchmark::State& state) {
 }
 BENCHMARK(SimFrameEditMenuOpen)->Unit(benchmark::kMicrosecond);
 
-std::string Words(std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) {
-        text += "lorem ipsum dolor sit amet ";
-    }
-    text.resize(bytes);
-    return text;
-}
-
 // The worst texts the info files' cap (2 MiB each) lets through to one row: the 32 model flags'
 // names and descriptions fill the whole flags file, and fMass's note the whole notes file, half
 // of it a description and half 400 extras.
@@ -110,11 +102,11 @@ void UseTheWorstTexts() {
     }
     for (Flags::SFlag& flag : flags.ModelFlags) {
         flag.Name = "MF_" + std::string(perFlag, 'W');
-        flag.Description = Words(perFlag);
+        flag.Description = Test::FillerWords(perFlag);
     }
     Flags::SetActiveInfo(std::move(flags));
     Notes::SNotesInfo notes;
-    notes.Notes["fMass"] = {Words(1024 * 1024), std::vector<std::string>(400, Words(2500))};
+    notes.Notes["fMass"] = {Test::FillerWords(1024 * 1024), std::vector<std::string>(400, Test::FillerWords(2500))};
     Notes::SetActiveInfo(std::move(notes));
 }
 

@@ -51,6 +51,8 @@ bool Contains(std::string_view text, std::string_view lowerNeedle) {
 struct LoadMenuState {
     std::string search;
     std::uint64_t generation = ~std::uint64_t{0};
+    const void* libraryData = nullptr;
+    std::size_t librarySize = 0;
     std::string rowsSearch;
     std::uint32_t ownNameHash = 0;
     std::vector<std::size_t> rows;
@@ -132,14 +134,19 @@ void UpdateLoadMenu() {
     const std::vector<VARN::CHandlingDataItem>& library = HandlingLibrary();
     const VARN::CHandlingData* record = GetHandlingPtr(vehicle);
     const std::uint32_t ownNameHash = record != nullptr ? record->handlingName : 0;
+    // The library's storage and size too: a list filled in place (as tests and benchmarks do)
+    // must not show rows derived from what it held before.
     if (state.generation != HandlingLibraryGeneration() || state.rowsSearch != state.search ||
-        state.ownNameHash != ownNameHash) {
+        state.ownNameHash != ownNameHash || state.libraryData != library.data() ||
+        state.librarySize != library.size()) {
         state.rows = LoadMenuRows(library, state.search, ownNameHash, state.ownCount);
         state.ownLabels.clear();
         for (std::size_t row = 0; row < state.ownCount; ++row) {
             state.ownLabels.push_back(LoadMenuRowLabel(library[state.rows[row]], true));
         }
         state.generation = HandlingLibraryGeneration();
+        state.libraryData = library.data();
+        state.librarySize = library.size();
         state.rowsSearch = state.search;
         state.ownNameHash = ownNameHash;
     }

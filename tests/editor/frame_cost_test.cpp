@@ -15,6 +15,7 @@
 #include "script/data_folder.h"
 #include "tests/editor/editor_game.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/filler_words.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ int MainOption(std::string_view name) {
     return 0;
 }
 
-std::string Words(std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) {
-        text += "lorem ipsum dolor sit amet ";
-    }
-    text.resize(bytes);
-    return text;
-}
-
 struct HostileText {
     const char* name;
     // Puts the text where the menu will show it and highlights its row.
@@ -60,7 +52,7 @@ void LongFlagNames(EditorGame& g, std::size_t length) {
     ASSERT_EQ(info.ModelFlags.size(), 32u);
     for (Flags::SFlag& flag : info.ModelFlags) {
         flag.Name = "MF_" + std::string(length, 'W');
-        flag.Description = Words(length);
+        flag.Description = ::Test::FillerWords(length);
     }
     Flags::SetActiveInfo(info);
     g.OpenEditMenu();
@@ -78,10 +70,10 @@ void MassNote(EditorGame& g, Notes::SNote note) {
 const HostileText kCases[] = {
     {"FlagNamesOf1000Characters", [](EditorGame& g) { LongFlagNames(g, 1000); }},
     {"FlagNamesOf3000Characters", [](EditorGame& g) { LongFlagNames(g, 3000); }},
-    {"NoteOf100KB", [](EditorGame& g) { MassNote(g, {Words(100 * 1024), {}}); }},
-    {"NoteOf2MiB", [](EditorGame& g) { MassNote(g, {Words(2 * 1024 * 1024 - 4096), {}}); }},
-    {"NoteWith600Extras", [](EditorGame& g) { MassNote(g, {"mass", std::vector<std::string>(600, Words(200))}); }},
-    {"NoteWithOneWordOf100KB", [](EditorGame& g) { MassNote(g, {std::string(100 * 1024, 'x'), {Words(100 * 1024)}}); }},
+    {"NoteOf100KB", [](EditorGame& g) { MassNote(g, {::Test::FillerWords(100 * 1024), {}}); }},
+    {"NoteOf2MiB", [](EditorGame& g) { MassNote(g, {::Test::FillerWords(2 * 1024 * 1024 - 4096), {}}); }},
+    {"NoteWith600Extras", [](EditorGame& g) { MassNote(g, {"mass", std::vector<std::string>(600, ::Test::FillerWords(200))}); }},
+    {"NoteWithOneWordOf100KB", [](EditorGame& g) { MassNote(g, {std::string(100 * 1024, 'x'), {::Test::FillerWords(100 * 1024)}}); }},
 };
 
 class FrameCost : public ::testing::TestWithParam<HostileText> {
@@ -141,8 +133,8 @@ TEST(FrameCostInTheLoadMenu, AMegabyteDescriptionCostsNoMoreThanAShortOne) {
         cost.shown = EditorGame::Shows(steady, "Description: lorem ipsum dolor sit amet");
         return cost;
     };
-    const Cost small = costWith(Words(200));
-    const Cost large = costWith(Words(1000 * 1000));
+    const Cost small = costWith(::Test::FillerWords(200));
+    const Cost large = costWith(::Test::FillerWords(1000 * 1000));
     EXPECT_TRUE(small.shown);
     EXPECT_TRUE(large.shown);
     EXPECT_LE(large.queries, small.queries);
