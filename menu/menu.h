@@ -268,6 +268,9 @@ private:
 
     float Left() const { return menuX - menuWidth * 0.5f; }
     float Right() const { return menuX + menuWidth * 0.5f; }
+    // The width a panel's text lines may take: they start one margin in from the panel's left
+    // edge, so they must end one margin short of its right edge to stay inside it.
+    float TextRoom() const { return menuWidth - 2.0f * textMargin; }
     // Option text scale as measured: font 0 is drawn at three quarters.
     float MeasureScale() const { return optionTextSize * (optionsFont == 0 ? 0.75f : 1.0f); }
 

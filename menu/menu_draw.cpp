@@ -454,7 +454,7 @@ void Menu::drawMenuDetails(const std::vector<std::string>& details, std::size_t 
     // more than a short one.
     const std::size_t room = LinesThatFit(y, detailLineHeight);
     for (std::size_t i = 0; i < count && lines < room; ++i) {
-        const WrappedText& wrapped = Wrapped(detailWraps_, i, details[i], menuWidth, scale, optionsFont, room - lines,
+        const WrappedText& wrapped = Wrapped(detailWraps_, i, details[i], TextRoom(), scale, optionsFont, room - lines,
                                              i + 1 < count);
         std::size_t start = 0;
         for (const std::uint32_t end : wrapped.ends) {
@@ -529,7 +529,7 @@ void Menu::drawOptionPlusText(const std::string& text, std::size_t slot, bool mo
     const float lineHeight = optionHeight * 0.8f;
     const float top = menuY + headerHeight + height;
     const std::size_t room = std::max<std::size_t>(LinesThatFit(top, lineHeight), 1);
-    const WrappedText& wrapped = Wrapped(extraWraps_, slot, text, menuWidth, scale, optionsFont, room, moreFollows);
+    const WrappedText& wrapped = Wrapped(extraWraps_, slot, text, TextRoom(), scale, optionsFont, room, moreFollows);
     std::size_t lines = 0;
     std::size_t start = 0;
     for (const std::uint32_t end : wrapped.ends) {

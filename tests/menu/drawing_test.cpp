@@ -277,9 +277,11 @@ TEST_F(MenuInGame, AValueOptionsLabelIsShortenedToEndLeftOfItsValue) {
 }
 
 TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGrowsPerLine) {
+    // The last text's "for" ends past the panel when lines may be as wide as the panel itself.
     const Tessel::Details details = {
         "Save current handling to file.",
-        "Note: All known values are saved. Nonrelevant or default values are also written."};
+        "Note: All known values are saved. Nonrelevant or default values are also written.",
+        "Put back the handling the game loaded for this model, undoing every edit and loaded file."};
     declare = [&](Tessel::Menu& m) {
         m.Title("Menu");
         m.Option("Plain");
@@ -303,10 +305,15 @@ TEST_F(MenuInGame, DetailsOfTheHighlightedOptionWrapUnderTheFooterOnAPanelThatGr
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_NEAR(lines[i]->y, top + static_cast<float>(i) * 0.025f + 0.003f, kTolerance);
-        EXPECT_LE(Sim::Fonts::TextWidth(lines[i]->text, 0, 0.45f * 0.75f, 1920, 1080), menu->menuWidth + 1e-4f);
+        // Inside the panel: a margin in from its left edge and a margin short of its right.
+        std::string shown = lines[i]->text;
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_LE(lines[i]->x + Sim::Fonts::TextWidth(shown, 0, 0.45f * 0.75f, 1920, 1080),
+                  Left() + menu->menuWidth - 0.005f + 1e-4f)
+            << shown;
         joined += lines[i]->text;
     }
-    EXPECT_EQ(joined, details[0] + " " + details[1] + " ");
+    EXPECT_EQ(joined, details[0] + " " + details[1] + " " + details[2] + " ");
     const auto rects = record.Rects();
     EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [&](const Sim::RectDraw* r) {
         return std::fabs(r->y - top) < kTolerance && std::fabs(r->height - kRow * 0.0625f) < kTolerance;
