@@ -128,7 +128,7 @@ Items ReadEntry(const Listed& listed) {
 
 // One file of this scan: kept from the last scan (its entries still in `old`), or read now.
 struct Slot {
-    const Listed* listed = nullptr;
+    Listed* listed = nullptr;  // its entry moves to the file's record once added
     KnownFile* kept = nullptr;  // the last scan's record, whose lines and entries move over
     Items items;
     std::string lines;
@@ -141,15 +141,19 @@ struct Slot {
 // its entries to the library; what is needed to keep the file at the next scan is remembered.
 class Assembly {
 public:
-    Assembly(LibraryState& state, Items& old, std::int64_t scanTime)
+    // `files`: how many files the scan adds. The library grows by moving its entries, which are
+    // large, so it is given room for as many as the last scan had at once.
+    Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files)
         : state_(state), old_(old), scanTime_(scanTime), pending_(state.pending) {
         pending_.clear();
+        state_.library.reserve(old_.size());
+        state_.places.reserve(old_.size());
+        known_.reserve(files);
     }
 
     // Adds the slot's lines to those pending and its entries to the library.
     void Add(Slot& slot) {
         KnownFile known;
-        known.entry = slot.listed->entry;
         known.level = Logger::MinLevel();
         known.first = state_.library.size();
         if (slot.kept != nullptr) {
@@ -180,6 +184,8 @@ public:
         for (std::size_t i = 0; i < known.count; ++i) {
             state_.places.push_back({i + 1, known.count});
         }
+        // Nothing reads the listing's entry after this, and a path is many allocations to copy.
+        known.entry = std::move(slot.listed->entry);
         known_.push_back(std::move(known));
     }
 
@@ -390,7 +396,7 @@ void ScanHandlingFiles() {
         }
     }
 
-    Assembly assembly(state, old, scanTime);
+    Assembly assembly(state, old, scanTime, slots.size());
     const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
                                        static_cast<unsigned>(toRead.size() / kFilesPerThread)});
     if (threads > 1) {

@@ -218,10 +218,17 @@ void LoggerState::RotateLocked() {
     CloseLocked();
     const std::string old = Logger::OldLogFile(file);
     std::string why;
+    // The older one goes first: a move that replaces a file makes some file systems (ext4) write
+    // the moved file's 32 MiB out before the move returns, which holds the frame for many
+    // milliseconds, where a move to a free name only renames.
+    std::error_code removeError;
+    std::filesystem::remove(Platform::PathFromNarrow(old), removeError);
     const bool moved =
         Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) == Platform::MoveOutcome::Moved;
-    // Kept growing, the file would take the disk: when it cannot move aside it starts again.
-    OpenLocked(true);
+    // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
+    // file moved aside leaves its name free, and a new file needs no emptying: emptying makes the
+    // same file systems write the file out when it is closed.
+    OpenLocked(!moved);
     if (handle == nullptr) {
         return;
     }
@@ -314,20 +321,48 @@ void Logger::WriteAgain(std::string_view lines) {
     WriteLines(again);
 }
 
-Logger::KeptLines::KeptLines(std::string_view lines) {
-    // A stamp "[hh:mm:ss.mmm] [" ends at the first "] [" of its line; a line without one (none
-    // the log writes) is kept as a rest of its own and stamped like the others.
-    rests_.reserve(lines.size());
+namespace {
+
+// Where the line's stamp "[hh:mm:ss.mmm] [" ends: at its first "] ["; 0 for a line without one
+// (none the log writes), which is stamped like the others.
+std::size_t StampEnd(std::string_view line) {
+    const std::size_t end = line.find("] [");
+    return end == std::string_view::npos ? 0 : end + 3;
+}
+
+// Hands each kept line's message to the sink as if it were written now.
+void SinkKept(std::string_view text, const std::vector<std::uint32_t>& starts) {
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        std::string_view line = text.substr(starts[i], end - starts[i]);
+        line.remove_prefix(StampEnd(line));
+        if (line.size() < kLevelNames[0].size() + 2) {
+            continue;
+        }
+        const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), line.substr(0, kLevelNames[0].size()));
+        std::string_view message = line.substr(kLevelNames[0].size() + 2);
+        if (!message.empty() && message.back() == '\n') {
+            message.remove_suffix(1);
+        }
+        if (level != kLevelNames.end()) {
+            Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
+        }
+    }
+}
+
+}  // namespace
+
+Logger::KeptLines::KeptLines(std::string_view lines) : text_(lines) {
     std::size_t at = 0;
     while (at < lines.size()) {
         std::size_t end = lines.find('\n', at);
         end = end == std::string_view::npos ? lines.size() : end + 1;
-        std::string_view line = lines.substr(at, end - at);
-        if (const std::size_t stampEnd = line.find("] ["); stampEnd != std::string_view::npos) {
-            line.remove_prefix(stampEnd + 3);
+        const std::size_t stampSize = StampEnd(lines.substr(at, end - at));
+        if (starts_.empty()) {
+            stampSize_ = stampSize;
         }
-        rests_.append(line);
-        sizes_.push_back(static_cast<std::uint32_t>(line.size()));
+        sameStampSize_ = sameStampSize_ && stampSize != 0 && stampSize == stampSize_;
+        starts_.push_back(static_cast<std::uint32_t>(at));
         at = end;
     }
 }
@@ -338,27 +373,33 @@ void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
     }
     const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
     const std::size_t start = again.size();
-    again.resize(start + lines.rests_.size() + lines.sizes_.size() * stamp.size());
-    char* out = again.data() + start;
-    const char* rest = lines.rests_.data();
-    const bool sink = g_hasSink.load(std::memory_order_acquire);
-    for (const std::uint32_t size : lines.sizes_) {
-        std::memcpy(out, stamp.data(), stamp.size());
-        out += stamp.size();
-        std::memcpy(out, rest, size);
-        out += size;
-        if (sink && size >= kLevelNames[0].size() + 2) {
-            const std::string_view line(rest, size);
-            const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), line.substr(0, kLevelNames[0].size()));
-            std::string_view message = line.substr(kLevelNames[0].size() + 2);
-            if (!message.empty() && message.back() == '\n') {
-                message.remove_suffix(1);
+    if (lines.sameStampSize_ && stamp.size() == lines.stampSize_) {
+        // Copying the whole text at once and each stamp of a fixed size is far cheaper than
+        // copying line by line: a library's lines are some tens of thousands.
+        again.append(lines.text_);
+        char* const text = again.data() + start;
+        constexpr std::size_t kUsualStampSize = std::string_view("[hh:mm:ss.mmm] [").size();
+        if (stamp.size() == kUsualStampSize) {
+            for (const std::uint32_t at : lines.starts_) {
+                std::memcpy(text + at, stamp.data(), kUsualStampSize);
             }
-            if (level != kLevelNames.end()) {
-                Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
+        } else {
+            for (const std::uint32_t at : lines.starts_) {
+                std::memcpy(text + at, stamp.data(), stamp.size());
             }
         }
-        rest += size;
+    } else {
+        const std::string_view text = lines.text_;
+        for (std::size_t i = 0; i < lines.starts_.size(); ++i) {
+            const std::size_t end = i + 1 < lines.starts_.size() ? lines.starts_[i + 1] : text.size();
+            std::string_view line = text.substr(lines.starts_[i], end - lines.starts_[i]);
+            line.remove_prefix(StampEnd(line));
+            again.append(stamp);
+            again.append(line);
+        }
+    }
+    if (g_hasSink.load(std::memory_order_acquire)) {
+        SinkKept(lines.text_, lines.starts_);
     }
 }
 

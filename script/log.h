@@ -87,17 +87,19 @@ public:
     // or copy collecting on this thread).
     static void WriteAgain(std::string_view lines);
     // Complete lines kept to be written again, taken apart once so that stamping them anew is
-    // only copying.
+    // copying the whole text and putting the new stamp over each old one.
     class KeptLines {
     public:
         KeptLines() = default;
         explicit KeptLines(std::string_view lines);
-        bool Empty() const { return sizes_.empty(); }
+        bool Empty() const { return starts_.empty(); }
 
     private:
         friend class Logger;
-        std::string rests_;                 // every line after its stamp, one after the other
-        std::vector<std::uint32_t> sizes_;  // the size of each line's rest
+        std::string text_;                   // the lines as first written, stamps included
+        std::vector<std::uint32_t> starts_;  // where each line begins in the text
+        std::size_t stampSize_ = 0;          // the size of every line's stamp
+        bool sameStampSize_ = true;          // false: the sizes differ, or a line has no stamp
     };
     // What WriteAgain writes, appended to `out` for the caller to hand to WriteLines: many files'
     // lines then go in one write. Messages reach the sink as they are appended.

@@ -258,6 +258,44 @@ TEST_F(LogTest, BatchesWriteTheirLinesTogetherInOrder) {
     EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ INFO  ] not held", "[ INFO  ] held"}));
 }
 
+void CollectMessages(void* context, LogLevel level, std::string_view message) {
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(Logger::LevelName(level)) + "|" +
+                                                               std::string(message));
+}
+
+// Lines written again are the bytes first written with the time they are written again at, in
+// place of their own: the whole text at once when every stamp has the size the log gives it, line
+// by line when one differs or is missing (then the line is stamped like the others). The sink
+// sees each message again.
+TEST_F(LogTest, LinesWrittenAgainAreTheFirstLinesStampedWithTheTimeOfNow) {
+    std::string first;
+    {
+        Logger::Copy copy;
+        Logger::Write(LogLevel::Debug, "one");
+        Logger::Write(LogLevel::Warning, "two] [three");
+        first = copy.Take();
+    }
+    ASSERT_EQ(first, "[12:00:00.000] [ DEBUG ] one\n[12:00:00.000] [WARNING] two] [three\n");
+    game.Session().RunFrames(3);  // 48 ms later
+    Logger::Clear();
+    std::vector<std::string> seen;
+    Logger::SetSink(&CollectMessages, &seen);
+    Logger::WriteAgain(first);
+    Logger::SetSink(nullptr, nullptr);
+    const std::string again = "[12:00:00.048] [ DEBUG ] one\n[12:00:00.048] [WARNING] two] [three\n";
+    EXPECT_EQ(::Test::ReadFile(game.GameFolder() / "test.log"), again);
+    EXPECT_EQ(seen, (std::vector<std::string>{" DEBUG |one", "WARNING|two] [three"}));
+
+    Logger::Clear();
+    std::string pending = "before\n";
+    Logger::AppendRestamped(pending, Logger::KeptLines("[1:2:3.4] [ INFO  ] short\nno stamp\n" + first));
+    EXPECT_EQ(pending, "before\n[12:00:00.048] [ INFO  ] short\n[12:00:00.048] [no stamp\n" + again);
+    pending = "before\n";
+    Logger::AppendRestamped(pending, Logger::KeptLines(first + "[12:00:00.000] [ INFO  ] no newline"));
+    EXPECT_EQ(pending, "before\n" + again + "[12:00:00.048] [ INFO  ] no newline");
+    EXPECT_EQ(::Test::ReadFile(game.GameFolder() / "test.log"), "") << "appended only";
+}
+
 // Control characters become escapes; every other byte, UTF-8 and the backslash included, stays.
 TEST(LogSafe, EscapesControlCharactersOnly) {
     const struct {
