@@ -51,7 +51,7 @@ inline bool HasForeignControl(std::string_view message) {
 
 // Sends every log message through the check above instead of into a file.
 inline void CheckEveryLogLine() {
-    Logger::SetFile("/dev/null");
+    Logger::SetSinkOnly();
     Logger::SetMinLevel(LogLevel::Debug);
     Logger::SetSink([](void*, LogLevel, std::string_view message) { Require(!HasForeignControl(message), "log line"); },
                     nullptr);

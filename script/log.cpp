@@ -20,6 +20,8 @@ namespace {
 struct LoggerState {
     std::mutex mutex;
     std::string file;
+    // Lines go to the sink alone (SetSinkOnly): no file is opened or written.
+    bool sinkOnly = false;
     // Opened by the first line after SetFile, and again after a failed open.
     Platform::AppendFile* handle = nullptr;
     bool error = false;
@@ -67,6 +69,9 @@ struct LoggerState {
     }
 
     void WriteLocked(std::string_view text) {
+        if (sinkOnly) {
+            return;
+        }
         if (handle == nullptr) {
             OpenLocked(false);
         }
@@ -215,6 +220,15 @@ private:
 };
 
 void LoggerState::RotateLocked() {
+    // Only a file of the log's own is moved aside: a path that leads to a device or a pipe (which
+    // the platforms refuse to open, but a path may change under an open log) would be renamed,
+    // and the system's device replaced by a file of log lines.
+    std::error_code statusError;
+    if (std::filesystem::status(Platform::PathFromNarrow(file), statusError).type() !=
+        std::filesystem::file_type::regular) {
+        size = 0;
+        return;
+    }
     CloseLocked();
     const std::string old = Logger::OldLogFile(file);
     std::string why;
@@ -407,6 +421,9 @@ void Logger::Clear() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
     state.CloseLocked();
+    if (state.sinkOnly) {
+        return;
+    }
     state.OpenLocked(true);
     if (state.handle == nullptr) {
         state.error = true;
@@ -418,6 +435,15 @@ void Logger::SetFile(const std::string& path) {
     std::lock_guard lock(state.mutex);
     state.CloseLocked();
     state.file = path;
+    state.sinkOnly = false;
+}
+
+void Logger::SetSinkOnly() {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.CloseLocked();
+    state.file.clear();
+    state.sinkOnly = true;
 }
 
 std::string Logger::OldLogFile(const std::string& path) {

@@ -31,6 +31,9 @@ public:
     static void Clear();
     // Sets the file every later line goes to.
     static void SetFile(const std::string& path);
+    // No file from now on, until the next SetFile: every line goes to the sink alone. For a
+    // program that reads the lines but keeps no log (the fuzz targets).
+    static void SetSinkOnly();
     // The file lines go to.
     static std::string File();
     // Where the lines go when the file reaches its cap of 32 MiB: the log's name with ".old.log"

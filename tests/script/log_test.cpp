@@ -420,4 +420,24 @@ TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
     fs::remove(old);
 }
 
+// Sink alone: the fuzz targets read every line and keep no log; no file is opened, made or
+// moved aside, whatever its path was before (the null device among them).
+TEST_F(LogTest, WithTheSinkAloneNoFileIsOpenedAndEveryLineReachesTheSink) {
+    const fs::path log = game.GameFolder() / "sink-only.log";
+    Logger::SetFile(log.string());
+    Logger::SetSinkOnly();
+    std::vector<std::string> seen;
+    Logger::SetSink([](void* context, LogLevel, std::string_view message) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(message);
+    }, &seen);
+    Logger::Clear();
+    Logger::Write(LogLevel::Info, "one");
+    Logger::Writef(LogLevel::Warning, "two %d", 2);
+    Logger::SetSink(nullptr, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two 2"}));
+    EXPECT_FALSE(fs::exists(log));
+    EXPECT_FALSE(Logger::HasError());
+    Logger::SetFile(log.string());
+}
+
 }  // namespace

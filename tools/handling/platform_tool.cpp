@@ -4,6 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "script/platform.h"
 #include "sim/host/file_moves.h"
 #include "sim/host/folder_listing.h"
@@ -71,15 +77,28 @@ struct AppendFile {
     std::FILE* stream;
 };
 
+// Regular files only, as in the game: a pipe at the log's path would hold the tool up until a
+// reader came, and a device would be written into (and, once the log is full, moved aside).
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
-    if (truncate) {
-        std::FILE* emptied = std::fopen(path.c_str(), "wb");
-        if (emptied == nullptr) {
-            return nullptr;
-        }
-        std::fclose(emptied);
+#if defined(_WIN32)
+    std::FILE* stream = std::fopen(path.c_str(), truncate ? "wb" : "ab");
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        return nullptr;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "ab");
+    struct stat status {};
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "ab");
+    if (stream == nullptr) {
+        close(fd);
+    }
+#endif
     if (stream == nullptr) {
         return nullptr;
     }
