@@ -12,6 +12,7 @@
 #include "script/platform.h"
 #include "sim/host/file_moves.h"
 #include "sim/host/folder_listing.h"
+#include "sim/host/regular_append.h"
 #include "sim/host/session.h"
 
 using Sim::Session;
@@ -123,20 +124,8 @@ struct AppendFile {
 };
 
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
-    // Without O_NONBLOCK a pipe's open waits for a reader, which holds the frame for good. The
-    // truncation waits for the check that the file is regular: a device is never emptied.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat status {};
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
-        close(fd);
-        return nullptr;
-    }
-    return new AppendFile{fd};
+    const int fd = Sim::OpenRegularForAppend(path, truncate);
+    return fd < 0 ? nullptr : new AppendFile{fd};
 }
 
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {

@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "script/platform.h"
 #include "sim/host/file_moves.h"
 #include "sim/host/folder_listing.h"
+#if !defined(_WIN32)
+#include "sim/host/regular_append.h"
+#endif
 
 namespace Platform {
 
@@ -83,19 +81,9 @@ AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
 #if defined(_WIN32)
     std::FILE* stream = std::fopen(path.c_str(), truncate ? "wb" : "ab");
 #else
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat status {};
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* stream = fdopen(fd, "ab");
-    if (stream == nullptr) {
+    const int fd = Sim::OpenRegularForAppend(path, truncate);
+    std::FILE* stream = fd < 0 ? nullptr : fdopen(fd, "ab");
+    if (stream == nullptr && fd >= 0) {
         close(fd);
     }
 #endif
