@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "menu/menu.h"
 #include "menu/menu_natives.h"
@@ -26,32 +27,8 @@ const std::string kNoTexture;
 
 // Words are split at every space: two in a row give an empty word, a trailing one no extra
 // word. A word starts a new line when it would make the line wider than the maximum; lines keep
-// their trailing space, and a first word wider than the maximum leaves an empty first line.
-template <typename Measure, typename Emit>
-void WrapWords(const std::string& text, float maxWidth, std::string& line, Measure&& measure, Emit&& emit) {
-    line.clear();
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t space = text.find(' ', start);
-        const std::size_t wordStart = start;
-        const std::size_t wordEnd = space == std::string::npos ? text.size() : space;
-        start = space == std::string::npos ? text.size() : space + 1;
-        const bool last = start >= text.size();
-        const float wordWidth = wordEnd > wordStart ? measure(text.data() + wordStart, wordEnd - wordStart) : 0.0f;
-        const float lineWidth = line.empty() ? 0.0f : measure(line.data(), line.size());
-        if (wordWidth + lineWidth > maxWidth) {
-            emit(line);
-            line.clear();
-        }
-        line.append(text, wordStart, wordEnd - wordStart);
-        line += ' ';
-        if (last) {
-            emit(line);
-        }
-    }
-}
-
-// WrapWords up to `lineLimit` lines; true when the text had more.
+// their trailing space, and a first word wider than the maximum leaves an empty first line. At
+// most `lineLimit` lines are emitted; true when the text had more.
 template <typename Measure, typename Emit>
 bool WrapWordsUpTo(std::string_view text, float maxWidth, std::size_t lineLimit, std::string& line, Measure&& measure,
                    Emit&& emit) {
@@ -84,6 +61,12 @@ bool WrapWordsUpTo(std::string_view text, float maxWidth, std::size_t lineLimit,
         }
     }
     return false;
+}
+
+// Every line of the text, wrapped as above.
+template <typename Measure, typename Emit>
+void WrapWords(std::string_view text, float maxWidth, std::string& line, Measure&& measure, Emit&& emit) {
+    WrapWordsUpTo(text, maxWidth, std::numeric_limits<std::size_t>::max(), line, measure, emit);
 }
 
 // Where a text of `size` bytes may be cut without splitting a character: at most `limit`.
