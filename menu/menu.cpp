@@ -76,6 +76,12 @@ void Menu::Title(const std::string& title) {
     Title(title, known ? textureDicts[index] : none, known ? textureNames[index] : none);
 }
 
+float Menu::TitleTextY(std::string_view title, float scale) const {
+    const auto lineBreaks = static_cast<float>(std::count(title.begin(), title.end(), '\n'));
+    // A smaller scale moves the text down to stay centred; each extra line moves it up.
+    return menuY + titleTextOffset + 2.0f * titleTextOffset * (titleTextSize - scale) - lineBreaks * titleHeight * 0.2f;
+}
+
 void Menu::Title(const std::string& title, const std::string& textureDict, const std::string& textureName) {
     titleText_ = title;
     float scale = titleTextSize;
@@ -90,14 +96,7 @@ void Menu::Title(const std::string& title, const std::string& textureDict, const
     ClearFrameDrawing();
     optionCount = 0;
     runningHeight = 0.0f;
-    std::size_t lineBreaks = 0;
-    for (char c : title) {
-        lineBreaks += c == '\n' ? 1 : 0;
-    }
-    // A smaller scale moves the text down to stay centred; each extra line moves it up.
-    const float y = menuY + titleTextOffset + 2.0f * titleTextOffset * (titleTextSize - textScale) -
-                    static_cast<float>(lineBreaks) * titleHeight * 0.2f;
-    drawText(textLayer, title, titleFont, menuX, y, textScale, titleTextColor, 0);
+    drawText(textLayer, title, titleFont, menuX, TitleTextY(title, textScale), textScale, titleTextColor, 0);
     drawSprite(backgroundSpriteLayer, textureDict, textureName, menuX, menuY + titleCenterOffset, menuWidth,
                titleHeight, 0.0f, titleRectColor);
     runningHeight = titleHeight;

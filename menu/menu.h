@@ -271,6 +271,9 @@ private:
     // The width a panel's text lines may take: they start one margin in from the panel's left
     // edge, so they must end one margin short of its right edge to stay inside it.
     float TextRoom() const { return menuWidth - 2.0f * textMargin; }
+    // Where a header's text of this scale stands: shrunk it moves down to stay centred, and each
+    // extra line moves it up.
+    float TitleTextY(std::string_view title, float scale) const;
     // Option text scale as measured: font 0 is drawn at three quarters.
     float MeasureScale() const { return optionTextSize * (optionsFont == 0 ? 0.75f : 1.0f); }
 

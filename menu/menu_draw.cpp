@@ -492,13 +492,7 @@ void Menu::drawOptionPlusTitle(const std::string& title) {
     float scale = titleTextSize;
     ShrinkTitleToFit(fitted, scale, titleTextSize);
     // Placed as the menu's own header text is, so a shrunk or wrapped title stays centred.
-    std::size_t lineBreaks = 0;
-    for (char c : fitted) {
-        lineBreaks += c == '\n' ? 1 : 0;
-    }
-    const float y = menuY + titleTextOffset + 2.0f * titleTextOffset * (titleTextSize - scale) -
-                    static_cast<float>(lineBreaks) * titleHeight * 0.2f;
-    drawText(textLayer, fitted, titleFont, x, y, scale, titleTextColor, 0);
+    drawText(textLayer, fitted, titleFont, x, TitleTextY(fitted, scale), scale, titleTextColor, 0);
     const auto index = static_cast<std::size_t>(titleTextureIndex);
     const bool known = titleTextureIndex >= 0 && index < textureDicts.size();
     // The header's texture turned half round.
