@@ -258,19 +258,6 @@ TEST(EditMenu, AStoredValueOutOfRangeIsShownAsStoredUntilAStepBringsItInside) {
     }
 }
 
-// The option number of a main field; `first` is the number of the table's first row.
-int OptionOf(std::string_view name, int first = 1) {
-    int number = first;
-    for (const MainField& f : MainFields()) {
-        if (f.name == name) {
-            return number;
-        }
-        ++number;
-    }
-    ADD_FAILURE() << "no field " << name;
-    return 0;
-}
-
 TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTold) {
     struct Case {
         const char* field;
@@ -289,7 +276,7 @@ TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTol
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         Load(g, c.field, Sim::FileField(Sim::Fleet().front().handling, c.field).value());
-        g.Highlight(OptionOf(c.field));
+        g.Highlight(EditorGame::MainOption(c.field));
         g.Type(c.typed);
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), c.field, c.written)));
         EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + c.notification);
@@ -302,7 +289,7 @@ TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTol
 TEST(EditMenu, AnEntryThatIsNoNumberOrCancelledLeavesTheFieldAsItWas) {
     EditorGame g;
     g.OpenEditMenu();
-    g.Highlight(OptionOf("fSteeringLock"));
+    g.Highlight(EditorGame::MainOption("fSteeringLock"));
     const std::vector<std::uint8_t> before = ::Test::Bytes(g.Record(), 0x130);
     for (const char* typed : {"abc", "nan"}) {
         SCOPED_TRACE(typed);
@@ -335,7 +322,7 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        g.Highlight(OptionOf(c.field));
+        g.Highlight(EditorGame::MainOption(c.field));
         g.NewLogLines();
         g.Type(c.typed);
         EXPECT_EQ(At<std::uint32_t>(g.Record(), c.inverse), 0u);
@@ -345,7 +332,7 @@ TEST(EditMenu, ADivisorOfZeroWritesZeroAndAWarningNamingTheField) {
         EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + told);
     }
     // A traction curve whose maximum meets its minimum has no span.
-    g.Highlight(OptionOf("fTractionCurveMax"));
+    g.Highlight(EditorGame::MainOption("fTractionCurveMax"));
     g.NewLogLines();
     g.Type(fmt::format("{}", min));
     EXPECT_EQ(At<std::uint32_t>(g.Record(), 0x94), 0u);
@@ -360,7 +347,7 @@ TEST(EditMenu, TheLiveVehicleGetsTheCentreOfMassOnceInEveryFrameItChanged) {
     EditorGame g;
     g.OpenEditMenu();
     auto& calls = g.World().CentreOfMassCalls();
-    g.Highlight(OptionOf("vecCentreOfMassOffset.y"));
+    g.Highlight(EditorGame::MainOption("vecCentreOfMassOffset.y"));
     g.Frames(3);
     EXPECT_TRUE(calls.empty()) << "nothing changed yet";
 
@@ -395,7 +382,7 @@ TEST(EditMenu, AnAiClassThatIsNoneOfTheFourShowsItsHashInHexadecimal) {
 TEST(EditMenu, SwitchingVehiclesWhileTheMenuIsOpenEditsTheNewVehicleFromTheNextFrame) {
     EditorGame g;
     g.OpenEditMenu();
-    g.Highlight(OptionOf("fMass"));
+    g.Highlight(EditorGame::MainOption("fMass"));
     std::uint8_t* car = g.Record();
     const float carMass = At<float>(car, 0x0C);
     g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
@@ -413,7 +400,7 @@ TEST(EditMenu, WithRebinderEditOriginalChoosesTheRecordThatChanges) {
     const float replacementMass = At<float>(replacement, 0x0C);
     g.OpenEditMenu();
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "Edit original?");
-    const int mass = OptionOf("fMass", 2);
+    const int mass = EditorGame::MainOption("fMass", 2);
 
     g.Highlight(mass);
     g.Type("1234");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/edit_menu.h"
@@ -130,6 +131,19 @@ public:
     // The text of the option drawn highlighted (dark on the bar) this frame, or "". A label too
     // long for the menu is shown cut, with "..."; it is given back whole when `label` is the
     // label it was cut from.
+    // The option number of a main field in the edit menu; `first` is the number of the table's
+    // first row (2 below "Edit original?").
+    static int MainOption(std::string_view name, int first = 1) {
+        int number = first;
+        for (const MainField& f : MainFields()) {
+            if (f.name == name) {
+                return number;
+            }
+            ++number;
+        }
+        ADD_FAILURE() << "no field " << name;
+        return 0;
+    }
     static std::string HighlightedText(const Sim::FrameRecord& record, const std::string& label = "") {
         const Tessel::Menu& menu = GetMenu();
         for (const Sim::TextDraw* text : record.Texts()) {

@@ -36,22 +36,11 @@ struct Word {
     const std::vector<Flags::SFlag>& (*descriptions)();
 };
 
-int MainOption(std::string_view name) {
-    int number = 1;
-    for (const MainField& f : MainFields()) {
-        if (f.name == name) {
-            return number;
-        }
-        ++number;
-    }
-    return 0;
-}
-
 const Word kWords[] = {
-    {"strModelFlags", "EditMenu", MainOption("strModelFlags"), 0x124, []() -> const auto& { return Shipped().ModelFlags; }},
-    {"strHandlingFlags", "EditMenu", MainOption("strHandlingFlags"), 0x128,
+    {"strModelFlags", "EditMenu", EditorGame::MainOption("strModelFlags"), 0x124, []() -> const auto& { return Shipped().ModelFlags; }},
+    {"strHandlingFlags", "EditMenu", EditorGame::MainOption("strHandlingFlags"), 0x128,
      []() -> const auto& { return Shipped().HandlingFlags; }},
-    {"strDamageFlags", "EditMenu", MainOption("strDamageFlags"), 0x12C, []() -> const auto& { return Shipped().DamageFlags; }},
+    {"strDamageFlags", "EditMenu", EditorGame::MainOption("strDamageFlags"), 0x12C, []() -> const auto& { return Shipped().DamageFlags; }},
     {"strAdvancedFlags", "EditCCarHandlingDataMenu", 13, 0x3C, []() -> const auto& { return Shipped().AdvancedFlags; }},
 };
 

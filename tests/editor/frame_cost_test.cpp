@@ -28,17 +28,6 @@ constexpr std::uint64_t kMostWidthQueries = 60;
 // The menu, its footer and details, the side panel's lines that fit the screen, the 32 cells.
 constexpr std::size_t kMostDraws = 300;
 
-int MainOption(std::string_view name) {
-    int number = 1;
-    for (const MainField& f : MainFields()) {
-        if (f.name == name) {
-            return number;
-        }
-        ++number;
-    }
-    return 0;
-}
-
 struct HostileText {
     const char* name;
     // Puts the text where the menu will show it and highlights its row.
@@ -56,7 +45,7 @@ void LongFlagNames(EditorGame& g, std::size_t length) {
     }
     Flags::SetActiveInfo(info);
     g.OpenEditMenu();
-    g.Highlight(MainOption("strModelFlags"));
+    g.Highlight(EditorGame::MainOption("strModelFlags"));
 }
 
 void MassNote(EditorGame& g, Notes::SNote note) {
@@ -64,7 +53,7 @@ void MassNote(EditorGame& g, Notes::SNote note) {
     info.Notes["fMass"] = std::move(note);
     Notes::SetActiveInfo(info);
     g.OpenEditMenu();
-    g.Highlight(MainOption("fMass"));
+    g.Highlight(EditorGame::MainOption("fMass"));
 }
 
 const HostileText kCases[] = {

@@ -43,12 +43,6 @@ Snapshot Take(const std::uint8_t* record) {
     return {::Test::Bytes(record, 0x170), ::Test::Bytes(car, 0x50), ::Test::Bytes(entries, count * 0x18)};
 }
 
-int MainRow(std::string_view name) {
-    const auto fields = MainFields();
-    const auto at = std::find_if(fields.begin(), fields.end(), [&](const MainField& f) { return f.name == name; });
-    return static_cast<int>(at - fields.begin()) + 1;
-}
-
 class Restore : public ::testing::Test {
 protected:
     explicit Restore(bool withRebinder = false) : g("corsair", withRebinder) {}
@@ -91,11 +85,11 @@ protected:
     // advanced-data value stepped: each kind of edit the menus make.
     void EditEveryKind() {
         EditMenu();
-        g.Highlight(MainRow("fMass"));
+        g.Highlight(EditorGame::MainOption("fMass"));
         g.Step(kRight);
-        g.Highlight(MainRow("fSteeringLock"));
+        g.Highlight(EditorGame::MainOption("fSteeringLock"));
         g.Step(kRight);
-        g.Highlight(MainRow("strModelFlags"));
+        g.Highlight(EditorGame::MainOption("strModelFlags"));
         g.Step(kSpace);
         g.Frame();
         g.Enter("EditCCarHandlingDataMenu");
@@ -150,7 +144,7 @@ TEST_F(Restore, WithNothingChangedItSaysSoAndWritesNothing) {
     const Snapshot original = Take(g.Record());
     // Looking is not changing: the edit menu opened and left, a value stepped back and forth.
     EditMenu();
-    g.Highlight(MainRow("fBrakeForce"));
+    g.Highlight(EditorGame::MainOption("fBrakeForce"));
     g.Step(kRight);
     g.Step(EditorTest::kLeft);
     g.World().CentreOfMassCalls().clear();
@@ -231,7 +225,7 @@ TEST_F(RestoreWithRebinder, ItRestoresTheRecordTheEditMenuEdits) {
     g.Highlight(2);  // the first entry, below "Search"
     g.Tap(kSelect);
     EditMenu();
-    g.Highlight(MainRow("fMass") + 1);  // below "Edit original?"
+    g.Highlight(EditorGame::MainOption("fMass") + 1);  // below "Edit original?"
     g.Step(kRight);
     ASSERT_FALSE(Take(original) == originalBefore);
     ASSERT_FALSE(Take(replacement) == replacementBefore);
