@@ -4,13 +4,20 @@
 # build/fuzz/corpus/<name>, seeded from fuzz/corpus/<name>, with fuzz/dict/<name>.dict; a crash is
 # saved as build/fuzz/crashes/<name>/crash-* and ends the script with a failure. The last line of
 # each run gives its executions and coverage. FUZZ_RUNS=N also ends each run after N executions;
-# FUZZ_JOBS=N runs up to N targets at once (default 1).
+# FUZZ_JOBS=N runs up to N targets at once (default 1). FUZZ_FORK=N runs each target as N worker
+# processes sharing one corpus (libFuzzer's fork mode); FUZZ_RUNS then counts the executions of all
+# of them together. The targets' scratch files go to /dev/shm when it exists, so that a target
+# that writes and reads back files is held up by the file system as little as possible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 runs=${FUZZ_RUNS:--1}
 jobs=${FUZZ_JOBS:-1}
+fork=${FUZZ_FORK:-0}
+fork_flag=()
+[ "$fork" -gt 0 ] && fork_flag=(-fork="$fork")
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -30,13 +37,13 @@ run_one() {
   local log=build/fuzz/$name.log
   echo "fuzz: $name for ${seconds}s"
   local status=0
-  build/fuzz/bin/fuzz_"$name" "$corpus" -dict=fuzz/dict/"$name".dict -max_total_time="$seconds" -runs="$runs" \
+  build/fuzz/bin/fuzz_"$name" "$corpus" -dict=fuzz/dict/"$name".dict -max_total_time="$seconds" -runs="$runs" "${fork_flag[@]}" \
       -max_len=65536 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$crashes"/ -print_final_stats=1 \
       >"$log" 2>&1 || status=1
   {
     [ $status -eq 0 ] || echo "fuzz: $name FAILED, see $log and $crashes"
-    echo "fuzz: $name: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$log" | tail -1)"
-    grep -E 'stat::number_of_executed_units' "$log" | sed "s/^/fuzz: $name: /"
+    echo "fuzz: $name: $(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE|exec/s)' "$log" | tail -1)"
+    grep -E 'stat::number_of_executed_units|^INFO: fuzzed for' "$log" | sed "s/^/fuzz: $name: /"
   } >&2
   return $status
 }
