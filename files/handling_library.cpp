@@ -29,11 +29,10 @@ constexpr std::size_t kFilesPerThread = 16;
 constexpr unsigned kMaxThreads = 8;
 
 // Whether the file name's extension (from its last period on), with A to Z lowered, is ".meta" or
-// ".xml"; read from the path's own characters, without making a name of it.
-bool IsHandlingFileName(const fs::path& path) {
-    const auto& name = path.native();
+// ".xml"; read from the name's own characters.
+bool IsHandlingFileName(const fs::path::string_type& name) {
     std::size_t dot = name.size();
-    while (dot > 0 && name[dot - 1] != '.' && name[dot - 1] != '/' && name[dot - 1] != fs::path::preferred_separator) {
+    while (dot > 0 && name[dot - 1] != '.') {
         --dot;
     }
     if (dot == 0 || name[dot - 1] != '.') {
@@ -184,7 +183,7 @@ public:
         for (std::size_t i = 0; i < known.count; ++i) {
             state_.places.push_back({i + 1, known.count});
         }
-        // Nothing reads the listing's entry after this, and a path is many allocations to copy.
+        // Nothing reads the listing's entry after this.
         known.entry = std::move(slot.listed->entry);
         known_.push_back(std::move(known));
     }
@@ -299,7 +298,7 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 // rarely changes, and a file added or removed only shifts the files after it, so the record is
 // looked for there first.
 KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t& next, const Listed& listed) {
-    const auto same = [&](const KnownFile& file) { return file.entry.path.native() == listed.entry.path.native(); };
+    const auto same = [&](const KnownFile& file) { return file.entry.name == listed.entry.name; };
     KnownFile* file = nullptr;
     for (std::size_t at = next; at < known.size() && at < next + 2; ++at) {
         if (same(known[at])) {
@@ -372,14 +371,14 @@ void ScanHandlingFiles() {
     std::string listingError;
     std::vector<Listed> paths;
     for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
-        if (!IsHandlingFileName(entry.path)) {
+        if (!IsHandlingFileName(entry.name)) {
             continue;
         }
         // A name the narrow code page cannot hold cannot be opened by the reader either.
-        if (std::optional<std::string> narrow = Platform::NarrowFromPath(entry.path)) {
-            paths.push_back({std::move(*narrow), true, std::move(entry)});
+        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(entry.name))) {
+            paths.push_back({JoinPath(folder, *narrow), true, std::move(entry)});
         } else {
-            std::string shown = DisplayName(entry.path);
+            std::string shown = DisplayName(listed / entry.name);
             paths.push_back({std::move(shown), false, std::move(entry)});
         }
     }

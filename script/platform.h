@@ -44,7 +44,10 @@ std::filesystem::path PathFromNarrow(const std::string& narrow);
 std::optional<std::string> NarrowFromPath(const std::filesystem::path& path);
 // One direct entry of a folder as the listing describes it, without the file being opened.
 struct ListedEntry {
-    std::filesystem::path path;  // the folder's path joined with the entry's name
+    // The entry's name within the folder, in the system's own characters. Not a joined path: a
+    // library of hundreds of files is listed at every menu opening, and joining a path is several
+    // allocations, where a short name costs none.
+    std::filesystem::path::string_type name;
     bool folder = false;
     // A link (a reparse point on Windows): the size and time may be the link's own, not its target's.
     bool link = false;

@@ -121,7 +121,7 @@ std::vector<ListedEntry> ListFolder(const std::filesystem::path& folder, std::st
             continue;
         }
         ListedEntry entry;
-        entry.path = folder / data.cFileName;
+        entry.name = name;
         entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

@@ -54,7 +54,7 @@ inline std::vector<Platform::ListedEntry> PortableListFolder(const std::filesyst
             continue;
         }
         Platform::ListedEntry entry;
-        entry.path = folder / found->d_name;
+        entry.name = found->d_name;
         struct stat status {};
         if (fstatat(fd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.link = S_ISLNK(status.st_mode);

@@ -240,7 +240,7 @@ TEST(WinFolderListing, GivesEachEntrysSizeAndWriteTimeAsTheSystemHasThem) {
     EXPECT_TRUE(error.empty()) << error;
     ASSERT_EQ(entries.size(), 2u);
     for (const Platform::ListedEntry& entry : entries) {
-        const std::string name = entry.path.filename().string();
+        const std::string name = std::filesystem::path(entry.name).string();
         SCOPED_TRACE(name);
         EXPECT_FALSE(entry.link);
         if (name == "a.xml") {
