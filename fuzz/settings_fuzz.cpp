@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -27,7 +28,9 @@ std::uint64_t* getGlobalPtr(int) { return g_slots; }
 void drawTexture(int, int, int, int, float, float, float, float, float, float, float, float, float, float, float, float) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    g_path = "/tmp/varnwright-fuzz-settings-" + std::to_string(getpid()) + ".ini";
+    // In the temporary folder the fuzz script picks (memory, where it can): the file is written
+    // for every input.
+    g_path = (std::filesystem::temp_directory_path() / ("varnwright-fuzz-settings-" + std::to_string(getpid()) + ".ini")).string();
     std::atexit([] { std::remove(g_path.c_str()); });
     return 0;
 }

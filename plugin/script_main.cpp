@@ -15,6 +15,7 @@
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
+#include "script/log.h"
 #include "script/paths.h"
 #include "script/version.h"
 
@@ -68,6 +69,7 @@ void Startup() {
 void ScriptMain() {
     Startup();
     for (;;) {
+        Logger::Tidy();
         UpdateMenu();
         ApplyMarkedHandling();
         if (CheatJustEntered(Joaat(kReloadCheat))) {

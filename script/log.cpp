@@ -26,7 +26,10 @@ struct LoggerState {
     Platform::AppendFile* handle = nullptr;
     bool error = false;
 
-    ~LoggerState() { CloseLocked(); }
+    ~LoggerState() {
+        CloseLocked();
+        RemoveRetiredLocked();
+    }
 
     void CloseLocked() {
         if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
@@ -96,6 +99,19 @@ struct LoggerState {
 
     // Moves the full file to its old name and starts a new one; defined after Line.
     void RotateLocked();
+
+    // Removing a file of 32 MiB frees its thousands of pages, some milliseconds of work: the
+    // older old log is moved out of the way at the rotation (a rename, cheap) and removed by
+    // Tidy in a later frame, not in the frame whose lines filled the log, which is a menu
+    // opening's, the plug-in's costliest.
+    void RemoveRetiredLocked() {
+        if (!retired.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(Platform::PathFromNarrow(std::exchange(retired, {})), ignored);
+        }
+    }
+    // The older old log, moved aside to be removed; empty when there is none.
+    std::string retired;
 
     static constexpr std::chrono::milliseconds kCheckEvery{1};
     // A long session logs every menu opening's parse of the whole library: past this, the
@@ -234,9 +250,18 @@ void LoggerState::RotateLocked() {
     std::string why;
     // The older one goes first: a move that replaces a file makes some file systems (ext4) write
     // the moved file's 32 MiB out before the move returns, which holds the frame for many
-    // milliseconds, where a move to a free name only renames.
+    // milliseconds, where a move to a free name only renames. It goes out of the way for Tidy
+    // to remove; only when it cannot move is it removed now.
+    RemoveRetiredLocked();
+    const std::string retiring = Logger::RetiredLogFile(file);
+    std::string retireWhy;
     std::error_code removeError;
-    std::filesystem::remove(Platform::PathFromNarrow(old), removeError);
+    if (Platform::MoveFileIntoPlace(old, retiring, Platform::ExistingFile::Keep, {}, retireWhy) ==
+        Platform::MoveOutcome::Moved) {
+        retired = retiring;
+    } else {
+        std::filesystem::remove(Platform::PathFromNarrow(old), removeError);
+    }
     const bool moved =
         Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) == Platform::MoveOutcome::Moved;
     // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
@@ -436,7 +461,23 @@ void Logger::SetFile(const std::string& path) {
     state.CloseLocked();
     state.file = path;
     state.sinkOnly = false;
+    // One a run ended before Tidy came to it: removed like one of this run's.
+    state.RemoveRetiredLocked();
+    const std::string retiring = RetiredLogFile(path);
+    std::error_code error;
+    if (std::filesystem::symlink_status(Platform::PathFromNarrow(retiring), error).type() ==
+        std::filesystem::file_type::regular) {
+        state.retired = retiring;
+    }
 }
+
+void Logger::Tidy() {
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.RemoveRetiredLocked();
+}
+
+std::string Logger::RetiredLogFile(const std::string& path) { return OldLogFile(path) + ".removing"; }
 
 void Logger::SetSinkOnly() {
     LoggerState& state = State();

@@ -40,6 +40,12 @@ public:
     // in place of ".log" (or added), so the default "Varnwright.log" keeps "Varnwright.old.log".
     // An older one there is replaced, and the new file begins with a line that says so.
     static std::string OldLogFile(const std::string& path);
+    // Where the older old log waits at a rotation to be removed by Tidy: OldLogFile's name with
+    // ".removing" added. One found there when the file is set is removed the same way.
+    static std::string RetiredLogFile(const std::string& path);
+    // Removes the older old log a rotation moved aside, if any. The script calls it once a frame,
+    // before the frame's work, so that the removal never falls in the frame that rotated.
+    static void Tidy();
     // Lines below this level are dropped.
     static void SetMinLevel(LogLevel level);
     // The level below which lines are dropped.

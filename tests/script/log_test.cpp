@@ -384,22 +384,35 @@ TEST(LogAtStart, APipeInPlaceOfTheLogMovesTheDataFolderToTheLocalCopy) {
     EXPECT_NE(lines[0].find("due to read/write issues."), std::string::npos);
 }
 
+constexpr std::uintmax_t kLogCap = 32ull * 1024 * 1024;
+const std::string kFillerLine(1024 * 1024 - 40, 'x');
+
+// Writes lines of a mebibyte into the log until one more would take it past its cap; gives how
+// many it wrote.
+int FillLogToItsCap(const fs::path& log) {
+    int written = 0;
+    while (fs::exists(log) && fs::file_size(log) + kFillerLine.size() + 40 <= kLogCap) {
+        Logger::Write(LogLevel::Info, kFillerLine + std::to_string(written++));
+    }
+    return written;
+}
+
 // A long session logs every menu opening's parse of the library. When a line would take the
 // file past 32 MiB, the file moves to "<name>.old.log" (an older one there is replaced) and a new
-// file begins with a line that says so; no line is lost or split.
+// file begins with a line that says so; no line is lost or split. The older one waits under
+// "<name>.old.log.removing" for the next frame's tidying, which removes it.
 TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
-    constexpr std::uintmax_t kCap = 32ull * 1024 * 1024;
+    constexpr std::uintmax_t kCap = kLogCap;
+    const std::string& filler = kFillerLine;
     const fs::path log = game.GameFolder() / "Varnwright.log";
     const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    const fs::path retired = game.GameFolder() / "Varnwright.old.log.removing";
     EXPECT_EQ(Logger::OldLogFile(log.string()), old.string());
+    EXPECT_EQ(Logger::RetiredLogFile(log.string()), retired.string());
     ::Test::WriteFile(old, "an older session\n");
     Logger::SetFile(log.string());
     Logger::Clear();
-    const std::string filler(1024 * 1024 - 40, 'x');
-    int written = 0;
-    while (fs::exists(log) && fs::file_size(log) + filler.size() + 40 <= kCap) {
-        Logger::Write(LogLevel::Info, filler + std::to_string(written++));
-    }
+    const int written = FillLogToItsCap(log);
     EXPECT_FALSE(Logger::HasError());
     const std::uintmax_t full = fs::file_size(log);
     ASSERT_GT(full + filler.size(), kCap);
@@ -407,6 +420,9 @@ TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
     Logger::Write(LogLevel::Info, "and the next");
 
     EXPECT_EQ(fs::file_size(old), full) << "the whole file moved, the older one replaced";
+    EXPECT_EQ(::Test::ReadFile(retired), "an older session\n");
+    Logger::Tidy();
+    EXPECT_FALSE(fs::exists(retired));
     EXPECT_LE(full, kCap);
     const auto lines = ::Test::ReadLines(log);
     ASSERT_EQ(lines.size(), 3u);
@@ -418,6 +434,37 @@ TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
     EXPECT_TRUE(oldLines.back().ends_with(filler + std::to_string(written - 1)));
     EXPECT_FALSE(Logger::HasError());
     fs::remove(old);
+}
+
+// The name the older log waits under may be taken: by one a run left behind, which the next run's
+// tidying removes, or by something not a file, which is left alone while the older log is removed
+// at once. Either way the rotation itself goes as always.
+TEST_F(LogTest, TheOlderLogIsRemovedWhateverHoldsTheNameItWaitsUnder) {
+    const fs::path log = game.GameFolder() / "Varnwright.log";
+    const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    const fs::path retired = game.GameFolder() / "Varnwright.old.log.removing";
+
+    ::Test::WriteFile(retired, "left by a run that ended at once\n");
+    Logger::SetFile(log.string());
+    Logger::Tidy();
+    EXPECT_FALSE(fs::exists(retired));
+
+    fs::create_directory(retired);
+    ::Test::WriteFile(old, "an older session\n");
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    Logger::Tidy();
+    EXPECT_TRUE(fs::is_directory(retired)) << "not a file: never the log's to remove";
+    FillLogToItsCap(log);
+    Logger::Write(LogLevel::Info, "the line past the cap " + kFillerLine);
+    EXPECT_TRUE(fs::is_directory(retired));
+    EXPECT_GT(fs::file_size(old), kLogCap - kFillerLine.size() - 40) << "the full log, not the older one";
+    const auto lines = ::Test::ReadLines(log);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    EXPECT_FALSE(Logger::HasError());
+    fs::remove(old);
+    fs::remove(retired);
 }
 
 // Sink alone: the fuzz targets read every line and keep no log; no file is opened, made or
