@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -95,9 +96,6 @@ struct LibraryState {
     std::vector<LibraryPlace> places;  // one per entry of the library
     std::vector<KnownFile> known;      // the last scan's files, in listing order
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
-    // The lines on their way to the log, kept between scans: some megabytes with the log on,
-    // whose pages would otherwise be found afresh at every opening.
-    std::string pending;
     std::uint64_t generation = 0;
 };
 
@@ -143,20 +141,23 @@ public:
     // `files`: how many files the scan adds. The library grows by moving its entries, which are
     // large, so it is given room for as many as the last scan had at once.
     Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files)
-        : state_(state), old_(old), scanTime_(scanTime), pending_(state.pending) {
-        pending_.clear();
+        : state_(state), old_(old), scanTime_(scanTime) {
         state_.library.reserve(old_.size());
         state_.places.reserve(old_.size());
         known_.reserve(files);
     }
 
-    // Adds the slot's lines to those pending and its entries to the library.
+    // Adds the slot's lines to those pending and its entries to the library. The pending lines
+    // are where they are kept (some megabytes with the log on), not copied together: a kept file's
+    // lines are stamped anew in place, and a file read now leaves its lines here until Flush.
     void Add(Slot& slot) {
         KnownFile known;
         known.level = Logger::MinLevel();
         known.first = state_.library.size();
+        bool pendingKept = false;
         if (slot.kept != nullptr) {
-            Logger::AppendRestamped(pending_, slot.kept->lines);
+            Logger::Restamp(slot.kept->lines);
+            pendingKept = true;
             known.trusted = true;
             known.lines = std::move(slot.kept->lines);
             known.count = slot.kept->count;
@@ -164,14 +165,15 @@ public:
                 state_.library.push_back(std::move(old_[slot.kept->first + i]));
             }
         } else {
-            if (!slot.written) {
-                pending_ += slot.lines;
-            }
             const Platform::ListedEntry& entry = slot.listed->entry;
             known.trusted = slot.listed->convertible && !entry.folder && !entry.link &&
                             entry.writeTime < scanTime_ - kWriteTimeResolution;
             if (known.trusted) {
                 known.lines = Logger::KeptLines(slot.lines);
+                pendingKept = !slot.written;
+            } else if (!slot.written && !slot.lines.empty()) {
+                held_.push_back(std::move(slot.lines));
+                pending_.push_back(held_.back());
             }
             std::string().swap(slot.lines);
             known.count = slot.items.size();
@@ -185,13 +187,18 @@ public:
         }
         // Nothing reads the listing's entry after this.
         known.entry = std::move(slot.listed->entry);
+        // Room for every file was made at the start: the lines stay where they are until Flush.
         known_.push_back(std::move(known));
+        if (pendingKept) {
+            pending_.push_back(known_.back().lines.Text());
+        }
     }
 
     // Hands the pending lines to the log.
     void Flush() {
-        Logger::WriteLines(pending_);
+        Logger::WritePieces(pending_);
         pending_.clear();
+        held_.clear();
     }
 
     std::vector<KnownFile> TakeKnown() { return std::move(known_); }
@@ -200,7 +207,8 @@ private:
     LibraryState& state_;
     Items& old_;
     std::int64_t scanTime_;
-    std::string& pending_;
+    std::vector<std::string_view> pending_;  // the lines on their way to the log, in order
+    std::deque<std::string> held_;           // those of files read now and not kept; never moved
     std::vector<KnownFile> known_;
 };
 

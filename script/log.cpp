@@ -43,49 +43,65 @@ struct LoggerState {
     // it is asked at most once a millisecond; the lines written since it was last asked, which
     // may have gone to the deleted file, are kept until then and written again into the new one,
     // so that none is lost. A text too large to keep is followed by the question at once.
-    void AppendLocked(std::string_view text) {
+    // `pieces`: complete lines, written one after the other as one text.
+    void AppendLocked(std::span<const std::string_view> pieces) {
         const auto now = std::chrono::steady_clock::now();
         if (handle != nullptr && now - checked >= kCheckEvery) {
             RenewIfDeletedLocked(now, {});
         }
-        WriteLocked(text);
+        const std::size_t total = WriteLocked(pieces);
         if (handle == nullptr) {
             return;
         }
-        if (unchecked.size() + text.size() <= kMostUnchecked) {
-            unchecked.append(text);
+        if (unchecked.size() + total <= kMostUnchecked) {
+            for (const std::string_view piece : pieces) {
+                unchecked.append(piece);
+            }
         } else {
-            RenewIfDeletedLocked(now, text);
+            RenewIfDeletedLocked(now, pieces);
         }
     }
+    void AppendLocked(std::string_view text) { AppendLocked(std::span<const std::string_view>(&text, 1)); }
 
     // `alsoWritten`: written since, and not among the kept lines.
-    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::string_view alsoWritten) {
+    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::span<const std::string_view> alsoWritten) {
         checked = now;
         if (Platform::AppendFileDeleted(handle)) {
             std::string lines = std::move(unchecked);
-            lines.append(alsoWritten);
+            for (const std::string_view piece : alsoWritten) {
+                lines.append(piece);
+            }
             CloseLocked();
-            WriteLocked(lines);
+            const std::string_view text = lines;
+            WriteLocked(std::span<const std::string_view>(&text, 1));
         }
         unchecked.clear();
     }
 
-    void WriteLocked(std::string_view text) {
+    // Gives the size of all the pieces together.
+    std::size_t WriteLocked(std::span<const std::string_view> pieces) {
+        std::size_t total = 0;
+        for (const std::string_view piece : pieces) {
+            total += piece.size();
+        }
         if (sinkOnly) {
-            return;
+            return total;
         }
         if (handle == nullptr) {
             OpenLocked(false);
         }
-        if (handle != nullptr && size > 0 && size + text.size() > kMostBytes) {
+        if (handle != nullptr && size > 0 && size + total > kMostBytes) {
             RotateLocked();
         }
-        if (handle == nullptr || !Platform::AppendToFile(handle, text.data(), text.size())) {
+        const bool written = handle != nullptr && (pieces.size() == 1
+                                                       ? Platform::AppendToFile(handle, pieces[0].data(), pieces[0].size())
+                                                       : Platform::AppendPiecesToFile(handle, pieces));
+        if (!written) {
             error = true;
-            return;
+            return total;
         }
-        size += text.size();
+        size += total;
+        return total;
     }
 
     void OpenLocked(bool truncate) {
@@ -354,6 +370,26 @@ void Logger::WriteLines(std::string_view lines) {
     state.AppendLocked(lines);
 }
 
+void Logger::WritePieces(std::span<const std::string_view> pieces) {
+    if (pieces.empty()) {
+        return;
+    }
+    if (t_batch != nullptr) {
+        for (const std::string_view piece : pieces) {
+            t_batch->append(piece);
+        }
+        return;
+    }
+    if (t_copy != nullptr) {
+        for (const std::string_view piece : pieces) {
+            t_copy->append(piece);
+        }
+    }
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.AppendLocked(pieces);
+}
+
 void Logger::WriteAgain(std::string_view lines) {
     std::string again;
     AppendRestamped(again, KeptLines(lines));
@@ -406,6 +442,42 @@ Logger::KeptLines::KeptLines(std::string_view lines) : text_(lines) {
     }
 }
 
+namespace {
+
+// Puts the stamp over each line's own, all of them the stamp's size.
+void PutStamps(char* text, const std::vector<std::uint32_t>& starts, std::string_view stamp) {
+    // A library's lines are some tens of thousands: a copy of a size known here is a few moves.
+    constexpr std::size_t kUsualStampSize = std::string_view("[hh:mm:ss.mmm] [").size();
+    if (stamp.size() == kUsualStampSize) {
+        for (const std::uint32_t at : starts) {
+            std::memcpy(text + at, stamp.data(), kUsualStampSize);
+        }
+    } else {
+        for (const std::uint32_t at : starts) {
+            std::memcpy(text + at, stamp.data(), stamp.size());
+        }
+    }
+}
+
+}  // namespace
+
+void Logger::Restamp(KeptLines& lines) {
+    if (lines.Empty()) {
+        return;
+    }
+    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
+    if (!lines.sameStampSize_ || stamp.size() != lines.stampSize_) {
+        std::string again;
+        AppendRestamped(again, lines);
+        lines = KeptLines(again);
+        return;
+    }
+    PutStamps(lines.text_.data(), lines.starts_, stamp);
+    if (g_hasSink.load(std::memory_order_acquire)) {
+        SinkKept(lines.text_, lines.starts_);
+    }
+}
+
 void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
     if (lines.Empty()) {
         return;
@@ -414,19 +486,9 @@ void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
     const std::size_t start = again.size();
     if (lines.sameStampSize_ && stamp.size() == lines.stampSize_) {
         // Copying the whole text at once and each stamp of a fixed size is far cheaper than
-        // copying line by line: a library's lines are some tens of thousands.
+        // copying line by line.
         again.append(lines.text_);
-        char* const text = again.data() + start;
-        constexpr std::size_t kUsualStampSize = std::string_view("[hh:mm:ss.mmm] [").size();
-        if (stamp.size() == kUsualStampSize) {
-            for (const std::uint32_t at : lines.starts_) {
-                std::memcpy(text + at, stamp.data(), kUsualStampSize);
-            }
-        } else {
-            for (const std::uint32_t at : lines.starts_) {
-                std::memcpy(text + at, stamp.data(), stamp.size());
-            }
-        }
+        PutStamps(again.data() + start, lines.starts_, stamp);
     } else {
         const std::string_view text = lines.text_;
         for (std::size_t i = 0; i < lines.starts_.size(); ++i) {

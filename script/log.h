@@ -3,9 +3,10 @@
 // that it stays readable (and deletable) by others while the game runs. Every line reaches the
 // system before Write returns, except inside a Batch, which hands its lines over together.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 // Severity of a log line; lines below the minimum level are dropped.
@@ -102,6 +103,8 @@ public:
         KeptLines() = default;
         explicit KeptLines(std::string_view lines);
         bool Empty() const { return starts_.empty(); }
+        // The lines as last stamped.
+        std::string_view Text() const { return text_; }
 
     private:
         friend class Logger;
@@ -113,6 +116,11 @@ public:
     // What WriteAgain writes, appended to `out` for the caller to hand to WriteLines: many files'
     // lines then go in one write. Messages reach the sink as they are appended.
     static void AppendRestamped(std::string& out, const KeptLines& lines);
+    // Stamps the kept lines anew where they are, for a caller that hands them to WritePieces
+    // without copying them; their messages reach the sink.
+    static void Restamp(KeptLines& lines);
+    // Writes complete lines held in several texts, one after the other, as WriteLines writes one.
+    static void WritePieces(std::span<const std::string_view> pieces);
     // Hands complete lines, as a batch collected them, to the system in one write.
     static void WriteLines(std::string_view lines);
     // Also hands every message to `sink` (null: no longer).

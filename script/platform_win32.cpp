@@ -225,6 +225,9 @@ bool MakeWritable(const std::string& path, std::string& error) {
 
 struct AppendFile {
     HANDLE handle;
+    // Kept between writes: a library's lines are megabytes, whose pages would be found afresh
+    // at every menu opening.
+    std::string gathered;
 };
 
 namespace {
@@ -276,6 +279,16 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
         size -= written;
     }
     return true;
+}
+
+bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
+    // WriteFileGather takes only unbuffered, page-aligned writes, and a call for each piece costs
+    // more than copying them: they go together in one write, through a buffer the file keeps.
+    file->gathered.clear();
+    for (const std::string_view piece : pieces) {
+        file->gathered.append(piece);
+    }
+    return AppendToFile(file, file->gathered.data(), file->gathered.size());
 }
 
 bool AppendFileDeleted(AppendFile* file) {

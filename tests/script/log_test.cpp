@@ -294,6 +294,66 @@ TEST_F(LogTest, LinesWrittenAgainAreTheFirstLinesStampedWithTheTimeOfNow) {
     Logger::AppendRestamped(pending, Logger::KeptLines(first + "[12:00:00.000] [ INFO  ] no newline"));
     EXPECT_EQ(pending, "before\n" + again + "[12:00:00.048] [ INFO  ] no newline");
     EXPECT_EQ(::Test::ReadFile(game.GameFolder() / "test.log"), "") << "appended only";
+
+    // Stamped where they are kept, the lines become what a copy stamped anew is, either way.
+    for (const std::string& kept : {first, "[1:2:3.4] [ INFO  ] short\nno stamp\n" + first}) {
+        SCOPED_TRACE(kept);
+        std::string copied;
+        Logger::AppendRestamped(copied, Logger::KeptLines(kept));
+        Logger::KeptLines inPlace(kept);
+        seen.clear();
+        Logger::SetSink(&CollectMessages, &seen);
+        Logger::Restamp(inPlace);
+        Logger::SetSink(nullptr, nullptr);
+        EXPECT_EQ(inPlace.Text(), copied);
+        EXPECT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), "WARNING|two] [three");
+    }
+}
+
+// Lines held in several texts reach the file as one text would, in order, however many texts
+// (more than the system takes in one call) and wherever lines are being collected.
+TEST_F(LogTest, LinesInManyTextsAreWrittenAsOneText) {
+    const auto file = game.GameFolder() / "test.log";
+    std::vector<std::string> texts;
+    std::string whole;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back("[12:00:00.000] [ DEBUG ] text " + std::to_string(i) + "\n");
+        whole += texts.back();
+        if (i % 7 == 0) {
+            texts.emplace_back();  // an empty text among them
+        }
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    Logger::WritePieces(pieces);
+    EXPECT_EQ(::Test::ReadFile(file), whole);
+
+    Logger::Clear();
+    std::string batched;
+    std::string copied;
+    {
+        Logger::Copy copy;
+        {
+            Logger::Batch batch;
+            Logger::WritePieces(pieces);
+            batched = batch.Take();
+        }
+        Logger::WritePieces(std::span(pieces).first(2));
+        copied = copy.Take();
+    }
+    EXPECT_EQ(batched, whole);
+    EXPECT_EQ(copied, texts[0] + texts[1]) << "a copy sees what is written, a batch's lines when handed over";
+    EXPECT_EQ(::Test::ReadFile(file), texts[0] + texts[1]);
+
+    // Deleted meanwhile, the file is made again with the texts in it, after the lines written
+    // since the log last looked, which may come again.
+    Logger::Write(LogLevel::Info, "before");
+    std::filesystem::remove(file);
+    Logger::WritePieces(pieces);
+    const std::string after = ::Test::ReadFile(file);
+    EXPECT_TRUE(after.ends_with(whole)) << after.size() << " bytes";
+    EXPECT_LE(after.size(), whole.size() + texts[0].size() + texts[1].size() + 40);
+    EXPECT_FALSE(Logger::HasError());
 }
 
 // Control characters become escapes; every other byte, UTF-8 and the backslash included, stays.
