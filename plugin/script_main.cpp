@@ -69,7 +69,6 @@ void Startup() {
 void ScriptMain() {
     Startup();
     for (;;) {
-        Logger::Tidy();
         UpdateMenu();
         ApplyMarkedHandling();
         if (CheatJustEntered(Joaat(kReloadCheat))) {
@@ -77,5 +76,7 @@ void ScriptMain() {
         }
         Info::FinishUpdate();
         scriptWait(0);
+        // First in the next frame: never in the frame whose lines filled the log.
+        Logger::Tidy();
     }
 }

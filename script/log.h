@@ -45,7 +45,7 @@ public:
     // ".removing" added. One found there when the file is set is removed the same way.
     static std::string RetiredLogFile(const std::string& path);
     // Removes the older old log a rotation moved aside, if any. The script calls it once a frame,
-    // before the frame's work, so that the removal never falls in the frame that rotated.
+    // first thing after the wait, so that the removal never falls in the frame that rotated.
     static void Tidy();
     // Lines below this level are dropped.
     static void SetMinLevel(LogLevel level);
