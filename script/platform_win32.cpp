@@ -265,7 +265,7 @@ AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return new AppendFile{handle};
+    return new AppendFile{handle, {}};
 }
 
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
