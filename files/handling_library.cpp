@@ -73,7 +73,8 @@ constexpr std::int64_t kWriteTimeResolution = 2 * Platform::kWriteTimeTicksPerSe
 using Items = std::vector<VARN::CHandlingDataItem>;
 
 // A file of the listing: its narrow path, or, when the narrow code page cannot hold its name, the
-// name as the log shows it. Its verdict is logged in its place in the listing either way.
+// name as the log shows it. Its verdict is logged in its place in the listing either way. A file
+// kept from the last scan has no path: nothing opens it.
 struct Listed {
     std::string path;
     bool convertible = true;
@@ -379,15 +380,8 @@ void ScanHandlingFiles() {
     std::string listingError;
     std::vector<Listed> paths;
     for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
-        if (!IsHandlingFileName(entry.name)) {
-            continue;
-        }
-        // A name the narrow code page cannot hold cannot be opened by the reader either.
-        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(entry.name))) {
-            paths.push_back({JoinPath(folder, *narrow), true, std::move(entry)});
-        } else {
-            std::string shown = DisplayName(listed / entry.name);
-            paths.push_back({std::move(shown), false, std::move(entry)});
+        if (IsHandlingFileName(entry.name)) {
+            paths.push_back({{}, true, std::move(entry)});
         }
     }
 
@@ -395,11 +389,22 @@ void ScanHandlingFiles() {
     std::vector<std::size_t> toRead;
     std::size_t next = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        slots[i].listed = &paths[i];
-        slots[i].kept = paths[i].convertible ? Unchanged(known, next, paths[i]) : nullptr;
+        Listed& file = paths[i];
+        slots[i].listed = &file;
+        // A file kept from the last scan had a name the narrow code page holds, and is not read:
+        // only the files to read are given their narrow paths, one conversion and join each.
+        slots[i].kept = Unchanged(known, next, file);
         slots[i].done = slots[i].kept != nullptr;
-        if (slots[i].kept == nullptr) {
-            toRead.push_back(i);
+        if (slots[i].kept != nullptr) {
+            continue;
+        }
+        toRead.push_back(i);
+        // A name the narrow code page cannot hold cannot be opened by the reader either.
+        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name))) {
+            file.path = JoinPath(folder, *narrow);
+        } else {
+            file.path = DisplayName(listed / file.entry.name);
+            file.convertible = false;
         }
     }
 
