@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "script/platform.h"
@@ -33,6 +35,30 @@ inline std::int64_t WriteTicks(const struct timespec& time) {
     return WriteTicks(time_point_cast<std::filesystem::file_time_type::duration>(onFileClock));
 }
 
+// Fills in what the entry's inode says of it, read by name within the open folder `fd`.
+inline void ReadStatus(int fd, Platform::ListedEntry& entry) {
+    struct stat status {};
+    if (fstatat(fd, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    entry.link = S_ISLNK(status.st_mode);
+    if (entry.link && fstatat(fd, entry.name.c_str(), &status, 0) != 0) {
+        status = {};  // a dangling link: neither folder nor file
+    }
+    entry.folder = S_ISDIR(status.st_mode);
+    if (S_ISREG(status.st_mode)) {
+        entry.size = static_cast<std::uint64_t>(status.st_size);
+        entry.writeTime = WriteTicks(status.st_mtim);
+    }
+}
+
+// Windows' listing hands over each entry's size and time with its name; here each takes a status
+// call of its own, about a microsecond and more when the inode is cold in the cache. A menu opening
+// lists the whole library, so a large folder's calls are shared among a few threads, which brings
+// the listing near what it costs on the game's own system.
+inline constexpr std::size_t kEntriesPerStatusThread = 128;
+inline constexpr std::size_t kMostStatusThreads = 4;
+
 inline std::vector<Platform::ListedEntry> PortableListFolder(const std::filesystem::path& folder, std::string& error) {
     std::vector<Platform::ListedEntry> entries;
     DIR* dir = opendir(folder.c_str());
@@ -40,7 +66,6 @@ inline std::vector<Platform::ListedEntry> PortableListFolder(const std::filesyst
         error = std::generic_category().message(errno);
         return entries;
     }
-    const int fd = dirfd(dir);
     while (true) {
         errno = 0;
         const dirent* found = readdir(dir);
@@ -53,21 +78,32 @@ inline std::vector<Platform::ListedEntry> PortableListFolder(const std::filesyst
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) {
             continue;
         }
-        Platform::ListedEntry entry;
-        entry.name = found->d_name;
-        struct stat status {};
-        if (fstatat(fd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            entry.link = S_ISLNK(status.st_mode);
-            if (entry.link && fstatat(fd, found->d_name, &status, 0) != 0) {
-                status = {};  // a dangling link: neither folder nor file
-            }
-            entry.folder = S_ISDIR(status.st_mode);
-            if (S_ISREG(status.st_mode)) {
-                entry.size = static_cast<std::uint64_t>(status.st_size);
-                entry.writeTime = WriteTicks(status.st_mtim);
-            }
+        entries.emplace_back().name = found->d_name;
+    }
+
+    const int fd = dirfd(dir);
+    const std::size_t threads = std::min(kMostStatusThreads, std::max<std::size_t>(1, entries.size() / kEntriesPerStatusThread));
+    const std::size_t share = (entries.size() + threads - 1) / threads;
+    const auto readShare = [&](std::size_t part) {
+        const std::size_t end = std::min(entries.size(), (part + 1) * share);
+        for (std::size_t i = part * share; i < end; ++i) {
+            ReadStatus(fd, entries[i]);
         }
-        entries.push_back(std::move(entry));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        std::size_t part = 1;
+        try {
+            for (; part < threads; ++part) {
+                helpers.emplace_back(readShare, part);
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads the shares left over.
+        }
+        readShare(0);
+        for (std::size_t rest = part; rest < threads; ++rest) {
+            readShare(rest);
+        }
     }
     closedir(dir);
     return entries;
