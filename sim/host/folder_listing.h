@@ -56,8 +56,8 @@ inline void ReadStatus(int fd, Platform::ListedEntry& entry) {
 // call of its own, about a microsecond and more when the inode is cold in the cache. A menu opening
 // lists the whole library, so a large folder's calls are shared among a few threads, which brings
 // the listing near what it costs on the game's own system.
-inline constexpr std::size_t kEntriesPerStatusThread = 128;
-inline constexpr std::size_t kMostStatusThreads = 4;
+inline constexpr std::size_t kEntriesPerStatusThread = 64;
+inline constexpr std::size_t kMostStatusThreads = 8;
 
 inline std::vector<Platform::ListedEntry> PortableListFolder(const std::filesystem::path& folder, std::string& error) {
     std::vector<Platform::ListedEntry> entries;
