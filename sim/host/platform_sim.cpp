@@ -129,6 +129,7 @@ AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
 }
 
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
+    Sim::ReserveAhead(file->fd, size);
     while (size > 0) {
         const ssize_t written = write(file->fd, data, size);
         if (written < 0 && errno == EINTR) {
@@ -144,6 +145,11 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
 }
 
 bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    Sim::ReserveAhead(file->fd, size);
     return Sim::WritePieces(file->fd, pieces);
 }
 

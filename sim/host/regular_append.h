@@ -36,6 +36,21 @@ inline int OpenRegularForAppend(const std::string& path, bool truncate) {
     return fd;
 }
 
+// Before a large append: the file's blocks up to some megabytes past its end are set aside, the
+// file's size left as it is. A write into blocks set aside only fills pages; one past them has the
+// file system find and reserve each block as it goes, which here costs a third more for the
+// megabytes a menu opening logs, and now and then a pause of many milliseconds. Where the file
+// system cannot set blocks aside the write goes on as it would have.
+inline void ReserveAhead(int fd, std::size_t size) {
+    constexpr std::size_t kLargeWrite = 64 * 1024;
+    constexpr off_t kAhead = 8 * 1024 * 1024;
+    struct stat status {};
+    if (size < kLargeWrite || fstat(fd, &status) != 0) {
+        return;
+    }
+    (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, status.st_size, static_cast<off_t>(size) + kAhead);
+}
+
 // Writes the pieces one after the other with as few system calls as the system's limit on pieces
 // per call allows, going on after a call that took only part of them.
 inline bool WritePieces(int fd, std::span<const std::string_view> pieces) {
