@@ -355,19 +355,9 @@ void Logger::Writef(LogLevel level, const char* format, ...) {
 }
 
 void Logger::WriteLines(std::string_view lines) {
-    if (lines.empty()) {
-        return;
+    if (!lines.empty()) {
+        WritePieces(std::span<const std::string_view>(&lines, 1));
     }
-    if (t_batch != nullptr) {
-        t_batch->append(lines);
-        return;
-    }
-    if (t_copy != nullptr) {
-        t_copy->append(lines);
-    }
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.AppendLocked(lines);
 }
 
 void Logger::WritePieces(std::span<const std::string_view> pieces) {
