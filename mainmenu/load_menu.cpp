@@ -194,6 +194,7 @@ void UpdateLoadMenu() {
         if (result.Highlighted) {
             if (markPressed) {
                 ToggleMark(item, model);
+                state.differing.reset();
             }
             std::vector<std::string> overview =
                 LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record));
@@ -202,6 +203,7 @@ void UpdateLoadMenu() {
         }
     }
     menu.SkipOptions(static_cast<std::int32_t>(rowCount - std::max(first, end)));
+    MarkWithoutEntryRow(menu, model, markPressed);
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {

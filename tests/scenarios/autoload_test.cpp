@@ -70,6 +70,20 @@ protected:
         const auto texts = Posted();
         return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
     }
+    // Automatic applies of `name`, alone or after the mark that made them.
+    std::size_t CountApplied(const std::string& name) {
+        const std::string text = "Applied " + name + " handling (automatic)";
+        const auto texts = Posted();
+        return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& posted) {
+            return posted == text || posted.ends_with("\n" + text);
+        }));
+    }
+    // What a new mark that applies at once posts: both in one notification.
+    static std::string MarkedAndApplied(const std::string& name, const std::string& model = "Corsair GT",
+                                        const std::string& instead = "") {
+        return name + " will be applied to every " + model + (instead.empty() ? "" : " instead of " + instead) +
+               "\nApplied " + name + " handling (automatic)";
+    }
     std::vector<std::string> LogWith(const std::string& part) {
         return ::Test::LinesWith(::Test::ReadLines(Data() / "Varnwright.log"), part);
     }
@@ -132,7 +146,7 @@ TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
     LoadMenuOn("tune.xml");
     const std::uint32_t corsair = Model("corsair");
     const Sim::FrameRecord& frame = Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
     EXPECT_TRUE(EditorGame::Shows(g.Frame(), "TUNE (auto)")) << "the marked row shows it";
     EXPECT_TRUE(EditorGame::Shows(frame, "Applied automatically to: Corsair GT"));
@@ -162,7 +176,7 @@ TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
     CloseMenu();
     MainMenu();
     g.Frames(10);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    EXPECT_EQ(CountApplied("TUNE"), 1u);
     EXPECT_NE(Mass(g.Vehicle()), 1234.0f);
 }
 
@@ -178,7 +192,7 @@ TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
         g.Frames(2);
     };
     button();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
     button();
     EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
@@ -202,18 +216,18 @@ TEST_F(Autoload, TwoVehiclesOfOneModelShareOneApplyAndOtherModelsAreLeftAlone) {
     LoadMenuOn("tune.xml");
     Space();
     CloseMenu();
-    ASSERT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    ASSERT_EQ(CountApplied("TUNE"), 1u);
     const std::int32_t second = g.World().Spawn("corsair");
     g.World().PutPlayerIn(second);
     g.Frames(5);
     EXPECT_EQ(Mass(second), 1234.0f) << "one record for the model";
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u) << "applied once to the record";
+    EXPECT_EQ(CountApplied("TUNE"), 1u) << "applied once to the record";
 
     const float bikeMass = Mass(g.World().VehicleOfModel("kestrel"));
     g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
     g.Frames(5);
     EXPECT_EQ(Mass(g.Vehicle()), bikeMass);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    EXPECT_EQ(CountApplied("TUNE"), 1u);
 }
 
 TEST_F(Autoload, AChangedFileIsAppliedAgainAfterTheRescanThatFindsIt) {
@@ -227,7 +241,7 @@ TEST_F(Autoload, AChangedFileIsAppliedAgainAfterTheRescanThatFindsIt) {
     MainMenu();
     g.Frames(2);
     EXPECT_EQ(Mass(g.Vehicle()), 1500.0f);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 2u);
+    EXPECT_EQ(CountApplied("TUNE"), 2u);
 }
 
 TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
@@ -235,10 +249,10 @@ TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
     WriteTune("b.xml", "TUNE_B", "2222.0");
     LoadMenuOn("a.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE_A handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_A"));
     LoadMenuOn("b.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE_B handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B", "Corsair GT", "TUNE_A"));
     EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
     nlohmann::json marks = Marks();
     ASSERT_EQ(marks["marks"].size(), 1u) << marks;
@@ -291,14 +305,19 @@ TEST_F(Autoload, AMissingOrUnusableMarkedFileIsReportedOnceAndAppliedWhenItComes
     g.Frames(2);
     g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
     g.Frames(2);
-    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] marked for [Corsair GT] is missing").size(), 1u);
-    EXPECT_EQ(CountPosted("Couldn't apply gone.xml automatically: the file is missing"), 1u);
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] (GONE) marked for [Corsair GT] can't be applied: "
+                      "the file is missing")
+                  .size(),
+              1u);
+    EXPECT_EQ(CountPosted("Couldn't apply gone.xml (GONE) automatically: the file is missing"), 1u);
 
     g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
     g.Frames(5);
-    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [broken.xml] marked for [Kestrel 600] can't be used").size(),
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [broken.xml] (first Item) marked for [Kestrel 600] can't be "
+                      "applied: the file can't be used")
+                  .size(),
               1u);
-    EXPECT_EQ(LastPosted(), "Couldn't apply broken.xml automatically: the file can't be used");
+    EXPECT_EQ(LastPosted(), "Couldn't apply broken.xml (first Item) automatically: the file can't be used");
     EXPECT_EQ(::Test::ReadFile(MarksFile()), marks) << "the marks are kept";
 
     // The file comes back: the next opening reads it, and the mark applies it.
@@ -333,7 +352,7 @@ TEST_P(HostileMarks, GiveNoMarksAndStayUntilAMarkChangesThenAreKeptAsBak) {
 
     LoadMenuOn("tune.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), hostile.content);
     EXPECT_EQ(Marks()["marks"].size(), 1u);
     // Kept once: the next change replaces the file without another backup.
@@ -396,7 +415,7 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     EXPECT_NE(LogWith("not a regular file").size(), 0u);
     LoadMenuOn("tune.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_TRUE(fs::is_regular_file(MarksFile()));
     EXPECT_TRUE(fs::is_fifo(Data() / "autoload.json.bak"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
