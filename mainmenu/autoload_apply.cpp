@@ -216,7 +216,7 @@ void ReportUnusable(const Autoload::Mark& mark, const std::string& problem) {
 
 }  // namespace
 
-MarkTarget MarkedTarget(const Autoload::Mark& mark) { return Resolve(mark).target; }
+const MarkTarget& MarkedTarget(const Autoload::Mark& mark) { return Resolve(mark).target; }
 
 const VARN::CHandlingDataItem* MarkedEntry(const Autoload::Mark& mark) { return Resolve(mark).target.entry; }
 

@@ -18,7 +18,8 @@ struct MarkTarget {
     const VARN::CHandlingDataItem* entry = nullptr;
     std::string problem;  // "the file is missing", ... when `entry` is null
 };
-MarkTarget MarkedTarget(const Autoload::Mark& mark);
+// Valid until the next call.
+const MarkTarget& MarkedTarget(const Autoload::Mark& mark);
 // The entry of MarkedTarget, or null.
 const VARN::CHandlingDataItem* MarkedEntry(const Autoload::Mark& mark);
 

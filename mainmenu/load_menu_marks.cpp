@@ -150,15 +150,30 @@ void MarkWithoutEntryRow(Tessel::Menu& menu, std::uint32_t model, bool markPress
     if (mark == nullptr) {
         return;
     }
-    const MarkTarget target = MarkedTarget(*mark);
+    const MarkTarget& target = MarkedTarget(*mark);
     if (target.entry != nullptr) {
         return;
     }
-    const std::string name = MarkName(*mark);
-    const Tessel::Result result = menu.Option(
-        fmt::format("{} (auto, missing)", name),
-        {fmt::format("Marked for this model in {}, but {}. Space clears the mark.", mark->file, target.problem)});
-    if (result.Highlighted && markPressed) {
+    // Made when the mark or what it names changes; a steady frame allocates nothing.
+    struct Row {
+        std::uint64_t marksVersion = ~std::uint64_t{0};
+        std::uint64_t generation = ~std::uint64_t{0};
+        std::uint32_t model = 0;
+        std::string label;
+        Tessel::Details details;
+    };
+    static Row row;
+    if (row.marksVersion != Autoload::MarksVersion() || row.generation != HandlingLibraryGeneration() ||
+        row.model != model) {
+        row.label = fmt::format("{} (auto, missing)", MarkName(*mark));
+        row.details = {fmt::format("Marked for this model in {}, but {}. Space or the toggle button clears the mark.", mark->file,
+                                   target.problem)};
+        row.marksVersion = Autoload::MarksVersion();
+        row.generation = HandlingLibraryGeneration();
+        row.model = model;
+    }
+    if (menu.Option(row.label, row.details).Highlighted && markPressed) {
+        const std::string name = MarkName(*mark);
         if (Autoload::ChangeMark(model, {}, {}) == Autoload::Change::SaveFailed) {
             Notify("Couldn't save the mark, see Varnwright.log");
         } else {
