@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -157,9 +158,10 @@ MarkTarget FindTarget(const Autoload::Mark& mark) {
             std::filesystem::exists(Platform::PathFromNarrow(JoinPath(HandlingLibraryFolder(), mark.file)), ec);
         target.problem = exists ? "the file can't be used" : "the file is missing";
     } else if (named == 0) {
-        target.problem = fmt::format("the file holds no {}", mark.item);
+        target.problem = fmt::format("the file holds no {}", ShownMarkName(mark.item));
     } else {
-        target.problem = fmt::format("the file holds {} {} only, the mark is for number {}", named, mark.item, mark.place);
+        target.problem = fmt::format("the file holds {} {} only, the mark is for number {}", named,
+                                     ShownMarkName(mark.item), mark.place);
     }
     return target;
 }
@@ -200,7 +202,7 @@ void NoteApplied(const VARN::CHandlingData* record, const VARN::CHandlingDataIte
     }
 }
 
-std::string MarkName(const Autoload::Mark& mark) { return mark.item.empty() ? "first Item" : mark.item; }
+std::string MarkName(const Autoload::Mark& mark) { return mark.item.empty() ? "first Item" : ShownMarkName(mark.item); }
 
 void ReportUnusable(const Autoload::Mark& mark, const std::string& problem) {
     std::vector<Autoload::Mark>& reported = Reported();
@@ -215,6 +217,20 @@ void ReportUnusable(const Autoload::Mark& mark, const std::string& problem) {
 }
 
 }  // namespace
+
+std::string ShownMarkName(std::string_view name) {
+    // A handling name is a few dozen characters; a name from a hostile file is cut where a
+    // character begins, so that a notification or a row stays one of a normal size.
+    constexpr std::size_t kMostShown = 64;
+    if (name.size() <= kMostShown) {
+        return std::string(name);
+    }
+    std::size_t cut = kMostShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(name.substr(0, cut)) + "...";
+}
 
 const MarkTarget& MarkedTarget(const Autoload::Mark& mark) { return Resolve(mark).target; }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "files/autoload_marks.h"
 #include "handling/handling_item.h"
@@ -22,6 +23,9 @@ struct MarkTarget {
 const MarkTarget& MarkedTarget(const Autoload::Mark& mark);
 // The entry of MarkedTarget, or null.
 const VARN::CHandlingDataItem* MarkedEntry(const Autoload::Mark& mark);
+
+// A mark's handling name as texts show it: cut, with "...", when it is longer than a name can be.
+std::string ShownMarkName(std::string_view name);
 
 // Which of its file's entries of its handling name a library entry is, from 1.
 std::uint32_t LibraryPlaceAmongSameNamed(const VARN::CHandlingDataItem& item);

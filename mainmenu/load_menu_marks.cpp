@@ -16,7 +16,7 @@ constexpr std::int32_t kSpaceKey = 0x20;
 // Models named in an overview's line; a file marked for thousands names the rest by their count.
 constexpr std::size_t kMostNamedModels = 8;
 
-std::string MarkName(const Autoload::Mark& mark) { return mark.item.empty() ? mark.file : mark.item; }
+std::string MarkName(const Autoload::Mark& mark) { return mark.item.empty() ? mark.file : ShownMarkName(mark.item); }
 
 // The overview's line of the highlighted entry and what it was made for: made again when the
 // highlight, the library or the marks change, not every frame.
