@@ -20,6 +20,7 @@
 
 #include "bench/library_fixture.h"
 #include "bench/real_library.h"
+#include "files/autoload_marks.h"
 #include "files/handling_library.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
@@ -275,6 +276,25 @@ void BM_FreeFileNameAmongTaken(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FreeFileNameAmongTaken)->Arg(1)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Reading autoload.json's text of that many marks, as compact as marks come (a model hash and a
+// short file name each), as start-up reads it: 33,000 fill the file's 1 MiB.
+void BM_ParseMarks(benchmark::State& state) {
+    std::string text = "{\"marks\":[";
+    for (std::int64_t model = 1; model <= state.range(0); ++model) {
+        text += fmt::format("{}{{\"model\":{},\"file\":\"{}.xml\"}}", model == 1 ? "" : ",", model, model % 8 + 1);
+    }
+    text += "]}";
+    for (auto _ : state) {
+        const Autoload::ParsedMarks parsed = Autoload::ParseMarks(text);
+        if (parsed.marks.size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("not every mark was read");
+        }
+        benchmark::DoNotOptimize(parsed.marks.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseMarks)->Arg(1000)->Arg(33000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

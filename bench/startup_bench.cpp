@@ -25,8 +25,9 @@
 // marked (0). The "median_us" counter is the median frame.
 //
 // BM_LoadMenuFrameWith33000Marks: frames of the open load menu with 33,000 marks, one of them
-// the car's, on a file of the library: steady on the marked row (argument 0), or with the
-// highlight moving to another row every frame (1). "max_ms" is the slowest frame.
+// the car's, the others on eight files of the library: steady on the row of one of those files
+// (argument 0), or with the highlight moving to the next of them every frame (1). "max_ms" is
+// the slowest frame.
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -203,19 +204,31 @@ std::uint32_t PlayersModel(const GameWithLibrary& library) {
     return world.ModelHash(world.PlayerVehicle());
 }
 
-// autoload.json with `count` marks, as compact as marks come (a model and a short file name),
-// the first for `model` on `file`/`item`.
+// The short-named files the many marks are on: "1.xml" to "8.xml".
+constexpr int kMarkedFiles = 8;
+
+// autoload.json with `count` marks, the first for `model` on `file`/`item`, the others for other
+// models on the files "1.xml" to "8.xml" in turn, as compact as marks come: 33,000 fill the
+// file's 1 MiB.
 void WriteMarks(const GameWithLibrary& library, std::size_t count, std::uint32_t model, const std::string& file,
                 const std::string& item) {
     std::string text = fmt::format("{{\"marks\":[{{\"model\":{},\"file\":\"{}\",\"item\":\"{}\"}}", model, file, item);
     for (std::uint32_t other = 1; count > 1; ++other) {
         if (other != model) {
-            text += fmt::format(",{{\"model\":{},\"file\":\"h.meta\"}}", other);
+            text += fmt::format(",{{\"model\":{},\"file\":\"{}.xml\"}}", other, other % kMarkedFiles + 1);
             --count;
         }
     }
     text += "]}";
     std::ofstream(library.DataFolder() / "autoload.json", std::ios::binary) << text;
+}
+
+// The files the many marks are on, in the library.
+void WriteMarkedFiles(const GameWithLibrary& library) {
+    for (int i = 1; i <= kMarkedFiles; ++i) {
+        WriteHandlingFile(Bench::LibraryFixture(1000 + i),
+                          (library.DataFolder() / "HandlingFiles" / (std::to_string(i) + ".xml")).string());
+    }
 }
 
 void BM_StartUpWithMarks(benchmark::State& state) {
@@ -322,6 +335,7 @@ BENCHMARK(BM_ClosedMenuFrameWithAMarkedPack)->Arg(0)->Arg(1)->Arg(2)->Unit(bench
 
 void BM_LoadMenuFrameWith33000Marks(benchmark::State& state) {
     const GameWithLibrary library;
+    WriteMarkedFiles(library);
     WriteMarks(library, 33000, PlayersModel(library), "handling5.meta", "CAR5");
     const std::unique_ptr<Sim::Session> session = Started(library, state);
     if (!session) {
@@ -340,11 +354,26 @@ void BM_LoadMenuFrameWith33000Marks(benchmark::State& state) {
         state.SkipWithError("the load menu did not open");
         return;
     }
-    int frame = 0;
+    // The rows of the files the marks are on: none of the library is the car's own, so entry i is
+    // row i + 2, below "Search".
+    std::vector<int> rows;
+    const auto& entries = HandlingLibrary();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].FileName.size() == 5 && entries[i].FileName.ends_with(".xml")) {
+            rows.push_back(static_cast<int>(i) + 2);
+        }
+    }
+    if (rows.size() != kMarkedFiles || Autoload::Marks().size() != 33000) {
+        state.SkipWithError("the marks or their files were not read");
+        return;
+    }
+    GetMenu().currentOption = rows[0];
+    session->RunFrames(2);
+    std::size_t frame = 0;
     const bool moving = state.range(0) != 0;
     MeasureFrames(state, *session, [&] {
         if (moving) {
-            GetMenu().currentOption = 2 + (frame++ % 40);
+            GetMenu().currentOption = rows[frame++ % rows.size()];
         }
     });
 }

@@ -53,12 +53,24 @@ bool NestedTooDeep(std::string_view text) {
     return false;
 }
 
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // File names are kept in the narrow code page, as the library lists them, and written as UTF-8.
+// Every code page spells ASCII as ASCII, so most names need no conversion, which would cost a
+// file of thousands of marks most of its reading.
 std::string FileNameForJson(const std::string& narrow) {
+    if (IsAscii(narrow)) {
+        return narrow;
+    }
     const std::u8string utf8 = Platform::PathFromNarrow(narrow).u8string();
     return std::string(utf8.begin(), utf8.end());
 }
 std::optional<std::string> FileNameFromJson(const std::string& utf8) {
+    if (IsAscii(utf8)) {
+        return utf8;
+    }
     try {
         return Platform::NarrowFromPath(fs::path(std::u8string(utf8.begin(), utf8.end())));
     } catch (const std::exception&) {
