@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "mainmenu/autoload_apply.h"
 #include "editor/flag_table_natives.h"
 #include "editor/flags_editor.h"
@@ -34,6 +37,27 @@ ModelsLine& KeptModelsLine() {
     return kept;
 }
 
+// The marks of each file, in the marks' order, made again when the marks change: a highlight
+// moving over a library of files marked thousands of times looks at its own file's marks only.
+const std::vector<std::size_t>& MarksOfFile(const std::string& file) {
+    struct Index {
+        std::uint64_t marksVersion = ~std::uint64_t{0};
+        std::unordered_map<std::string_view, std::vector<std::size_t>> byFile;  // views of the marks' names
+    };
+    static Index index;
+    static const std::vector<std::size_t> kNone;
+    if (index.marksVersion != Autoload::MarksVersion()) {
+        index.byFile.clear();
+        const std::vector<Autoload::Mark>& marks = Autoload::Marks();
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            index.byFile[marks[i].file].push_back(i);
+        }
+        index.marksVersion = Autoload::MarksVersion();
+    }
+    const auto at = index.byFile.find(file);
+    return at != index.byFile.end() ? at->second : kNone;
+}
+
 std::string MakeModelsLine(const VARN::CHandlingDataItem& item) {
     const std::uint32_t place = LibraryPlaceAmongSameNamed(item);
     bool firstOfFile = false;
@@ -46,10 +70,9 @@ std::string MakeModelsLine(const VARN::CHandlingDataItem& item) {
     std::string models;
     std::size_t named = 0;
     std::size_t more = 0;
-    for (const Autoload::Mark& mark : Autoload::Marks()) {
-        if (mark.file != item.FileName) {
-            continue;
-        }
+    const std::vector<Autoload::Mark>& marks = Autoload::Marks();
+    for (const std::size_t i : MarksOfFile(item.FileName)) {
+        const Autoload::Mark& mark = marks[i];
         const bool means = mark.item.empty() ? firstOfFile : mark.item == item.Name && mark.place == place;
         if (!means) {
             continue;
