@@ -345,6 +345,8 @@ Change ChangeMark(std::uint32_t model, const std::string& file, const std::strin
         } else {
             run.marks.pop_back();
         }
+        // The same marks, but the list may have moved: what was derived from it is made again.
+        Reindex(run);
         Logger::Write(LogLevel::Warning,
                       fmt::format("[Autoload] Not marked [{}] for {:08X}: the marks file would pass {} bytes",
                                   LogSafe(file), model, kMaxMarksFileBytes));
