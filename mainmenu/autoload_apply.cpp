@@ -171,13 +171,14 @@ void ApplyMarkedHandling() {
     if (WasApplied(record, *entry)) {
         return;
     }
-    if (!SetHandling(vehicle, *entry)) {
+    std::vector<std::string> skipped;
+    if (!SetHandling(vehicle, *entry, &skipped)) {
         return;
     }
     NoteApplied(record, *entry);
     Logger::Write(LogLevel::Info, fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(entry->FileName),
                                               LogSafe(ModelDisplayName(model))));
-    Notify(fmt::format("Applied {} handling (automatic)", entry->Name));
+    Notify(WithSkippedParts(fmt::format("Applied {} handling (automatic)", entry->Name), skipped));
 }
 
 void NoteHandlingApplied(std::int32_t vehicle, const VARN::CHandlingDataItem& item) {

@@ -183,9 +183,10 @@ void UpdateLoadMenu() {
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
-            if (SetHandling(vehicle, item)) {
+            std::vector<std::string> skipped;
+            if (SetHandling(vehicle, item, &skipped)) {
                 NoteHandlingApplied(vehicle, item);
-                Notify(fmt::format("Applied {} handling", item.Name));
+                Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {
                 Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
             }

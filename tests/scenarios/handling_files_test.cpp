@@ -172,6 +172,60 @@ TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) 
     EXPECT_TRUE(GetSet::MatchesWorld(carRecord, Sim::World::SubRecords(expected).at(0), carBefore, carLayout));
 }
 
+// The advanced-data entries of the car's record as the game stores them: slot, index, value.
+std::vector<std::uint8_t> AdvancedBytes(std::uint8_t* record) {
+    const std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    const auto* entries = Sim::Get<const std::uint8_t*>(car, Sim::Stored::CarAdvanced);
+    const std::size_t count = Sim::Get<std::uint16_t>(car, Sim::Stored::CarAdvancedCount);
+    return ::Test::Bytes(entries, count * Sim::Stored::AdvancedStride);
+}
+
+// Advanced data of another count than the vehicle's cannot be written entry by entry: the player
+// is told, in the notification, that the vehicle keeps its own.
+TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
+    const std::size_t vehicleHas = Sim::Fleet().front().handling.subs.at(0).car.advanced.size();
+    ASSERT_EQ(vehicleHas, 3u);
+    struct Case {
+        std::size_t fileHas;
+        const char* said;
+    } cases[] = {
+        {2, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 2"},
+        {4, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 4"},
+        {3, "Applied CORSAIR handling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileHas);
+        Sim::HandlingDef tuned = GetSet::TunedCar();
+        Sim::CarDef car = tuned.subs.at(0).car;
+        car.advanced.resize(c.fileHas, Sim::AdvancedDef{7, 1, 2.5f});
+        for (Sim::AdvancedDef& a : car.advanced) a.value += 0.5f;
+        ::Test::WriteFile(Library() / "tuned.xml", GetSet::FileFor(tuned, car));
+        const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
+        ToggleMenu();  // the library is read as the menu opens
+        Choose(kLoadOption);
+        Choose(2);  // the file, below the "Search" row
+        EXPECT_EQ(Posted().back(), c.said);
+        EXPECT_EQ(AdvancedBytes(World().VehicleHandling(car_)) == before, c.fileHas != vehicleHas);
+        Tap(kBack);
+        ToggleMenu();
+    }
+}
+
+// The example that ships beside the plug-in fits the car that ships with the simulated game.
+TEST_F(HandlingFiles, TheShippedExampleAppliesWholeToTheShippedCar) {
+    ::Test::WriteFile(Library() / "corsair_track.xml",
+                      ::Test::ReadFile(fs::path(VARN_SOURCE_DIR) / "data" / "HandlingFiles" / "corsair_track.xml"));
+    const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);
+    Tap(kSelect);
+    EXPECT_EQ(Posted().back(), "Applied CORSAIR handling");
+    const std::vector<std::uint8_t> after = AdvancedBytes(World().VehicleHandling(car_));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before) << "the example's advanced data is applied";
+}
+
 TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     fs::create_directories(Library());
     for (const auto& [file, mass] : {std::pair{"a.xml", "1111.0"}, std::pair{"b.xml", "2222.0"}}) {
