@@ -21,6 +21,8 @@ const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle.
 const Tessel::Details kSearchDetails = {"Type a text: only entries whose handling name, file name or description holds it",
                                         "are listed. An empty text lists them all."};
 
+constexpr const char* kSearchLabel = "Search";
+
 std::string VehicleDisplayName(std::int32_t vehicle) {
     const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
     const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
@@ -28,6 +30,19 @@ std::string VehicleDisplayName(std::int32_t vehicle) {
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Orders two texts as their lower-case forms (ASCII letters) order.
+int CompareFolded(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(Lower(a[i]));
+        const unsigned char y = static_cast<unsigned char>(Lower(b[i]));
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 bool Contains(std::string_view text, std::string_view lowerNeedle) {
     if (lowerNeedle.size() > text.size()) {
@@ -50,6 +65,14 @@ bool Contains(std::string_view text, std::string_view lowerNeedle) {
 // entry's difference from the vehicle, counted again when the highlight or the record moves.
 struct LoadMenuState {
     std::string search;
+    std::string searchLabel = kSearchLabel;  // "Search", or "Search: TEXT" while a text is in use
+    // The library sorted, and what it was sorted for: sorting 32,000 entries is a frame's worth,
+    // and every opening of the menu scans the library anew without changing it.
+    std::vector<std::size_t> order;
+    std::uint64_t orderContent = ~std::uint64_t{0};
+    std::uint64_t orderGeneration = ~std::uint64_t{0};
+    const void* orderData = nullptr;
+    std::size_t orderSize = ~std::size_t{0};
     std::uint64_t generation = ~std::uint64_t{0};
     const void* libraryData = nullptr;
     std::size_t librarySize = 0;
@@ -99,11 +122,41 @@ bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view searc
     return Contains(item.Name, needle) || Contains(item.FileName, needle) || Contains(item.Description, needle);
 }
 
+std::vector<std::size_t> LoadMenuOrder(const std::vector<VARN::CHandlingDataItem>& library) {
+    std::vector<std::size_t> order(library.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    // Stable: the items of one file keep the file's order, which is their place in it.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const VARN::CHandlingDataItem& x = library[a];
+        const VARN::CHandlingDataItem& y = library[b];
+        if (const int byName = CompareFolded(x.Name, y.Name); byName != 0) {
+            return byName < 0;
+        }
+        if (const int byFile = CompareFolded(x.FileName, y.FileName); byFile != 0) {
+            return byFile < 0;
+        }
+        // Files whose names differ only in case (a case-sensitive file system) stay apart.
+        return x.FileName < y.FileName;
+    });
+    return order;
+}
+
 std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library, std::string_view search,
+                                      std::uint32_t ownNameHash, std::size_t& ownCount) {
+    return LoadMenuRows(library, LoadMenuOrder(library), search, ownNameHash, ownCount);
+}
+
+std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library,
+                                      const std::vector<std::size_t>& order, std::string_view search,
                                       std::uint32_t ownNameHash, std::size_t& ownCount) {
     std::vector<std::size_t> own;
     std::vector<std::size_t> others;
-    for (std::size_t i = 0; i < library.size(); ++i) {
+    for (const std::size_t i : order) {
+        if (i >= library.size()) {
+            continue;
+        }
         if (!search.empty() && !LoadMenuMatches(library[i], search)) {
             continue;
         }
@@ -139,7 +192,19 @@ void UpdateLoadMenu() {
     if (state.generation != HandlingLibraryGeneration() || state.rowsSearch != state.search ||
         state.ownNameHash != ownNameHash || state.libraryData != library.data() ||
         state.librarySize != library.size()) {
-        state.rows = LoadMenuRows(library, state.search, ownNameHash, state.ownCount);
+        // A new storage without a scan is a list filled in place; a scan that kept every file
+        // keeps the order.
+        const bool filledInPlace =
+            state.orderData != library.data() && state.orderGeneration == HandlingLibraryGeneration();
+        if (state.orderContent != HandlingLibraryContentGeneration() || state.orderSize != library.size() ||
+            filledInPlace) {
+            state.order = LoadMenuOrder(library);
+            state.orderContent = HandlingLibraryContentGeneration();
+        }
+        state.orderGeneration = HandlingLibraryGeneration();
+        state.orderData = library.data();
+        state.orderSize = library.size();
+        state.rows = LoadMenuRows(library, state.order, state.search, ownNameHash, state.ownCount);
         state.ownLabels.clear();
         for (std::size_t row = 0; row < state.ownCount; ++row) {
             state.ownLabels.push_back(LoadMenuRowLabel(library[state.rows[row]], true));
@@ -161,9 +226,16 @@ void UpdateLoadMenu() {
         menu.Subtitle(fmt::format("{} of {}", state.rows.size(), library.size()));
     }
 
-    if (menu.Option("Search", kSearchDetails).Accepted) {
-        // The list is made again on the next frame, for the new text.
-        state.search = PromptText(state.search);
+    if (menu.Option(state.searchLabel, kSearchDetails).Accepted) {
+        // The list is made again on the next frame, for the new text. A cancelled keyboard
+        // leaves the filter as it was.
+        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search)) {
+            state.search = *typed;
+            state.searchLabel = state.search.empty() ? kSearchLabel : fmt::format("{}: {}", kSearchLabel, state.search);
+            if (state.search.empty()) {
+                Notify("Search cleared");
+            }
+        }
         return;
     }
 

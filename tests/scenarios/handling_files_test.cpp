@@ -2,6 +2,7 @@
 // in the simulated game, answers typed on its on-screen keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -243,14 +244,14 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     EXPECT_EQ(rows.size(), 2u);
 
     Tap(kDown);  // below the "Search" row
-    for (int row = 0; row < 2; ++row) {
-        SCOPED_TRACE(row);
+    // One name: the rows follow the files' names, whatever order the folder lists them in.
+    for (const float mass : {1111.0f, 2222.0f}) {
+        SCOPED_TRACE(mass);
         Tap(kSelect);
-        EXPECT_FLOAT_EQ(StoredMass(car_), HandlingLibrary()[row].fMass);
+        EXPECT_FLOAT_EQ(StoredMass(car_), mass);
         EXPECT_EQ(Posted().back(), "Applied TWIN handling");
         Tap(kDown);
     }
-    EXPECT_NE(HandlingLibrary()[0].fMass, HandlingLibrary()[1].fMass);
 }
 
 // The "Search" row asks for a text on the on-screen keyboard: the list then holds the entries
@@ -284,6 +285,60 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     Run(5);
     EXPECT_TRUE(OnScreen("Corsair GT"));
     for (const char* name : {"ALPHA", "BETA", "GAMMA"}) EXPECT_TRUE(OnScreen(name)) << name;
+}
+
+// The texts of the last frame that are among `names`, in the order they were drawn.
+std::vector<std::string> DrawnAmong(const Sim::FrameRecord& frame, const std::vector<std::string>& names) {
+    std::vector<std::string> drawn;
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (std::find(names.begin(), names.end(), t->text) != names.end()) drawn.push_back(t->text);
+    }
+    return drawn;
+}
+
+// The list reads in name order (case ignored) below the car's own; the Search row says which
+// text is in use, a cancelled keyboard keeps it, an empty answer clears it and says so.
+TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedByName) {
+    fs::create_directories(Library());
+    for (const auto& [file, name] : {std::pair{"1.xml", "zeta"}, std::pair{"2.xml", "Beta"}, std::pair{"3.xml", "ALPHA"},
+                                     std::pair{"4.xml", "CORSAIR"}, std::pair{"5.xml", "gamma"}}) {
+        ::Test::WriteFile(Library() / file, std::string("<Item type=\"CHandlingData\"><handlingName>") + name +
+                                                "</handlingName></Item>");
+    }
+    const std::vector<std::string> rows = {"CORSAIR (this vehicle)", "ALPHA", "Beta", "gamma", "zeta"};
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
+
+    Type("ta");
+    Tap(kSelect);  // on "Search"
+    Run(5);
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_TRUE(OnScreen("2 of 5"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    // Still in use at the next opening, and the row says so.
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    Choose(1);
+    Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Cancel, "", 0});
+    Run(5);
+    EXPECT_EQ(Posted().back(), "Cancelled value entry");
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Empty, "", 0});
+    Tap(kSelect);
+    Run(5);
+    EXPECT_EQ(Posted().back(), "Search cleared");
+    EXPECT_TRUE(OnScreen("Search"));
+    EXPECT_FALSE(OnScreen("Search: ta"));
+    EXPECT_TRUE(OnScreen("Corsair GT"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
 }
 
 // The text drawn dark on the highlight bar this frame, or "(none)".
