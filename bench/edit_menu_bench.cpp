@@ -17,6 +17,7 @@
 #include "editor/menu_instance.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
 #include "script/platform.h"
@@ -166,6 +167,22 @@ void LoadMenuFrameWith2000Entries(benchmark::State& state) {
 }
 // Argument: the highlighted option (2: the first entry; 1500: deep in the list).
 BENCHMARK(LoadMenuFrameWith2000Entries)->Arg(2)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
+// Sorting the library for the load menu, which it does once per change of the library: 32,000
+// entries, names in no order and of mixed case, 100 to a file.
+void LoadMenuOrderOf32000Entries(benchmark::State& state) {
+    std::vector<VARN::CHandlingDataItem> library(32000);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        library[i].Name = (seed & 0x100 ? "Entry" : "ENTRY") + std::to_string(seed % 20000);
+        library[i].FileName = "pack" + std::to_string(i / 100) + ".meta";
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadMenuOrder(library));
+    }
+}
+BENCHMARK(LoadMenuOrderOf32000Entries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

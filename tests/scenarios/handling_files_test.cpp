@@ -15,6 +15,7 @@
 #include "memory/current_handling.h"
 #include "sim/programs/files_written.h"
 #include "sim/host/session.h"
+#include "sim/screen/fonts.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
@@ -339,6 +340,38 @@ TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedBy
     EXPECT_FALSE(OnScreen("Search: ta"));
     EXPECT_TRUE(OnScreen("Corsair GT"));
     EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
+}
+
+// A file name with no space to wrap at stays inside the overview's panel: every text drawn in the
+// panel ends short of its right edge, as the game measures it, and the whole name is there.
+TEST_F(HandlingFiles, ALongFileNameWithoutSpacesStaysInsideTheOverviewPanel) {
+    const std::string file = "Corsair_GT_track_setup_by_a_modder_who_never_uses_spaces_version_12_final_FINAL.xml";
+    ::Test::WriteFile(Library() / file, "<Item type=\"CHandlingData\"><handlingName>CORSAIR</handlingName></Item>");
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);  // the file, below the "Search" row
+    const Sim::FrameRecord& frame = Session().LastRecord();
+    const auto texts = frame.Texts();
+    const auto title = std::find_if(texts.begin(), texts.end(), [](const Sim::TextDraw* t) { return t->text == "Handling overview"; });
+    ASSERT_NE(title, texts.end());
+    // The panel's header bar: the widest rectangle whose span holds the panel's title.
+    float left = 0, right = 0;
+    for (const Sim::RectDraw* r : frame.Rects()) {
+        if (r->x - r->width / 2 < (*title)->x && (*title)->x < r->x + r->width / 2 && r->width > right - left) {
+            left = r->x - r->width / 2;
+            right = r->x + r->width / 2;
+        }
+    }
+    ASSERT_GT(right, left);
+    std::string panel;
+    for (const Sim::TextDraw* t : texts) {
+        if (t->x <= left || t->x >= right || t == *title) continue;
+        std::string shown = t->text;
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_LE(t->x + Sim::Fonts::TextWidth(shown, t->font, t->scale, 1920, 1080), right + 1e-4f) << shown;
+        panel += shown;
+    }
+    EXPECT_NE(panel.find("File: " + file), std::string::npos) << panel;
 }
 
 // The text drawn dark on the highlight bar this frame, or "(none)".
