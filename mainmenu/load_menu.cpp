@@ -31,19 +31,6 @@ std::string VehicleDisplayName(std::int32_t vehicle) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Orders two texts as their lower-case forms (ASCII letters) order.
-int CompareFolded(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(Lower(a[i]));
-        const unsigned char y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool Contains(std::string_view text, std::string_view lowerNeedle) {
     if (lowerNeedle.size() > text.size()) {
         return false;
@@ -123,23 +110,36 @@ bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view searc
 }
 
 std::vector<std::size_t> LoadMenuOrder(const std::vector<VARN::CHandlingDataItem>& library) {
-    std::vector<std::size_t> order(library.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    // One key per entry, laid end to end in one buffer: the folded name, the folded file name and
+    // the file name as it is, each ended by a zero byte (no name or file name holds one), so that
+    // comparing keys byte by byte orders by name, then file, and files whose names differ only in
+    // case (a case-sensitive file system) stay apart. The sort then reads contiguous memory
+    // instead of 32,000 items scattered over the heap.
+    std::string keys;
+    std::vector<std::size_t> ends(library.size());
+    const auto append = [&](const std::string& text, bool fold) {
+        for (const char c : text) {
+            keys += fold ? Lower(c) : c;
+        }
+        keys += '\0';
+    };
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        append(library[i].Name, true);
+        append(library[i].FileName, true);
+        append(library[i].FileName, false);
+        ends[i] = keys.size();
+    }
+    std::vector<std::pair<std::string_view, std::size_t>> sorted(library.size());
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        sorted[i] = {std::string_view(keys).substr(begin, ends[i] - begin), i};
     }
     // Stable: the items of one file keep the file's order, which is their place in it.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const VARN::CHandlingDataItem& x = library[a];
-        const VARN::CHandlingDataItem& y = library[b];
-        if (const int byName = CompareFolded(x.Name, y.Name); byName != 0) {
-            return byName < 0;
-        }
-        if (const int byFile = CompareFolded(x.FileName, y.FileName); byFile != 0) {
-            return byFile < 0;
-        }
-        // Files whose names differ only in case (a case-sensitive file system) stay apart.
-        return x.FileName < y.FileName;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::size_t> order(library.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = sorted[i].second;
+    }
     return order;
 }
 
