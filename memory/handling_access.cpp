@@ -685,6 +685,39 @@ void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item, st
     }
 }
 
+// Names each sub-handling Item of the file that found no record of its type on the vehicle: the
+// write goes record by record, so such an Item is passed over.
+void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem& item,
+                            std::vector<std::string>& skipped) {
+    bool has[HANDLING_TYPE_MAX] = {};
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        const std::int32_t type = sub != nullptr ? GetHandlingType(sub) : kNoHandlingType;
+        if (type >= 0 && type < HANDLING_TYPE_MAX) {
+            has[type] = true;
+        }
+    }
+    bool named[HANDLING_TYPE_MAX] = {};
+    const auto note = [&](bool held, std::int32_t type) {
+        if (held && !has[type] && !named[type]) {
+            named[type] = true;
+            skipped.push_back(fmt::format("{} skipped: the vehicle has none", SubHandlingClassName(type)));
+        }
+    };
+    note(!item.BikeItems.empty(), HANDLING_TYPE_BIKE);
+    for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
+        if (flying.handlingType == HANDLING_TYPE_FLYING || flying.handlingType == HANDLING_TYPE_VERTICAL_FLYING) {
+            note(true, flying.handlingType);
+        }
+    }
+    note(!item.BoatItems.empty(), HANDLING_TYPE_BOAT);
+    note(!item.SeaPlaneItems.empty(), HANDLING_TYPE_SEAPLANE);
+    note(!item.SubmarineItems.empty(), HANDLING_TYPE_SUBMARINE);
+    note(!item.TrailerItems.empty(), HANDLING_TYPE_TRAILER);
+    note(!item.CarItems.empty(), HANDLING_TYPE_CAR);
+    note(!item.SpecialFlightItems.empty(), HANDLING_TYPE_SPECIALFLIGHT);
+}
+
 }  // namespace
 
 bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
@@ -698,6 +731,9 @@ bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vecto
         WriteHandlingRecord(*record, item, skipped);
     } else {
         WriteKeepingUnread(*record, item, skipped);
+    }
+    if (skipped != nullptr) {
+        NoteItemsWithoutRecord(*record, item, *skipped);
     }
     const CVector3& centre = record->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);

@@ -26,8 +26,9 @@ VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 // item's UnreadFields keep the values the vehicle has. Without a handling record nothing is
 // written (an error line says so) and the result is false. The record's original values are
 // kept first (KeepOriginalHandling). A part of the item the record cannot take (advanced data
-// of another count) is left as the vehicle has it and, with `skipped`, named there in the
-// player's words ("AdvancedData kept: the vehicle has 3 entries, the file 2").
+// of another count, a sub-handling Item of a type the vehicle has no record of) is passed over
+// and, with `skipped`, named there in the player's words ("AdvancedData kept: the vehicle has 3
+// entries, the file 2", "CBoatHandlingData skipped: the vehicle has none").
 bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item, std::vector<std::string>* skipped = nullptr);
 
 // An apply's notification followed by each part it skipped: "Applied NAME handling; PART; ...".

@@ -228,6 +228,22 @@ TEST_F(HandlingFiles, TheShippedExampleAppliesWholeToTheShippedCar) {
     EXPECT_NE(after, before) << "the example's advanced data is applied";
 }
 
+// A sub-handling Item of a kind the car has no record of cannot go anywhere; the rest applies.
+TEST_F(HandlingFiles, AnAppliedFileNamesTheItemsTheVehicleHasNoRecordFor) {
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    std::string file = GetSet::FileFor(tuned, tuned.subs.at(0).car);
+    const std::string null = "    <Item type=\"NULL\" />\n";
+    ASSERT_NE(file.find(null), std::string::npos);
+    file.insert(file.find(null), "    <Item type=\"CBoatHandlingData\">\n      <fBoxFrontMult value=\"1.5\" />\n    </Item>\n");
+    ::Test::WriteFile(Library() / "amphibious.xml", file);
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);
+    Tap(kSelect);
+    EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling; CBoatHandlingData skipped: the vehicle has none");
+    EXPECT_FLOAT_EQ(StoredMass(car_), tuned.mass) << "the main record is applied";
+}
+
 TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     fs::create_directories(Library());
     for (const auto& [file, mass] : {std::pair{"a.xml", "1111.0"}, std::pair{"b.xml", "2222.0"}}) {
