@@ -276,7 +276,7 @@ double HeapInUse() {
 
 // A pack of small definitions (a name each) and a description of a megabyte, as one modder's
 // notes might run: the library's memory once it is read, against the file's size, and the scan.
-// Arguments: the number of definitions; 1 with the log on.
+// Arguments: the number of definitions (32,000 come near the tag cap of a pack); 1 with the log on.
 void BM_ScanPackWithAMegabyteDescription(benchmark::State& state) {
     const auto items = static_cast<int>(state.range(0));
     const std::string name = "described" + std::to_string(items);
@@ -316,6 +316,7 @@ BENCHMARK(BM_ScanPackWithAMegabyteDescription)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({5000, 0})
+    ->Args({32000, 0})
     ->ArgNames({"items", "log"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

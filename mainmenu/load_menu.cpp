@@ -30,9 +30,9 @@ std::string VehicleDisplayName(std::int32_t vehicle) {
     return text != nullptr ? text : "";
 }
 
-// What a search looks at: the first bytes of each text, as many as a menu line can show. A search
-// then costs the same whatever the texts hold, and finds what the player can read in a row or the
-// overview.
+// What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
+// then costs the same whatever the texts hold, and does not list an entry for words the player
+// can never see in its row or its overview.
 constexpr std::size_t kMatchedBytes = Tessel::kMostShownTextBytes;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

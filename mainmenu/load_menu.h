@@ -25,8 +25,8 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
                                           std::optional<std::size_t> differing);
 
 // Whether the entry's handling name, file name or description holds `search`, ignoring the case
-// of ASCII letters, within the first Tessel::kMostShownTextBytes bytes of each: what a menu line
-// can show. The empty search matches everything.
+// of ASCII letters, within the first Tessel::kMostShownTextBytes bytes of each: what a panel ever
+// shows. The empty search matches everything.
 bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view search);
 
 // The rows of the list: the library's indices of the entries matching `search`, first those whose
