@@ -276,13 +276,14 @@ bool ApplyMarkedHandling(const std::string& lead) {
     // Copied before the write: a rescan cannot run in between, but the names are kept for the texts.
     const std::string name = entry->Name;
     const std::string file = entry->FileName;
-    if (!SetHandling(vehicle, *entry)) {
+    std::vector<std::string> skipped;
+    if (!SetHandling(vehicle, *entry, &skipped)) {
         return false;
     }
     NoteApplied(record, *entry, place, fingerprint);
     Logger::Write(LogLevel::Info,
                   fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(file), LogSafe(ModelDisplayName(model))));
-    const std::string text = fmt::format("Applied {} handling (automatic)", name);
+    const std::string text = WithSkippedParts(fmt::format("Applied {} handling (automatic)", name), skipped);
     Notify(lead.empty() ? text : lead + "\n" + text);
     return true;
 }
