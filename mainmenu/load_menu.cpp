@@ -218,6 +218,8 @@ std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
     return own ? fmt::format("{} (this vehicle)", item.Name) : item.Name;
 }
 
+void ForgetLoadMenu() { State() = LoadMenuState{}; }
+
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Load Handling");

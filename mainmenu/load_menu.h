@@ -15,6 +15,8 @@
 
 // The menu function of "LoadMenu".
 void UpdateLoadMenu();
+// Drops the search in use and what the menu kept of the library, as a fresh process starts.
+void ForgetLoadMenu();
 
 // Five lines: file, description, top speed in kph and mph, front drive bias, traction range.
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item);

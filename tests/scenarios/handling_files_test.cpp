@@ -362,6 +362,34 @@ TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedBy
     EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
 }
 
+// The search in use belongs to the run: the next start of the game lists the whole library.
+TEST_F(HandlingFiles, TheNextStartOfTheGameBeginsWithNoSearch) {
+    fs::create_directories(Library());
+    for (const char* name : {"ALPHA", "BETA"}) {
+        ::Test::WriteFile(Library() / (std::string(name) + ".xml"),
+                          std::string("<Item type=\"CHandlingData\"><handlingName>") + name + "</handlingName></Item>");
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    Type("alp");
+    Tap(kSelect);
+    Run(5);
+    ASSERT_TRUE(OnScreen("Search: alp"));
+    EXPECT_FALSE(OnScreen("BETA"));
+
+    game_.Detach();
+    game_.NewSession();
+    GetMenu() = Tessel::Menu();
+    game_.Start(5);
+    World().PutPlayerIn(World().VehicleOfModel("corsair"));
+    Run(20);
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_FALSE(OnScreen("Search: alp"));
+    EXPECT_TRUE(OnScreen("ALPHA"));
+    EXPECT_TRUE(OnScreen("BETA"));
+}
+
 // A file name with no space to wrap at stays inside the overview's panel: every text drawn in the
 // panel ends short of its right edge, as the game measures it, and the whole name is there.
 TEST_F(HandlingFiles, ALongFileNameWithoutSpacesStaysInsideTheOverviewPanel) {
