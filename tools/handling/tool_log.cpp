@@ -1,6 +1,8 @@
 #include "tools/handling/tool_log.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace HandlingTool {
@@ -15,7 +17,13 @@ ToolLog::ToolLog(const std::optional<std::string>& file, std::ostream& errors, b
     : shown_(verbose ? LogLevel::Debug : LogLevel::Warning), errors_(errors) {
     if (file) {
         useFile_ = true;
-        file_ = Platform::OpenAppendFile(*file, false);
+        // Something there that is not a regular file is not even opened for writing: a device
+        // such as /dev/zero is left alone. The open checks again, for what appears meanwhile.
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(*file, error);
+        if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {
+            file_ = Platform::OpenAppendFile(*file, false);
+        }
         ready_ = file_ != nullptr;
     } else {
         ready_ = true;
