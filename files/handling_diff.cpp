@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 
@@ -38,38 +39,38 @@ struct Collector {
     void TypeName(const char* name, std::int32_t value) { values.push_back({name, Form::TypeName, {}, value}); }
 };
 
-// The float the game keeps for a main-record field given in file units: most are kept as they
-// are; these are scaled (their companions, such as inverses and doubled shares, follow from the
-// value kept, so they differ exactly when it does).
-float Stored(std::string_view field, float value) {
+// Whether the game keeps the same floats for two values of a field given in file units: most
+// fields are kept as they are; these are scaled as the game's record takes them (their companions,
+// such as inverses and doubled shares, follow from the value kept, so they differ exactly when it
+// does). Field names are unique across the records.
+bool SameStored(std::string_view field, float a, float b) {
     constexpr double kDegrees = 0.017453292519943295;
-    if (field == "fInitialDragCoeff") return value * 0.0001f;
-    if (field == "fInitialDriveMaxFlatVel") return value * 0.2777778f;
-    if (field == "fSteeringLock" || field == "fTractionCurveLateral") {
-        return static_cast<float>(static_cast<double>(value) * kDegrees);
+    const auto radians = [&](float v) { return static_cast<float>(static_cast<double>(v) * kDegrees); };
+    if (field == "fInitialDragCoeff") return a * 0.0001f == b * 0.0001f;
+    if (field == "fInitialDriveMaxFlatVel") return a * 0.2777778f == b * 0.2777778f && a * 0.33333334f == b * 0.33333334f;
+    if (field == "fSuspensionCompDamp" || field == "fSuspensionReboundDamp") return a * 0.1f == b * 0.1f;
+    static constexpr std::string_view kAngles[] = {
+        "fSteeringLock",       "fTractionCurveLateral", "fMaxBankAngle",         "fFullAnimAngle",
+        "fWheelieBalancePoint", "fStoppieBalancePoint", "fBikeOnStandLeanAngle", "fGearDoorFrontOpen",
+        "fGearDoorRearOpen",   "fGearDoorRearOpen2",    "fGearDoorRearMOpen"};
+    if (std::find(std::begin(kAngles), std::end(kAngles), field) != std::end(kAngles)) {
+        return radians(a) == radians(b);
     }
-    if (field == "fSuspensionCompDamp" || field == "fSuspensionReboundDamp") return value * 0.1f;
-    return value;
+    return a == b;
 }
 
-bool SameFloat(float a, float b, Sameness sameness) {
+bool SameFloat(std::string_view field, float a, float b, Sameness sameness) {
     if (std::isnan(a) || std::isnan(b)) {
         return std::isnan(a) && std::isnan(b);
     }
     if (sameness == Sameness::Stored) {
-        return a == b;
+        return SameStored(field, a, b);
     }
     return a == b || std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
 }
 
-// `main`: a field of the main record, whose stored form may be scaled.
-bool Same(const Value& a, const Value& b, Sameness sameness, bool main) {
-    const auto same = [&](float x, float y) {
-        if (sameness == Sameness::Stored && main) {
-            return SameFloat(Stored(a.name, x), Stored(a.name, y), sameness);
-        }
-        return SameFloat(x, y, sameness);
-    };
+bool Same(const Value& a, const Value& b, Sameness sameness) {
+    const auto same = [&](float x, float y) { return SameFloat(a.name, x, y, sameness); };
     switch (a.form) {
         case Form::Float: return same(a.f[0], b.f[0]);
         case Form::Vector: return same(a.f[0], b.f[0]) && same(a.f[1], b.f[1]) && same(a.f[2], b.f[2]);
@@ -106,7 +107,7 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
         for (std::size_t i = 0; i < shape.values.size(); ++i) {
             const Value* l = a != nullptr ? &a->values[i] : nullptr;
             const Value* r = b != nullptr ? &b->values[i] : nullptr;
-            if (l == nullptr || r == nullptr || !Same(*l, *r, sameness, prefix.empty())) {
+            if (l == nullptr || r == nullptr || !Same(*l, *r, sameness)) {
                 report(prefix, shape.values[i].name, l, r);
             }
         }

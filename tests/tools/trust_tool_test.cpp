@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -189,6 +191,31 @@ TEST_F(TrustToolTest, ARewriteOntoItselfKeepsItsOneDefinition) {
     const ToolResult back = Tool({"diff", coarse_, fine_});
     EXPECT_EQ(back.exitCode, 1);
     EXPECT_EQ(back.out, "CFlyingHandlingData[0].fThrustFallOff: 0.000146 -> 0.0001465\n");
+}
+
+// Two drag coefficients a float tells apart that the game keeps as one (it stores a ten-thousandth
+// of the file's value): the same to the game, so the files do not differ.
+TEST_F(TrustToolTest, DiffComparesWhatTheGameWouldStore) {
+    float low = 8.0f;
+    float high = std::nextafter(low, 16.0f);
+    while (low * 0.0001f != high * 0.0001f) {
+        low = high;
+        high = std::nextafter(low, 16.0f);
+    }
+    const auto drag = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        return std::string("  <fInitialDragCoeff value=\"") + text + "\" />";
+    };
+    const std::string a = Put("drag_a.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(low)));
+    const std::string b = Put("drag_b.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(high)));
+    const std::string c = Put("drag_c.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(low * 2.0f)));
+    const ToolResult same = Tool({"diff", a, b});
+    EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "");
+    const ToolResult other = Tool({"diff", a, c});
+    EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
+    EXPECT_THAT(other.out, HasSubstr("fInitialDragCoeff: "));
 }
 
 }  // namespace
