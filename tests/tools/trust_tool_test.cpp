@@ -154,6 +154,8 @@ TEST_F(TrustToolTest, RealShapedFilesGetTrueAnswersAndExitCodesAsDiffs) {
         {{"--log", pipe_, "show", average_}, 2, {}, {"cannot open the log file"}, {}},
         {{"--log", "/dev/zero", "show", average_}, 2, {}, {"cannot open the log file"}, {}},
         {{"--log", At("missing/x.log"), "diff", average_, average_}, 2, {}, {"cannot open the log file"}, {}},
+        // A log onto a file of the command would spoil it.
+        {{"--log", pack_, "check", pack_}, 2, {}, {"is also a file of the command"}, {}},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -386,6 +386,15 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     const std::string command = args.front();
     args.erase(args.begin());
 
+    // Log lines appended to a handling file would spoil it.
+    if (logFile) {
+        for (const std::string& arg : args) {
+            if (SameFile(*logFile, arg)) {
+                err << fmt::format("varnwright-handling: the log file {} is also a file of the command\n", *logFile);
+                return kExitTrouble;
+            }
+        }
+    }
     ToolLog log(logFile, err, verbose);
     if (!log.Ready()) {
         err << fmt::format("varnwright-handling: cannot open the log file {} (it must be a regular file that can be written)\n",
