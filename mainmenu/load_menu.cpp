@@ -1,13 +1,16 @@
 #include "mainmenu/load_menu.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu_marks.h"
 #include "editor/menu_instance.h"
+#include "menu/menu.h"
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
 #include "memory/handling_access.h"
@@ -27,23 +30,69 @@ std::string VehicleDisplayName(std::int32_t vehicle) {
     return text != nullptr ? text : "";
 }
 
+// What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
+// then costs the same whatever the texts hold, and does not list an entry for words the player
+// can never see in its row or its overview.
+constexpr std::size_t kMatchedBytes = Tessel::kMostShownTextBytes;
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool Contains(std::string_view text, std::string_view lowerNeedle) {
-    if (lowerNeedle.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at + lowerNeedle.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < lowerNeedle.size() && Lower(text[at + i]) == lowerNeedle[i]) {
-            ++i;
-        }
-        if (i == lowerNeedle.size()) {
+// A typed text, lowered once and looked for with a searcher whose cost is linear in the text, so
+// that no text of repeated letters makes a long search slow.
+class Search {
+public:
+    explicit Search(std::string_view search) : needle_(Lowered(search)), searcher_(needle_.cbegin(), needle_.cend()) {}
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    bool Empty() const { return needle_.empty(); }
+
+    // Whether the already lowered text holds the search within its matched bytes.
+    bool InFolded(std::string_view folded) const {
+        folded = folded.substr(0, kMatchedBytes);
+        if (needle_.empty()) {
             return true;
         }
+        return needle_.size() <= folded.size() && std::search(folded.begin(), folded.end(), searcher_) != folded.end();
     }
-    return false;
-}
+
+    bool In(std::string_view text) {
+        text = text.substr(0, kMatchedBytes);
+        lowered_.resize(text.size());
+        std::transform(text.begin(), text.end(), lowered_.begin(), Lower);
+        return InFolded(lowered_);
+    }
+
+    // `described` keeps what the descriptions already looked at gave, by text: the definitions of
+    // one file share theirs, and it is looked at once.
+    bool Matches(const VARN::CHandlingDataItem& item, std::unordered_map<const void*, bool>* described) {
+        if (In(item.Name) || In(item.FileName)) {
+            return true;
+        }
+        const void* identity = item.Description.Identity();
+        if (described == nullptr || identity == nullptr) {
+            return InFolded(item.Description.Folded());
+        }
+        const auto [at, added] = described->try_emplace(identity, false);
+        if (added) {
+            at->second = InFolded(item.Description.Folded());
+        }
+        return at->second;
+    }
+
+private:
+    using Searcher = std::boyer_moore_searcher<std::string::const_iterator>;
+
+    static std::string Lowered(std::string_view text) {
+        std::string lowered(text);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
+        return lowered;
+    }
+
+    std::string needle_;
+    Searcher searcher_;
+    std::string lowered_;
+};
 
 // What the menu derives from the library and keeps between frames: the rows of the list, made
 // again when the library, the search or the vehicle's record changes, and the highlighted
@@ -92,19 +141,17 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
 }  // namespace
 
 bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view search) {
-    std::string needle(search);
-    for (char& c : needle) {
-        c = Lower(c);
-    }
-    return Contains(item.Name, needle) || Contains(item.FileName, needle) || Contains(item.Description, needle);
+    return Search(search).Matches(item, nullptr);
 }
 
 std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library, std::string_view search,
                                       std::uint32_t ownNameHash, std::size_t& ownCount) {
     std::vector<std::size_t> own;
     std::vector<std::size_t> others;
+    Search matcher(search);
+    std::unordered_map<const void*, bool> described;
     for (std::size_t i = 0; i < library.size(); ++i) {
-        if (!search.empty() && !LoadMenuMatches(library[i], search)) {
+        if (!matcher.Empty() && !matcher.Matches(library[i], &described)) {
             continue;
         }
         (ownNameHash != 0 && Joaat(library[i].Name) == ownNameHash ? own : others).push_back(i);

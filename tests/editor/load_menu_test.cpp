@@ -67,6 +67,22 @@ TEST(LoadMenuSearch, MatchesNameFileOrDescriptionIgnoringCase) {
     }
 }
 
+// Texts made of repeats of the search's own start, where a search that slides back or skips
+// too far misses the match or finds one that is not there.
+TEST(LoadMenuSearch, FindsATextAmongRepeatsOfItsOwnStart) {
+    const struct {
+        const char* description;
+        const char* search;
+        bool matches;
+    } cases[] = {
+        {"aaaaaaaaab", "AAAB", true},   {"aaaaaaaaab", "aaaba", false}, {"abababaabab", "ABAAB", true},
+        {"abababab", "babb", false},    {"xyzxyzxy", "zxyzxy", true},   {"xyzxyzxy", "xyzxyzxyz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadMenuMatches(Entry("N", "f.xml", c.description), c.search), c.matches) << c.description << " / " << c.search;
+    }
+}
+
 // The vehicle's own definitions first (the game hashes handling names as Joaat does: "adder"
 // and "ADDER" are one name), then the rest, each in library order; the search narrows both.
 TEST(LoadMenuRows, TheVehiclesOwnComeFirstAndTheSearchNarrows) {

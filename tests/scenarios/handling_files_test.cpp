@@ -2,10 +2,13 @@
 // in the simulated game, answers typed on its on-screen keyboard.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "editor/menu_instance.h"
 #include "files/handling_library.h"
@@ -18,6 +21,7 @@
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -230,6 +234,50 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     Run(5);
     EXPECT_TRUE(OnScreen("Corsair GT"));
     for (const char* name : {"ALPHA", "BETA", "GAMMA"}) EXPECT_TRUE(OnScreen(name)) << name;
+}
+
+// A pack's description, long past what its overview can show: every entry of the pack holds the
+// one text, through the menu's openings; the search finds what the overview shows of it, in any
+// case, and not a word far past what any panel shows.
+TEST_F(HandlingFiles, APacksLongDescriptionIsHeldOnceAndSearchedWhereItIsShown) {
+    fs::create_directories(Library());
+    std::string description;
+    for (int i = 1; i <= 5000; ++i) description += fmt::format("word{:05d} ", i);
+    ::Test::WriteFile(Library() / "pack.meta",
+                      ::Test::PackXml({::Test::PackEntry("PACK_A"), ::Test::PackEntry("PACK_B"), ::Test::PackEntry("PACK_C")}) +
+                          "<VARN><description>" + description + "</description></VARN>");
+    ToggleMenu();
+    Choose(kLoadOption);
+    ToggleMenu();
+    ToggleMenu();  // a second opening keeps the unchanged file's entries
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    for (const auto& item : HandlingLibrary()) {
+        EXPECT_EQ(item.Description, description) << item.Name;
+        EXPECT_EQ(item.Description.data(), HandlingLibrary()[0].Description.data()) << item.Name;
+    }
+
+    Tap(kDown);  // the pack's first entry, below "Search"
+    std::string shown;  // the overview's last line, cut short
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+        if (t->text.find("word") != std::string::npos && t->text.ends_with("...")) shown = t->text;
+    }
+    ASSERT_GE(shown.size(), 3u + 9u) << "the overview shows a part of the description";
+    std::string tail = shown.substr(shown.size() - 3 - 9, 9);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string last = fmt::format("word{:05d}", 5000);
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) EXPECT_EQ(t->text.find(last), std::string::npos);
+
+    Tap(kUp);
+    Type(tail);
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("3 of 3")) << tail;
+    Type(last);
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("0 of 3"));
+    EXPECT_FALSE(OnScreen("PACK_A"));
 }
 
 // The text drawn dark on the highlight bar this frame, or "(none)".
