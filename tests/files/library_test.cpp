@@ -407,5 +407,16 @@ TEST_F(LibraryTest, APackGivesOneEntryPerDefinition) {
     EXPECT_EQ(LogWith("[ DEBUG ] [Files] Added handling [MOTO]").size(), 1u);
 }
 
+// Some packs ship the HandlingData list alone, without the manager around it: the same pack.
+TEST_F(LibraryTest, APackRootedAtHandlingDataIsAPackToo) {
+    ::Test::WriteFile(Files() / "bare.meta", "<?xml version=\"1.0\"?>\r\n<HandlingData>\r\n" + ::Test::PackEntry("BARE_A") +
+                                                 ::Test::PackEntry("BARE_B") + "</HandlingData>\r\n");
+    game_.Start(1);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"BARE_A", "BARE_B"}));
+    EXPECT_EQ(HandlingLibraryPlace(1).index, 2u);
+    EXPECT_EQ(HandlingLibraryPlace(1).count, 2u);
+    EXPECT_TRUE(LogWith("Error during reading file").empty());
+}
+
 }  // namespace
 }  // namespace FilesTest

@@ -49,7 +49,7 @@ protected:
 TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
     const std::string a = Put("a.xml", ::Test::HandlingXml("A", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                "      <fToeFront value=\"0.1\" />\n    </Item>\n  </SubHandlingData>\n"));
-    const std::string same = Put("same.xml", ::Test::HandlingXml("OTHER NAME", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
+    const std::string same = Put("same.xml", ::Test::HandlingXml("A", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                  "      <fToeFront value=\"0.100000\" />\n    </Item>\n  </SubHandlingData>\n"));
     const std::string b = Put("b.xml", ::Test::HandlingXml("B", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                "      <fToeFront value=\"0.2\" />\n      <AdvancedData>\n"
@@ -62,18 +62,19 @@ TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
     EXPECT_EQ(Tool({"diff", a, same}).out, "");
     const ToolResult differ = Tool({"diff", a, b});
     EXPECT_EQ(differ.exitCode, 1) << differ.err;
-    EXPECT_EQ(differ.out, "fMass: 1500.000000 -> 1600.000000\n"
-                          "CCarHandlingData[0].fToeFront: 0.100000 -> 0.200000\n"
+    EXPECT_EQ(differ.out, "handlingName: A -> B\n"
+                          "fMass: 1500 -> 1600\n"
+                          "CCarHandlingData[0].fToeFront: 0.1 -> 0.2\n"
                           "CCarHandlingData[0].AdvancedData[0].Slot: - -> 1\n"
                           "CCarHandlingData[0].AdvancedData[0].Index: - -> 0\n"
-                          "CCarHandlingData[0].AdvancedData[0].Value: - -> 2.000000\n");
+                          "CCarHandlingData[0].AdvancedData[0].Value: - -> 2\n");
 
     // --item picks a definition of a pack on either side.
     const ToolResult moto = Tool({"diff", "--item", "MOTO", pack, "--item", "JET", pack});
     EXPECT_EQ(moto.exitCode, 1);
-    EXPECT_THAT(moto.out, HasSubstr("fMass: 220.000000 -> 9000.000000\n"));
-    EXPECT_THAT(moto.out, HasSubstr("CBikeHandlingData[0].fMaxBankAngle: 45.000000 -> -\n"));
-    EXPECT_THAT(moto.out, HasSubstr("CFlyingHandlingData[0].fThrust: - -> 0.600000\n"));
+    EXPECT_THAT(moto.out, HasSubstr("handlingName: MOTO -> JET\nfMass: 220 -> 9000\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CBikeHandlingData[0].fMaxBankAngle: 45 -> -\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CFlyingHandlingData[0].fThrust: - -> 0.6\n"));
     EXPECT_EQ(Tool({"diff", "--item", "SPORTY", pack, pack}).exitCode, 0) << "the first is SPORTY";
 
     for (const std::vector<std::string>& trouble : std::vector<std::vector<std::string>>{
@@ -94,7 +95,7 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_THAT(show.out, HasSubstr("Item         2 of 3\nName         MOTO\n"));
     EXPECT_THAT(Tool({"show", pack}).out, HasSubstr("Item         1 of 3\nName         SPORTY\n"));
     EXPECT_THAT(Tool({"show", "--json", "--item", "JET", pack}).out, HasSubstr("\"Item\": 3"));
-    EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 1);
+    EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 2);
 
     EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
     EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3), 0 problems\n"));
