@@ -403,3 +403,53 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and
+// one past it, with a mark that applies when the file is read.
+TEST_F(Autoload, TheMarksFileIsReadAtItsCapsAndRefusedOnePast) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string mark = "{\"model\": " + std::to_string(Model("corsair")) + ", \"file\": \"tune.xml\"";
+    const auto sized = [&](std::size_t bytes) {
+        const std::string head = "{\"marks\": [" + mark + "}], \"pad\": \"";
+        const std::string tail = "\"}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    // An object, the list, a mark, then `depth - 3` lists inside the mark.
+    const auto nested = [&](int depth) {
+        return "{\"marks\": [" + mark + ", \"deep\": " + std::string(depth - 3, '[') + "0" + std::string(depth - 3, ']') +
+               "}]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* problem;  // empty: read, and the mark applies
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", sized(1048576), ""},
+        {"one byte past 1 MiB", sized(1048577), "larger than 1048576 bytes"},
+        {"nested exactly 8 levels", nested(8), ""},
+        {"nested 9 levels", nested(9), "nested deeper than 8 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.size() < 1000) {
+            ASSERT_TRUE(nlohmann::json::accept(c.text)) << c.text;
+        }
+        ::Test::WriteFile(MarksFile(), c.text);
+        NextRun("corsair");
+        const auto errors = LogWith("[ ERROR ] [Autoload] Couldn't read the marks in '");
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+            EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
+            EXPECT_TRUE(Posted().empty());
+        }
+    }
+}
+
+}  // namespace

@@ -107,20 +107,20 @@ std::vector<std::string> Messages(const std::vector<std::string>& lines) {
     return messages;
 }
 
-// Every way the file can fail sets the flag: a device that takes no data (the open succeeds and
-// the write fails), a path whose folder does not exist and a folder where the file should be
-// (the open fails). A batch's write and Clear report the same way.
+// Every way the file can fail sets the flag: a full disk (the open succeeds and the write
+// fails), a path whose folder does not exist and a folder where the file should be (the open
+// fails). A batch's write and Clear report the same way.
 TEST_F(LogTest, EveryFailureSetsTheErrorFlag) {
     std::filesystem::create_directories(game.GameFolder() / "folder.log");
+    std::filesystem::create_directories(game.GameFolder() / "full");
+    game.Session().FillDisk(game.GameFolder() / "full");
     struct Case {
         const char* what;
         std::string path;
     };
-    std::vector<Case> cases = {{"missing folder", (game.GameFolder() / "missing" / "deeper" / "x.log").string()},
-                               {"folder in the way", (game.GameFolder() / "folder.log").string()}};
-    if (std::filesystem::exists("/dev/full")) {
-        cases.push_back({"full device", "/dev/full"});
-    }
+    const std::vector<Case> cases = {{"missing folder", (game.GameFolder() / "missing" / "deeper" / "x.log").string()},
+                                     {"folder in the way", (game.GameFolder() / "folder.log").string()},
+                                     {"full disk", (game.GameFolder() / "full" / "x.log").string()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Logger::SetFile(c.path);
@@ -141,6 +141,7 @@ TEST_F(LogTest, EveryFailureSetsTheErrorFlag) {
         EXPECT_TRUE(Logger::HasError());
     }
     EXPECT_FALSE(std::filesystem::exists(game.GameFolder() / "missing"));
+    EXPECT_EQ(std::filesystem::file_size(game.GameFolder() / "full" / "x.log"), 0u);
 
     // Back on a usable file, lines are written and nothing more is reported.
     Logger::SetFile((game.GameFolder() / "test.log").string());
