@@ -21,6 +21,7 @@
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/pack_xml.h"
 
 namespace {
 
@@ -450,6 +451,49 @@ TEST_F(Autoload, TheMarksFileIsReadAtItsCapsAndRefusedOnePast) {
             EXPECT_TRUE(Posted().empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A modder's pack of three car definitions: a mark names the Item it applies, and the Item named
+// is the one applied, in this run and the next, however far down the file it is.
+TEST_F(Autoload, AMarkOfAPackAppliesTheItemItNamesNotTheFilesFirst) {
+    const auto entry = [](const std::string& name, const std::string& mass) {
+        return ::Test::PackEntry(name, "", "fMass", "  <fMass value=\"" + mass + "\" />");
+    };
+    ::Test::WriteFile(Library() / "first.meta", ::Test::PackXml({entry("ONE", "1111.0"), entry("TWO", "2222.0")}));
+    ::Test::WriteFile(Library() / "second.meta",
+                      ::Test::PackXml({entry("ALPHA", "4444.0"), entry("BETA", "5555.0"), entry("GAMMA", "6666.0")}));
+    const std::uint32_t corsair = Model("corsair");
+    ::Test::WriteFile(MarksFile(),
+                      nlohmann::json{{"marks", {{{"model", corsair}, {"file", "first.meta"}, {"item", "TWO"}}}}}.dump());
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TWO handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
+
+    // Marked in the load menu on the other pack's third row: the mark moves there, and names it.
+    LoadMenuOn("second.meta");
+    const auto& library = HandlingLibrary();
+    std::size_t ownCount = 0;
+    const std::vector<std::size_t> rows =
+        LoadMenuRows(library, "", GetHandlingPtr(g.Vehicle())->handlingName, ownCount);
+    const auto gamma = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) { return library[i].Name == "GAMMA"; });
+    ASSERT_NE(gamma, rows.end());
+    g.Highlight(static_cast<int>(gamma - rows.begin()) + 2);
+    Space();
+    EXPECT_EQ(LastPosted(), "Applied GAMMA handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
+    const nlohmann::json marks = Marks();
+    ASSERT_EQ(marks.at("marks").size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0].at("model").get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][0].at("file"), "second.meta");
+    EXPECT_EQ(marks["marks"][0].at("item"), "GAMMA");
+
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied GAMMA handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
 }
 
 }  // namespace
