@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "memory/current_handling.h"
 #include "sim/programs/files_written.h"
 #include "sim/host/session.h"
+#include "tests/editor/editor_game.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
@@ -345,6 +347,59 @@ TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
     EXPECT_TRUE(World().DeletedVehicles().empty());
     EXPECT_TRUE(OnScreen("Respawn vehicle"));
     EXPECT_FALSE(OnScreen("Unavailable"));
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's difference count follows the highlight, down the list and back up, and the vehicle
+// the player sits in: files written from the car's own definition, with none, one or two values
+// changed.
+TEST_F(HandlingFiles, TheDifferenceCountFollowsTheHighlightAndTheVehicle) {
+    Sim::HandlingDef def = World().FleetModelOf(World().ModelHash(car_))->handling;
+    const Sim::CarDef car = def.subs.at(0).car;
+    def.name = "SAME";
+    ::Test::WriteFile(Library() / "same.xml", GetSet::FileFor(def, car));
+    def.name = "ONE";
+    def.mass += 100.0f;
+    ::Test::WriteFile(Library() / "one.xml", GetSet::FileFor(def, car));
+    def.name = "TWO";
+    def.brakeForce += 0.25f;
+    ::Test::WriteFile(Library() / "two.xml", GetSet::FileFor(def, car));
+    const std::map<std::string, std::string> expected = {
+        {"SAME", "Differs from this vehicle in 0 fields"},
+        {"ONE", "Differs from this vehicle in 1 field"},
+        {"TWO", "Differs from this vehicle in 2 fields"},
+    };
+    const auto highlighted = [&] { return EditorTest::EditorGame::HighlightedText(Session().LastRecord()); };
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    std::vector<std::string> order;
+    for (int step = 0; step < 3; ++step) {
+        Tap(kDown);
+        order.push_back(highlighted());
+        SCOPED_TRACE(order.back());
+        ASSERT_EQ(expected.count(order.back()), 1u);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order.back())));
+    }
+    for (int step = 1; step >= 0; --step) {
+        Tap(kUp);
+        ASSERT_EQ(highlighted(), order[static_cast<std::size_t>(step)]);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order[static_cast<std::size_t>(step)])))
+            << "back up on " << order[static_cast<std::size_t>(step)];
+    }
+
+    // Another vehicle, with the menu open: the row is measured against it, then against the car
+    // again once the player is back in it.
+    const std::string row = highlighted();
+    World().PutPlayerIn(World().VehicleOfModel("kestrel"));
+    Run(3);
+    EXPECT_FALSE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+    World().PutPlayerIn(car_);
+    Run(3);
+    EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
 }
 
 }  // namespace
