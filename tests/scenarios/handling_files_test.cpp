@@ -1,5 +1,6 @@
 // The main menu's save, the load menu and the respawn, as the player reaches them: keys pressed
 // in the simulated game, answers typed on its on-screen keyboard.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -400,6 +401,41 @@ TEST_F(HandlingFiles, TheDifferenceCountFollowsTheHighlightAndTheVehicle) {
     World().PutPlayerIn(car_);
     Run(3);
     EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+}
+
+}  // namespace
+
+namespace {
+
+// A list longer than a page shows a window of ten rows that ends at the highlight once it passes
+// the first page: every row of the window carries its own entry's name, the last one included,
+// and no other entry is drawn.
+TEST_F(HandlingFiles, TheLoadMenusWindowShowsItsTenRowsToTheLastOne) {
+    for (int i = 0; i < 25; ++i) {
+        ::Test::WriteFile(Library() / fmt::format("f{:02}.xml", i), ::Test::HandlingXml(fmt::format("ROW{:02}", i)));
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    const auto& library = HandlingLibrary();
+    ASSERT_EQ(library.size(), 25u);
+    // Option 1 is "Search"; option n is the library's entry n - 2, as none is the car's own.
+    for (const int highlight : {1, 10, 11, 17, 26}) {
+        SCOPED_TRACE(highlight);
+        GetMenu().currentOption = highlight;
+        Run(2);
+        const int first = highlight <= 10 ? 1 : highlight - 9;
+        std::vector<std::string> expected;
+        for (int option = first; option < first + 10; ++option) {
+            expected.push_back(option == 1 ? "Search" : library[static_cast<std::size_t>(option - 2)].Name);
+        }
+        std::vector<std::string> drawn;
+        for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+            if (t->text == "Search" || (t->text.starts_with("ROW") && t->text.size() == 5)) {
+                drawn.push_back(t->text);
+            }
+        }
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 }  // namespace
