@@ -77,8 +77,8 @@ bool WaitForDownloads() {
 }
 
 const char* const kDownloadsHung =
-    "the info downloads begun in the first frame did not finish within a minute of real time "
-    "(the loopback server answers at once), so the frames after it would not see them installed";
+    "the info downloads did not finish within a minute of real time, though the loopback server "
+    "answers at once and a download gives up within seconds: no later frame would install them";
 
 }  // namespace
 
