@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
 #include "tests/files/file_fixture.h"
+#include "tests/support/failing_writes.h"
 
 namespace FilesTest {
 namespace {
@@ -217,14 +219,17 @@ TEST_F(WriterTest, UnwritablePathFailsWithTheLibrarysError) {
     EXPECT_TRUE(LogLines(LogLevel::Debug, "[Write] Finished writing [x.xml]").empty());
 }
 
+// Room runs out partway (a file-size limit, so that it holds for root too and touches no device):
+// the write is a failure and leaves no file.
 TEST_F(WriterTest, FullDiskIsAFailure) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
     CHandlingDataItem item;
     item.Name = "FULL";
-    EXPECT_FALSE(WriteHandlingFile(item, "/dev/full"));
-    EXPECT_EQ(LogLines(LogLevel::Error, "[Write] Can't load file [/dev/full]").size(), 1u);
+    item.CarItems.resize(40);
+    const std::string path = (Folder() / "full.xml").string();
+    const int written = ::Test::RunUnderFileSizeLimit(4096, [&] { return WriteHandlingFile(item, path) ? 1 : 0; });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Write] Can't load file [" + path + "]").size(), 1u);
+    EXPECT_EQ(::Test::FilesIn(Folder()), std::set<std::string>{"test.log"});
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ protected:
     ToolResult Tool(const std::vector<std::string>& args) const {
         std::string command = "'" + std::string(VARN_BIN_DIR) + "/varnwright-handling'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' </dev/null";
+        ::Test::WriteFile(folder_ / "in", "");
+        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' <'" +
+                   (folder_ / "in").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
                 ::Test::ReadFile(folder_ / "err")};
@@ -108,6 +110,46 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
     EXPECT_EQ(rewrite.out, pack + " -> " + out + " (handling MOTO, item 2 of 3)\n");
     EXPECT_EQ(Tool({"diff", out, "--item", "MOTO", pack}).exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs of files alike but for one known place: the diff names that place alone, and nothing for
+// two files that store the same values.
+TEST_F(PackToolTest, DiffFindsTheOnePlaceTwoFilesDiffer) {
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* left;
+        const char* right;
+        const char* line;  // empty: no difference
+    };
+    const Case cases[] = {
+        {"a vector's z alone", "vecCentreOfMassOffset", R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.3" />)",
+         R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.4" />)",
+         "vecCentreOfMassOffset: 0.100000, 0.200000, 0.300000 -> 0.100000, 0.200000, 0.400000\n"},
+        {"a vector's x alone", "vecInertiaMultiplier", R"(  <vecInertiaMultiplier x="1" y="1" z="1" />)",
+         R"(  <vecInertiaMultiplier x="2" y="1" z="1" />)",
+         "vecInertiaMultiplier: 1.000000, 1.000000, 1.000000 -> 2.000000, 1.000000, 1.000000\n"},
+        {"one part in 100,000 of a large value", "fMass", R"(  <fMass value="2000" />)",
+         R"(  <fMass value="2000.02" />)", "fMass: 2000.000000 -> 2000.020020\n"},
+        {"one part in 100,000 of a small value", "fBrakeForce", R"(  <fBrakeForce value="0.5" />)",
+         R"(  <fBrakeForce value="0.500005" />)", "fBrakeForce: 0.500000 -> 0.500005\n"},
+        {"the same value written two ways", "fMass", R"(  <fMass value="1500" />)",
+         R"(  <fMass value="1.5e3" />)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string left = Put("left.xml", ::Test::HandlingXml("LEFT", "", c.field, c.left));
+        const std::string right = Put("right.xml", ::Test::HandlingXml("RIGHT", "", c.field, c.right));
+        const ToolResult result = Tool({"diff", left, right});
+        EXPECT_EQ(result.exitCode, *c.line == '\0' ? 0 : 1) << result.err;
+        EXPECT_EQ(result.out, c.line);
+        const ToolResult back = Tool({"diff", right, left});
+        EXPECT_EQ(back.exitCode, *c.line == '\0' ? 0 : 1) << "either way round";
+    }
 }
 
 }  // namespace

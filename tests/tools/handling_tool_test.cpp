@@ -73,7 +73,9 @@ protected:
         for (const std::string& arg : args) {
             command += " " + ShellQuote(arg);
         }
-        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
+        const fs::path in = folder_ / "stdin.txt";
+        ::Test::WriteFile(in, "");
+        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " <" + ShellQuote(in.string());
         const int status = std::system(command.c_str());
         ToolRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
