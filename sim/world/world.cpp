@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace Sim {
 
@@ -240,7 +241,8 @@ std::uint32_t World::ModelHash(std::int32_t entity) const {
 const char* World::DisplayNameLabel(std::uint32_t modelHash) const {
     for (const FleetModel& m : Fleet()) {
         if (GameHash(m.name) == modelHash) {
-            return m.label.c_str();
+            const auto set = displayNames_.find(m.name);
+            return set != displayNames_.end() ? set->second.label.c_str() : m.label.c_str();
         }
     }
     return "CARNOTFOUND";
@@ -251,6 +253,11 @@ const char* World::LabelText(const char* label) const {
     static constexpr std::pair<const char*, const char*> kInterface[] = {
         {"HUD_INPUT2", "Select"}, {"HUD_INPUT3", "Back"}, {"FMMC_KEY_TIP8", "Enter text"}};
     if (label != nullptr) {
+        for (const auto& [model, name] : displayNames_) {
+            if (name.label == label) {
+                return name.text ? name.text->c_str() : "NULL";
+            }
+        }
         for (const FleetModel& m : Fleet()) {
             if (m.label == label) {
                 return m.displayName.c_str();
@@ -263,6 +270,10 @@ const char* World::LabelText(const char* label) const {
         }
     }
     return "NULL";
+}
+
+void World::SetDisplayName(const std::string& model, const std::string& label, std::optional<std::string> text) {
+    displayNames_[model] = {label, std::move(text)};
 }
 
 std::uint8_t* World::VehicleHandling(std::int32_t vehicle) const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
     const char* DisplayNameLabel(std::uint32_t modelHash) const;
     // The label's text, or "NULL" for an unknown label.
     const char* LabelText(const char* label) const;
+    // A model as an add-on pack may bring it: its display-name label (the game answers
+    // "CARNOTFOUND" for a model it has none for), and that label's text, or none when the game's
+    // text tables hold none (the label's text is then "NULL").
+    void SetDisplayName(const std::string& model, const std::string& label, std::optional<std::string> text);
 
     // Where an entity stands: world coordinates in metres, heading in degrees (0 = north, +y,
     // counter-clockwise). Fleet vehicles are parked a few metres apart.
@@ -175,6 +180,11 @@ private:
     std::vector<std::uint8_t*> modelHandling_;  // by fleet index
     std::map<std::int32_t, std::uint8_t*> vehicleHandling_;
     std::map<std::int32_t, Replacement> replacements_;
+    struct DisplayName {
+        std::string label;
+        std::optional<std::string> text;
+    };
+    std::map<std::string, DisplayName> displayNames_;  // by model name; fleet names otherwise
     std::int32_t ped_ = 0;
     std::int32_t playerVehicle_ = 0;
     std::int32_t lastVehicle_ = 0;

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "editor/flags_editor.h"
@@ -37,7 +39,7 @@ constexpr int kLoadRow = 3, kRestoreRow = 4;
 
 class Autoload : public ::testing::Test {
 protected:
-    Autoload() : g("corsair") {}
+    explicit Autoload(bool withRebinder = false) : g("corsair", withRebinder) {}
     // The menu and the Rebinder choice outlive a game, as in a process that runs many: the tests
     // after this one find them as a fresh process has them.
     ~Autoload() override {
@@ -695,5 +697,208 @@ TEST_F(Autoload, AMarkOfAPackAppliesTheItemItNamesNotTheFilesFirst) {
     EXPECT_EQ(Posted(), std::vector<std::string>{"Applied GAMMA handling (automatic)"});
     EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
 }
+
+}  // namespace
+
+namespace {
+
+// Rebinder gives one car of a model a record of its own: the model's two records each get the
+// marked file, and each is judged by the version applied to it alone.
+class AutoloadWithRebinder : public Autoload {
+protected:
+    AutoloadWithRebinder() : Autoload(true) {}
+};
+
+TEST_F(AutoloadWithRebinder, EachRecordOfAMarkedModelGetsTheFileAndItsOwnVersions) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::int32_t first = g.Vehicle();
+    const std::int32_t second = g.World().Spawn("corsair");
+    g.World().ReplaceHandling(second);
+    ASSERT_NE(g.World().VehicleHandling(second), g.World().VehicleHandling(first));
+    const float secondStock = Mass(second);
+    ASSERT_NE(secondStock, Mass(first));
+
+    LoadMenuOn("tune.xml");
+    Space();
+    CloseMenu();
+    EXPECT_EQ(Mass(first), 1234.0f);
+    EXPECT_EQ(Mass(second), secondStock) << "not sat in yet";
+    g.World().PutPlayerIn(second);
+    g.Frames(3);
+    EXPECT_EQ(Mass(second), 1234.0f);
+    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(CountApplied("TUNE"), 2u);
+    for (const std::int32_t vehicle : {first, second, first}) {
+        g.World().PutPlayerIn(vehicle);
+        g.Frames(3);
+    }
+    EXPECT_EQ(CountApplied("TUNE"), 2u) << "each record holds the version it was given";
+
+    // A new version, found while the player sits in the first: that record gets it now, the
+    // other when the player sits in it, each once.
+    WriteTune("tune.xml", "TUNE", "1500.0");
+    MainMenu();
+    g.Frames(2);
+    CloseMenu();
+    EXPECT_EQ(Mass(first), 1500.0f);
+    EXPECT_EQ(Mass(second), 1234.0f);
+    EXPECT_EQ(CountApplied("TUNE"), 3u);
+    for (const std::int32_t vehicle : {second, first, second}) {
+        g.World().PutPlayerIn(vehicle);
+        g.Frames(3);
+    }
+    EXPECT_EQ(Mass(second), 1500.0f);
+    EXPECT_EQ(CountApplied("TUNE"), 4u);
+
+    // Another file chosen by hand in one car stays there, since the mark's version is that
+    // record's already; the other record is left as it is.
+    WriteTune("old.xml", "OLD", "999.0");
+    LoadMenuOn("old.xml");
+    g.Tap(kSelect);
+    ASSERT_EQ(LastPosted(), "Applied OLD handling");
+    CloseMenu();
+    g.Frames(3);
+    EXPECT_EQ(Mass(second), 999.0f) << "a file chosen by hand stays until the mark's file changes";
+    g.World().PutPlayerIn(first);
+    g.Frames(3);
+    EXPECT_EQ(Mass(first), 1500.0f);
+    EXPECT_EQ(CountApplied("TUNE"), 4u);
+}
+
+// A marked file that goes away, comes back and goes away again: each loss is told once (the
+// feed and a WARNING line), the load menu lists the mark as missing meanwhile, and a file that
+// comes back is applied unless the car holds that very version already.
+TEST_F(Autoload, AMarkedFileLostFoundAndLostAgainIsToldAtEachLoss) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    WriteTune("other.xml", "OTHER", "777.0");
+    LoadMenuOn("tune.xml");
+    Space();
+    CloseMenu();
+    ASSERT_EQ(Mass(g.Vehicle()), 1234.0f);
+    const std::string missing = "Couldn't apply tune.xml (TUNE) automatically: the file is missing";
+    const std::string unusable = "Couldn't apply tune.xml (TUNE) automatically: the file can't be used";
+    const auto warned = [&](const char* problem) {
+        return LogWith(std::string("[WARNING] [Autoload] Handling file [tune.xml] (TUNE) marked for [Corsair GT] "
+                                   "can't be applied: ") +
+                       problem)
+            .size();
+    };
+    // Opens the menu, which reads the library again, then plays on a while, with another car in
+    // between.
+    const auto rescanAndPlay = [&] {
+        MainMenu();
+        g.Frames(5);
+        CloseMenu();
+        g.Frames(5);
+        g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+        g.Frames(3);
+        g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+        g.Frames(3);
+        MainMenu();
+        g.Frames(3);
+        CloseMenu();
+    };
+    // The load menu's rows below "Search": OTHER, then the mark that names nothing.
+    const auto missingRowShown = [&] {
+        LoadMenuOn("other.xml");
+        const Sim::FrameRecord& row = g.Highlight(3);
+        const bool shown = EditorGame::HighlightedText(row) == "TUNE (auto, missing)";
+        CloseMenu();
+        return shown;
+    };
+
+    fs::remove(Library() / "tune.xml");
+    rescanAndPlay();
+    EXPECT_EQ(CountPosted(missing), 1u);
+    EXPECT_EQ(warned("the file is missing"), 1u);
+    EXPECT_TRUE(missingRowShown());
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f) << "what was applied stays";
+
+    // Back, as a modder saves it anew: applied.
+    WriteTune("tune.xml", "TUNE", "1500.0");
+    rescanAndPlay();
+    EXPECT_EQ(Mass(g.Vehicle()), 1500.0f);
+    EXPECT_EQ(CountApplied("TUNE"), 2u);
+    EXPECT_FALSE(missingRowShown());
+
+    // Lost again, broken this time: told again, with the new reason.
+    ::Test::WriteFile(Library() / "tune.xml", "<Item type=\"CHandlingData\"><handlingName>");
+    rescanAndPlay();
+    EXPECT_EQ(CountPosted(unusable), 1u);
+    EXPECT_EQ(warned("the file can't be used"), 1u);
+    EXPECT_TRUE(missingRowShown());
+
+    // Back as the car holds it: nothing to apply, nothing said; gone once more, told once more.
+    WriteTune("tune.xml", "TUNE", "1500.0");
+    rescanAndPlay();
+    EXPECT_EQ(CountApplied("TUNE"), 2u);
+    EXPECT_EQ(CountPosted(unusable), 1u);
+    EXPECT_EQ(CountPosted(missing), 1u);
+    fs::remove(Library() / "tune.xml");
+    rescanAndPlay();
+    EXPECT_EQ(CountPosted(missing), 2u);
+    EXPECT_EQ(warned("the file is missing"), 2u);
+    EXPECT_EQ(CountPosted(unusable), 1u);
+    EXPECT_EQ(Mass(g.Vehicle()), 1500.0f);
+    EXPECT_EQ(Marks()["marks"].size(), 1u) << "the mark stays through it all";
+}
+
+// Models as add-on packs bring them, without a name the game can show: the marks' texts name the
+// model by its hash, never by the game's placeholder or by nothing, and the mark still applies.
+struct Nameless {
+    const char* name;
+    const char* label;
+    std::optional<std::string> text;
+};
+
+class NamelessModel : public Autoload, public ::testing::WithParamInterface<Nameless> {
+protected:
+    void Unname() { g.World().SetDisplayName("corsair", GetParam().label, GetParam().text); }
+};
+
+TEST_P(NamelessModel, IsNamedByItsHashInTheMarksTextsAndStillGetsItsFile) {
+    Unname();
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string model = fmt::format("{:08X}", Model("corsair"));
+    LoadMenuOn("tune.xml");
+    const Sim::FrameRecord& marked = Space();
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE", model));
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    EXPECT_TRUE(EditorGame::Shows(marked, "Applied automatically to: " + model));
+    EXPECT_EQ(LogWith("[Autoload] Applied [tune.xml] to [" + model + "]").size(), 1u);
+
+    // The next run applies it, and a mark that names nothing says which model it is for.
+    nlohmann::json marks = Marks();
+    marks["marks"].push_back({{"model", Model("kestrel")}, {"file", "gone.xml"}, {"item", "GONE"}});
+    ::Test::WriteFile(MarksFile(), marks.dump());
+    g.game.NewSession();
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    Unname();
+    g.World().SetDisplayName("kestrel", GetParam().label == std::string("CORSAIR") ? "KESTREL" : GetParam().label,
+                             GetParam().text);
+    g.game.Start(1);
+    ASSERT_FALSE(g.Session().Failed()) << g.Session().Error();
+    g.Frames(3);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
+    g.Frames(3);
+    EXPECT_EQ(LastPosted(), "Couldn't apply gone.xml (GONE) automatically: the file is missing");
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] (GONE) marked for [" +
+                      fmt::format("{:08X}", Model("kestrel")) + "] can't be applied: the file is missing")
+                  .size(),
+              1u);
+
+    g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every " + model);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, NamelessModel,
+                         ::testing::Values(Nameless{"NoTextForItsLabel", "CORSAIR", std::nullopt},
+                                           Nameless{"NoLabel", "CARNOTFOUND", std::nullopt},
+                                           Nameless{"AnEmptyText", "CORSAIR", std::string()}),
+                         [](const ::testing::TestParamInfo<Nameless>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -675,3 +675,58 @@ TEST_F(HandlingFiles, TheLoadMenusWindowShowsItsTenRowsToTheLastOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packs in which the car's own definitions sit after others, under names in several cases (the
+// game's handling-name hash ignores case): the list starts with the car's own, each read from its
+// drawn row and the overview's file line, in name, file and place order, then the others in
+// name order; choosing a row applies the definition its row names.
+TEST_F(HandlingFiles, TheCarsOwnRowsComeFirstWhereverTheyStandInTheLibrary) {
+    const auto entry = [](const std::string& name, const std::string& mass) {
+        return ::Test::PackEntry(name, "", "fMass", "  <fMass value=\"" + mass + "\" />");
+    };
+    ::Test::WriteFile(Library() / "alpha pack.meta",
+                      ::Test::PackXml({entry("ADDER", "1001.0"), entry("CORSAIR", "1002.0"), entry("ZEBRA", "1003.0")}));
+    ::Test::WriteFile(Library() / "Beta.meta",
+                      ::Test::PackXml({entry("BANSHEE", "2001.0"), entry("corsair", "2002.0"), entry("CORSAIR", "2003.0")}));
+    ::Test::WriteFile(Library() / "zz.meta", ::Test::PackXml({entry("YANKEE", "3001.0"), entry("Corsair", "3002.0")}));
+    ToggleMenu();
+    Choose(kLoadOption);
+    struct Row {
+        const char* name;
+        bool own;
+        const char* file;
+        float mass;
+    };
+    const Row rows[] = {
+        {"CORSAIR", true, "File: alpha pack.meta (item 2 of 3)", 1002.0f},
+        {"corsair", true, "File: Beta.meta (item 2 of 3)", 2002.0f},
+        {"CORSAIR", true, "File: Beta.meta (item 3 of 3)", 2003.0f},
+        {"Corsair", true, "File: zz.meta (item 2 of 2)", 3002.0f},
+        {"ADDER", false, "File: alpha pack.meta (item 1 of 3)", 1001.0f},
+        {"BANSHEE", false, "File: Beta.meta (item 1 of 3)", 2001.0f},
+        {"YANKEE", false, "File: zz.meta (item 1 of 2)", 3001.0f},
+        {"ZEBRA", false, "File: alpha pack.meta (item 3 of 3)", 1003.0f},
+    };
+    // Down from "Search", row by row, as the player goes.
+    ASSERT_EQ(GetMenu().currentOption, 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        Tap(kDown);
+        EXPECT_EQ(EditorTest::EditorGame::HighlightedText(Session().LastRecord()),
+                  std::string(row.name) + (row.own ? " (this vehicle)" : ""));
+        EXPECT_TRUE(OnScreen(row.file));
+    }
+    Tap(kDown);
+    EXPECT_EQ(GetMenu().currentOption, 1) << "no row after the last";
+
+    for (const int pick : {3, 1, 6}) {
+        SCOPED_TRACE(rows[pick].file);
+        Choose(pick + 2);
+        EXPECT_EQ(Posted().back(), "Applied " + std::string(rows[pick].name) + " handling");
+        EXPECT_EQ(StoredMass(car_), rows[pick].mass);
+    }
+}
+
+}  // namespace
