@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -849,6 +850,7 @@ struct Nameless {
     const char* name;
     const char* label;
     std::optional<std::string> text;
+    friend void PrintTo(const Nameless& nameless, std::ostream* out) { *out << nameless.name; }
 };
 
 class NamelessModel : public Autoload, public ::testing::WithParamInterface<Nameless> {

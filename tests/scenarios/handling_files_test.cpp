@@ -729,4 +729,29 @@ TEST_F(HandlingFiles, TheCarsOwnRowsComeFirstWhereverTheyStandInTheLibrary) {
     }
 }
 
+// A pack of many variants under the car's own name, with others of one other name between them:
+// the rows keep the file's order within each name, read from the overview's file line.
+TEST_F(HandlingFiles, ManyDefinitionsOfOneNameInOnePackKeepTheirPlacesInTheList) {
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 24; ++i) {
+        entries.push_back(::Test::PackEntry(i % 3 == 0 ? "VARIANT" : (i % 2 == 0 ? "corsair" : "CORSAIR")));
+    }
+    ::Test::WriteFile(Library() / "variants.meta", ::Test::PackXml(entries));
+    ToggleMenu();
+    Choose(kLoadOption);
+    std::vector<int> expected;
+    for (const bool own : {true, false}) {
+        for (int i = 1; i <= 24; ++i) {
+            if ((i % 3 != 0) == own) {
+                expected.push_back(i);
+            }
+        }
+    }
+    for (const int place : expected) {
+        SCOPED_TRACE(place);
+        Tap(kDown);
+        EXPECT_TRUE(OnScreen(fmt::format("File: variants.meta (item {} of 24)", place)));
+    }
+}
+
 }  // namespace
