@@ -727,6 +727,27 @@ TEST_F(HandlingFiles, TheCarsOwnRowsComeFirstWhereverTheyStandInTheLibrary) {
         EXPECT_EQ(Posted().back(), "Applied " + std::string(rows[pick].name) + " handling");
         EXPECT_EQ(StoredMass(car_), rows[pick].mass);
     }
+
+    // Marked with space on the third of the car's rows: that row alone says so, and the next
+    // start of the game applies what it names.
+    for (int i = 0; i < 30 && GetMenu().currentOption != 4; ++i) {
+        Tap(kDown);
+    }
+    Tap(0x20);
+    EXPECT_EQ(Posted().back(), "CORSAIR will be applied to every Corsair GT\nApplied CORSAIR handling (automatic)");
+    EXPECT_EQ(StoredMass(car_), 2003.0f);
+    for (const int option : {2, 4}) {
+        GetMenu().currentOption = option;
+        Run(2);
+        EXPECT_EQ(EditorTest::EditorGame::HighlightedText(Session().LastRecord()),
+                  option == 4 ? "CORSAIR (this vehicle) (auto)" : "CORSAIR (this vehicle)");
+    }
+    ToggleMenu();
+    game_.NewSession();
+    World().PutPlayerIn(World().VehicleOfModel("corsair"));
+    game_.Start(5);
+    Run(5);
+    EXPECT_EQ(StoredMass(World().PlayerVehicle()), 2003.0f);
 }
 
 // A pack of many variants under the car's own name, with others of one other name between them:
