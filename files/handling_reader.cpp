@@ -116,7 +116,11 @@ public:
 
     void Float(const char* name, float& out, bool required) {
         out = 0.0f;
-        if (const auto value = FloatAttribute(Element(name), "value")) {
+        const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
+        if (const auto value = FloatAttribute(element, "value")) {
             out = *value;
             LogValue(name, *value);
         } else if (required) {
@@ -126,6 +130,10 @@ public:
 
     void Vector(const char* name, VARN::CVector3& out, bool required) {
         const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            out.x = out.y = out.z = 0.0f;
+            return;
+        }
         const auto x = FloatAttribute(element, "x");
         const auto y = FloatAttribute(element, "y");
         const auto z = FloatAttribute(element, "z");
@@ -143,7 +151,11 @@ public:
 
     void Int(const char* name, std::int32_t& out, bool required) {
         out = 0;
-        const char* text = Attribute(Element(name), "value");
+        const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
+        const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt) {
             out = *value;
             LogValue(name, *value);
@@ -154,7 +166,11 @@ public:
 
     void Gears(const char* name, std::uint8_t& out, bool required) {
         out = 0;
-        const char* text = Attribute(Element(name), "value");
+        const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
+        const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseUnsigned(text) : std::nullopt) {
             out = static_cast<std::uint8_t>(*value & 0xFF);
             LogValue(name, *value);
@@ -165,6 +181,9 @@ public:
 
     void Flags(const char* name, std::uint32_t& out, bool required) {
         out = 0;
+        if (NotHeld(Element(name))) {
+            return;
+        }
         const std::string_view text = Text(name, required);
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
@@ -180,6 +199,10 @@ public:
     }
 
     void ClassName(const char* name, std::uint32_t& out, bool required) {
+        if (NotHeld(Element(name))) {
+            out = 0;
+            return;
+        }
         const std::string_view text = Text(name, required);
         out = Joaat(text);
         if (Logger::Enabled(LogLevel::Debug)) {
@@ -187,7 +210,10 @@ public:
         }
     }
 
+    // The type names the record rather than tuning it: without it the record fits no vehicle's,
+    // so a missing one stays an error.
     void TypeName(const char* name, std::int32_t& out) {
+        ++index_;
         const std::string_view text = Text(name, false);
         if (const auto type = VARN::HandlingTypeFromName(text)) {
             out = *type;
@@ -211,6 +237,17 @@ public:
     }
 
 private:
+    // Whether a field's element is missing from a record whose missing fields are tracked; the
+    // vehicle keeps its own value for those, so they are neither read nor reported.
+    bool NotHeld(const XMLElement* element) {
+        const std::size_t index = index_++;
+        if (element != nullptr || absent_ == nullptr) {
+            return false;
+        }
+        *absent_ |= std::uint64_t{1} << index;
+        return true;
+    }
+
     const XMLElement* Element(const char* name) const {
         return children_.Find(name);
     }
@@ -262,9 +299,16 @@ private:
 public:
     // Collects the names of required fields that could not be read from here on.
     void CollectUnread(std::vector<std::string>* names) { unread_ = names; }
+    // Marks the fields the record does not hold in `absent`, one bit per field in visiting order.
+    void TrackAbsent(std::uint64_t* absent) {
+        absent_ = absent;
+        index_ = 0;
+    }
 
 private:
     std::vector<std::string>* unread_ = nullptr;
+    std::uint64_t* absent_ = nullptr;
+    std::size_t index_ = 0;
 
     ChildIndex children_;
     const XMLDocument& document_;
@@ -285,6 +329,7 @@ void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vect
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
+    reader.TrackAbsent(&sub.Absent);
     HandlingFields::VisitSub(sub, reader);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
         if (const XMLElement* advanced = entry.FirstChildElement("AdvancedData")) {
@@ -464,10 +509,16 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
     }
 
     mainReader.CollectUnread(&item.UnreadFields);
+    mainReader.TrackAbsent(&item.Absent);
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
     if (const XMLElement* sub = root.FirstChildElement("SubHandlingData")) {
         ReadSubHandling(*sub, item, document, fileName);
+    }
+    if (!HandlingFields::SetsEveryField(item)) {
+        const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+        LogFormatted(LogLevel::Info, FMT_COMPILE("[Parse] [{}] Sets {} of {} fields: the vehicle keeps its own for the other {}"),
+                     fileName, tally.set, tally.total, tally.total - tally.set);
     }
     LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Finished parsing [{}]"), fileName);
     return item;

@@ -5,11 +5,12 @@
 namespace VARN {
 
 CCarHandlingDataItem::CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept
-    : CCarHandlingData(other), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
+    : CCarHandlingData(other), Absent(other.Absent), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
 
 CCarHandlingDataItem& CCarHandlingDataItem::operator=(CCarHandlingDataItem&& other) noexcept {
     if (this != &other) {
         CCarHandlingData::operator=(other);
+        Absent = other.Absent;
         AdvancedDataItems = std::exchange(other.AdvancedDataItems, {});
     }
     return *this;
@@ -33,6 +34,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     FileName = std::exchange(other.FileName, {});
     Description = std::exchange(other.Description, {});
     UnreadFields = std::exchange(other.UnreadFields, {});
+    Absent = std::exchange(other.Absent, 0);
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});
     SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});

@@ -21,8 +21,9 @@
 VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 
 // Converts the item to the game's stored form and writes it over the vehicle's record and its
-// existing sub-handling records, then moves the live vehicle's centre of mass to match. The
-// item's UnreadFields keep the values the vehicle has. Without a handling record nothing is
+// existing sub-handling records, then moves the live vehicle's centre of mass to match. Only
+// the fields the item holds are written: those its file did not hold (its Absent words) and its
+// UnreadFields keep the values the vehicle has, with the words derived from them. Without a handling record nothing is
 // written (an error line says so) and the result is false. The record's original values are
 // kept first (KeepOriginalHandling).
 bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
@@ -32,7 +33,8 @@ bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
 // The snapshot of one game record; `tag` names the record in log lines.
 VARN::CHandlingDataItem ReadHandlingRecord(const VARN::CHandlingData& record, const std::string& tag);
 
-// Writes the item over one game record and its sub-handling records. Does not touch the live
+// Writes the item over one game record and its sub-handling records, the fields it holds alone,
+// as SetHandling does. Does not touch the live
 // vehicle: SetHandling pushes the centre of mass afterwards.
 void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item);
 
