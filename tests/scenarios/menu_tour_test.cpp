@@ -104,11 +104,11 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_NE(record(7).FindText("Edit Handling"), nullptr);
     EXPECT_EQ(highlighted(7), "fMass");
     ASSERT_FALSE(record(7).worldLines.empty());
-    EXPECT_EQ(highlighted(8), "vecCentreOfMassOffset.z");
+    EXPECT_EQ(highlighted(8), "vecCentreOfMassOffset.z *") << "marked as changed";
     // The cross's fore-and-aft line is the thirteenth line drawn; it lies at the centre of mass.
     ASSERT_GE(record(8).worldLines.size(), 13u);
     EXPECT_NEAR(record(8).worldLines[12].z1 - record(7).worldLines[12].z1, 0.6f, 1e-3f);
-    EXPECT_NE(record(9).FindText("strDamageFlags: 1"), nullptr);
+    EXPECT_NE(record(9).FindText("strDamageFlags: 1 *"), nullptr);
     EXPECT_NE(record(9).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
     EXPECT_NE(record(9).FindText("Flags"), nullptr);
     EXPECT_NE(record(10).FindText("CCarHandlingData"), nullptr);

@@ -341,7 +341,10 @@ TEST_F(ToolTest, FileTextCannotCrashTheToolOrInventProblems) {
 // touched, and nothing partial is left.
 std::string BigDefinition(const std::string& name) {
     std::string cars;
-    for (int i = 0; i < 30; ++i) cars += "    <Item type=\"CCarHandlingData\"><fToeFront value=\"0.1\"/></Item>\n";
+    for (int i = 0; i < 30; ++i) {
+        cars += "    <Item type=\"CCarHandlingData\"><fToeFront value=\"0.1\"/><fToeRear value=\"0.2\"/>"
+                "<fCamberFront value=\"0.3\"/><fCamberRear value=\"0.4\"/><fCastor value=\"0.5\"/></Item>\n";
+    }
     return ::Test::HandlingXml(name, "  <SubHandlingData>\n" + cars + "  </SubHandlingData>\n");
 }
 
