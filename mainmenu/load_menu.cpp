@@ -10,7 +10,9 @@
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
+#include "files/handling_fields.h"
 #include "memory/handling_access.h"
+#include "memory/handling_changes.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/joaat.h"
@@ -65,6 +67,7 @@ struct LoadMenuState {
     std::size_t differingEntry = 0;
     std::int32_t differingVehicle = 0;
     const void* differingRecord = nullptr;
+    std::uint64_t differingValues = 0;  // the record's values it was counted against
 };
 
 LoadMenuState& State() {
@@ -78,13 +81,17 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
     if (record == nullptr) {
         return std::nullopt;
     }
+    // Edits, a restore, a put-back and the automatic apply all change the record under the menu.
+    const std::uint64_t values = HandlingValuesFingerprint(*record);
     if (state.differingGeneration != HandlingLibraryGeneration() || state.differingEntry != entry ||
-        state.differingVehicle != vehicle || state.differingRecord != record || !state.differing) {
+        state.differingVehicle != vehicle || state.differingRecord != record || !state.differing ||
+        state.differingValues != values) {
         state.differing = HandlingDiff::CountDifferences(HandlingLibrary()[entry], GetHandling(vehicle));
         state.differingGeneration = HandlingLibraryGeneration();
         state.differingEntry = entry;
         state.differingVehicle = vehicle;
         state.differingRecord = record;
+        state.differingValues = values;
     }
     return state.differing;
 }
@@ -222,6 +229,10 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
         fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
         fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
     };
+    if (!HandlingFields::SetsEveryField(item)) {
+        const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+        lines.push_back(fmt::format("Sets {} of {} fields", tally.set, tally.total));
+    }
     if (!item.UnreadFields.empty()) {
         std::string names;
         for (const std::string& name : item.UnreadFields) {
