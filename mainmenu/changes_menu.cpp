@@ -276,10 +276,11 @@ void UpdateChangesMenu() {
         ListChanges(*record, original, changes);
     }
     if (changes.empty()) {
-        static std::string nothing;
-        nothing.assign("Nothing changed since the game loaded ");
-        nothing += name;
-        menu.Option(nothing);
+        // The whole sentence below as well: a long name leaves the row too short for it.
+        static Tessel::Details nothing(1);
+        nothing[0].assign("Nothing changed since the game loaded ");
+        nothing[0] += name;
+        menu.Option(nothing[0], nothing);
         return;
     }
     // Only the rows that can show are described.
