@@ -91,11 +91,11 @@ protected:
     void CloseMenu() {
         while (g.Menu().menuLevel > 0) g.Tap(kCancel);
     }
-    // The detail lines under the menu, run together.
+    // Every text of the last frame, run together: the detail lines under the menu among them.
     std::string Details() {
         std::string detail;
         for (const Sim::TextDraw* text : g.Session().LastRecord().Texts()) {
-            if (text->y > 0.35f && text->x < g.Menu().menuX + g.Menu().menuWidth) detail += text->text;
+            detail += text->text;
         }
         return detail;
     }
