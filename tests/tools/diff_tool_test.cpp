@@ -97,7 +97,7 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 1);
 
     EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
-    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3), 0 problems\n"));
+    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3, sets 51 of 96 fields), 0 problems\n"));
     const ToolResult missing = Tool({"check", "--item", "NOPE", pack});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.out, HasSubstr("pack.meta: unusable (no item NOPE)"));
