@@ -113,7 +113,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
         const MainField& field = MainFields()[row];
         const std::string& name = names[row];
         float& stored = FloatAt(&record, field.offset);
-        const bool changed = StoredDiffers(&record, original, field.offset, field.form == MainForm::Gears ? 1 : 4);
+        const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
         case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step, changed); break;
         case MainForm::PercentSubmerged:
@@ -227,6 +227,25 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
     return original != nullptr &&
            std::memcmp(static_cast<const std::uint8_t*>(record) + offset,
                        static_cast<const std::uint8_t*>(original) + offset, size) != 0;
+}
+
+bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
+    switch (field.form) {
+    case MainForm::Direct:
+    case MainForm::PercentSubmerged:
+    case MainForm::CentreOfMass:
+    case MainForm::Int:
+    case MainForm::Flags: return StoredDiffers(&record, original, field.offset, 4);
+    case MainForm::Gears: return StoredDiffers(&record, original, field.offset, 1);
+    default: {
+        if (original == nullptr) {
+            return false;
+        }
+        const float now = ShownValue(record, field);
+        const float was = ShownValue(*original, field);
+        return std::memcmp(&now, &was, sizeof now) != 0;
+    }
+    }
 }
 
 bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {

@@ -30,6 +30,10 @@ bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t m
 // Whether `size` bytes at `offset` of a record differ from those of its kept original; false
 // without one.
 bool StoredDiffers(const void* record, const void* original, std::uint32_t offset, std::size_t size);
+// Whether a main field differs from the original as the menus show it: a converted field by its
+// shown value, so that a word the conversion rounded differently (a file applied back) is no
+// change the player cannot see; false without an original.
+bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingData* original, const MainField& field);
 
 // The menu function of "EditMenu".
 void UpdateEditMenu();

@@ -383,6 +383,18 @@ inline bool SetsEveryField(const VARN::CHandlingDataItem& item) {
     return every;
 }
 
+// Whether the item holds the main field `name` (every item holds one of a name it has not).
+inline bool HoldsMainField(const VARN::CHandlingDataItem& item, std::string_view name) {
+    bool held = true;
+    ForEachMainField(static_cast<const VARN::CHandlingData&>(item), [&](std::size_t index, const char* field, const auto*,
+                                                                       std::size_t) {
+        if (name == field) {
+            held = (item.Absent >> index & 1) == 0;
+        }
+    });
+    return held;
+}
+
 // The fields an item sets and those its records have: the main record's, each sub-item's and
 // three per advanced-data entry held.
 struct FieldTally {

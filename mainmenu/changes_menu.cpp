@@ -91,7 +91,7 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
     const CHandlingData& was = original.Record();
     const std::span<const MainField> fields = MainFields();
     for (std::size_t row = 0; row < fields.size(); ++row) {
-        if (Differs(&record, &was, fields[row].offset, StoredSize(fields[row]))) {
+        if (MainFieldDiffers(record, &was, fields[row])) {
             out.push_back({FieldChange::Where::Main, row, 0, 0, 0});
         }
     }

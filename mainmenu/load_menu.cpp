@@ -225,10 +225,17 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
                         : fmt::format("File: {}", item.FileName),
         // Only what the panel can show: a description of a megabyte would be copied every frame.
         fmt::format("Description: {}", std::string_view(item.Description).substr(0, Tessel::kMostShownTextBytes + 1)),
-        fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph),
-        fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
-        fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
     };
+    // A file that leaves a field out says so rather than showing a 0 it would never apply.
+    const auto held = [&](const char* field) { return HandlingFields::HoldsMainField(item, field); };
+    const auto shown = [&](const char* field, float value) {
+        return held(field) ? fmt::format("{:.2f}", value) : std::string("not set");
+    };
+    lines.push_back(held("fInitialDriveMaxFlatVel") ? fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph)
+                                                    : std::string("Top speed: not set"));
+    lines.push_back("Drive bias (front): " + shown("fDriveBiasFront", item.fDriveBiasFront));
+    lines.push_back(fmt::format("Traction: max {}, min {}", shown("fTractionCurveMax", item.fTractionCurveMax),
+                                shown("fTractionCurveMin", item.fTractionCurveMin)));
     if (!HandlingFields::SetsEveryField(item)) {
         const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
         lines.push_back(fmt::format("Sets {} of {} fields", tally.set, tally.total));
