@@ -211,6 +211,27 @@ TEST_F(Changes, TwoChangedFieldsSavedAloneSetOnlyThoseOnAnotherModel) {
               std::vector<std::size_t>{});
 }
 
+// The load menu's count follows the vehicle as it is now, and counts only what the file sets.
+TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "heavy.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>HEAVY</handlingName><fMass value=\"1500\" /></Item>");
+    const float own = Sim::Get<float>(g.Record(), 0x0C);
+    ASSERT_NE(own, 1500.0f);
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    int row = 2;
+    for (; row <= g.Menu().optionCount && EditorGame::HighlightedText(g.Highlight(row)) != "HEAVY"; ++row) {
+    }
+    ASSERT_LE(row, g.Menu().optionCount);
+    EXPECT_NE(g.Highlight(row).FindText("Differs from this vehicle in 1 field "), nullptr);
+    EXPECT_NE(g.Session().LastRecord().FindText("Sets 1 of 53 fields "), nullptr);
+    // The mass as an edit stores it, then as a restore puts it back.
+    Sim::Put<float>(g.Record(), 0x0C, 1500.0f);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
+    Sim::Put<float>(g.Record(), 0x0C, own);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
+}
+
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u);
