@@ -86,7 +86,9 @@ private:
     std::size_t index_ = 0;
 };
 
-// The main record's fields, except that the two fields older files lack are left out at zero.
+// The main record's fields, except that the two fields older files lack are left out when not a
+// number. At zero they are written: a file without them leaves the vehicle's own values there,
+// and 0 is what the vehicle saved had.
 class MainFieldWriter : public FieldWriter {
 public:
     using FieldWriter::FieldWriter;
@@ -96,7 +98,7 @@ public:
             return;
         }
         const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && (value == 0.0f || std::isnan(value))) {
+        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
             return;
         }
         PutFloat(name, value);
@@ -149,8 +151,8 @@ bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, 
 }
 
 // Finds the first value the writer would put into the file in a form the reader refuses: an
-// infinite or NaN number ("inf", "nan"). The two fields the writer leaves out at 0 or NaN are
-// left out here too.
+// infinite or NaN number ("inf", "nan"). The two fields the writer leaves out at NaN are left
+// out here too.
 // Fields an item does not hold are not written, so they are not looked at.
 class UnreadableValueFinder {
 public:
@@ -186,7 +188,7 @@ public:
     using UnreadableValueFinder::UnreadableValueFinder;
     void Float(const char* name, float value, bool required) {
         const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && (value == 0.0f || std::isnan(value))) {
+        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
             Skip();
             return;
         }
