@@ -453,7 +453,8 @@ void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
 
 // Entries are matched by position; a count that differs means the two do not describe the same
 // entries, and the game's array cannot grow from here.
-void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag) {
+void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
+                       std::vector<std::string>* skipped) {
     const std::size_t n = record.AdvancedDataCount;
     const std::size_t m = car.AdvancedDataItems.size();
     if (n != m) {
@@ -461,6 +462,10 @@ void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car
             "Skipped SubHandlingData.<CCarHandlingData>.AdvancedData, size mismatch. Vehicle has {}, handling has {}", n,
             m);
         Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] {}", tag, text));
+        if (skipped != nullptr) {
+            skipped->push_back(fmt::format("AdvancedData kept: the vehicle has {} entr{}, the file {}", n,
+                                           n == 1 ? "y" : "ies", m));
+        }
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -506,10 +511,11 @@ void WritePlainSub(CBaseSubHandlingData& sub, const std::vector<SubItem>& items)
 // The entries of a file that sets only some fields: as many as the vehicle has are its entries
 // by position, as a complete file's; fewer are matched by slot and index, the two numbers that
 // say which modification an entry tunes, and set that entry's value.
-void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag) {
+void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
+                           std::vector<std::string>* skipped) {
     const std::size_t n = record.AdvancedData != nullptr ? record.AdvancedDataCount : 0;
     if (car.AdvancedDataItems.size() == n) {
-        WriteAdvancedData(record, car, tag);
+        WriteAdvancedData(record, car, tag, skipped);
         return;
     }
     std::size_t unmatched = 0;
@@ -531,10 +537,16 @@ void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem&
                       fmt::format("[Set handling] [{}] Skipped {} of {} AdvancedData entries: the vehicle has no entry "
                                   "of their Slot and Index",
                                   tag, unmatched, car.AdvancedDataItems.size()));
+        if (skipped != nullptr) {
+            skipped->push_back(fmt::format("AdvancedData: {} of {} entr{} kept, the vehicle has none of their slot and index",
+                                           unmatched, car.AdvancedDataItems.size(),
+                                           car.AdvancedDataItems.size() == 1 ? "y" : "ies"));
+        }
     }
 }
 
-void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial) {
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial,
+                    std::vector<std::string>* skipped) {
     const std::uint32_t tag = item.handlingName;
     const std::int32_t type = GetHandlingType(&sub);
     switch (type) {
@@ -573,9 +585,9 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
             const CCarHandlingDataItem& car = item.CarItems.front();
             WriteKeepingAbsent(record, car, [&] { CopyUnconverted(record, car); });
             if (!partial) {
-                WriteAdvancedData(record, car, tag);
+                WriteAdvancedData(record, car, tag, skipped);
             } else if (!car.AdvancedDataItems.empty()) {
-                WriteSomeAdvancedData(record, car, tag);
+                WriteSomeAdvancedData(record, car, tag, skipped);
             }
         }
         break;
@@ -612,24 +624,24 @@ CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::str
 
 namespace {
 
-void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, bool partial) {
+void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, bool partial, std::vector<std::string>* skipped) {
     WriteMainRecord(record, item);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
-            WriteSubRecord(*sub, item, partial);
+            WriteSubRecord(*sub, item, partial, skipped);
         }
     }
 }
 
-void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item);
+void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped);
 
 }  // namespace
 
-void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item) {
+void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     if (item.UnreadFields.empty() && HandlingFields::SetsEveryField(item)) {
-        WriteWhole(record, item, false);
+        WriteWhole(record, item, false, skipped);
     } else {
-        WriteKeepingVehicleValues(record, item);
+        WriteKeepingVehicleValues(record, item, skipped);
     }
 }
 
@@ -718,7 +730,7 @@ constexpr std::size_t kTractionCurveSpanInverse = 0x94;
 // them: those take the vehicle's own values in the item, so the derived words that depend on
 // several fields (the traction curve's span) come out of what the record will hold, and their
 // own words and companions are then put back exactly, without a conversion's rounding.
-void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item) {
+void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     CHandlingDataItem current;
     ReadMainRecord(current, record, HandlingLogTag(record.handlingName));
     CHandlingDataItem effective = item;
@@ -756,23 +768,67 @@ void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& i
     if (curveEndsKept == 2) {
         keep(kTractionCurveSpanInverse, 4);
     }
-    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item));
+    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item), skipped);
     for (const Kept& k : kept) {
         std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
     }
 }
 
+// Names each sub-handling Item of the file that found no record of its type on the vehicle: the
+// write goes record by record, so such an Item is passed over.
+void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem& item,
+                            std::vector<std::string>& skipped) {
+    bool has[HANDLING_TYPE_MAX] = {};
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        const std::int32_t type = sub != nullptr ? GetHandlingType(sub) : kNoHandlingType;
+        if (type >= 0 && type < HANDLING_TYPE_MAX) {
+            has[type] = true;
+        }
+    }
+    bool named[HANDLING_TYPE_MAX] = {};
+    const auto note = [&](bool held, std::int32_t type) {
+        if (held && !has[type] && !named[type]) {
+            named[type] = true;
+            skipped.push_back(fmt::format("{} skipped: the vehicle has none", SubHandlingClassName(type)));
+        }
+    };
+    note(!item.BikeItems.empty(), HANDLING_TYPE_BIKE);
+    for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
+        if (flying.handlingType == HANDLING_TYPE_FLYING || flying.handlingType == HANDLING_TYPE_VERTICAL_FLYING) {
+            note(true, flying.handlingType);
+        }
+    }
+    note(!item.BoatItems.empty(), HANDLING_TYPE_BOAT);
+    note(!item.SeaPlaneItems.empty(), HANDLING_TYPE_SEAPLANE);
+    note(!item.SubmarineItems.empty(), HANDLING_TYPE_SUBMARINE);
+    note(!item.TrailerItems.empty(), HANDLING_TYPE_TRAILER);
+    note(!item.CarItems.empty(), HANDLING_TYPE_CAR);
+    note(!item.SpecialFlightItems.empty(), HANDLING_TYPE_SPECIALFLIGHT);
+}
+
 }  // namespace
 
-bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
+bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {
         Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
         return false;
     }
     KeepOriginalHandling(*record);
-    WriteHandlingRecord(*record, item);
+    WriteHandlingRecord(*record, item, skipped);
+    if (skipped != nullptr) {
+        NoteItemsWithoutRecord(*record, item, *skipped);
+    }
     const CVector3& centre = record->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     return true;
+}
+
+std::string WithSkippedParts(std::string text, const std::vector<std::string>& skipped) {
+    for (const std::string& part : skipped) {
+        text += "; ";
+        text += part;
+    }
+    return text;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "handling/handling_item.h"
 
@@ -23,10 +24,16 @@ VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 // Converts the item to the game's stored form and writes it over the vehicle's record and its
 // existing sub-handling records, then moves the live vehicle's centre of mass to match. Only
 // the fields the item holds are written: those its file did not hold (its Absent words) and its
-// UnreadFields keep the values the vehicle has, with the words derived from them. Without a handling record nothing is
-// written (an error line says so) and the result is false. The record's original values are
-// kept first (KeepOriginalHandling).
-bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
+// UnreadFields keep the values the vehicle has, with the words derived from them. Without a
+// handling record nothing is written (an error line says so) and the result is false. The record's original values are
+// kept first (KeepOriginalHandling). A part of the item the record cannot take (advanced data
+// of another count, a sub-handling Item of a type the vehicle has no record of) is passed over
+// and, with `skipped`, named there in the player's words ("AdvancedData kept: the vehicle has 3
+// entries, the file 2", "CBoatHandlingData skipped: the vehicle has none").
+bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item, std::vector<std::string>* skipped = nullptr);
+
+// An apply's notification followed by each part it skipped: "Applied NAME handling; PART; ...".
+std::string WithSkippedParts(std::string text, const std::vector<std::string>& skipped);
 
 // ---- 2. Record-level ------------------------------------------------------------------------
 
@@ -34,9 +41,10 @@ bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
 VARN::CHandlingDataItem ReadHandlingRecord(const VARN::CHandlingData& record, const std::string& tag);
 
 // Writes the item over one game record and its sub-handling records, the fields it holds alone,
-// as SetHandling does. Does not touch the live
-// vehicle: SetHandling pushes the centre of mass afterwards.
-void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item);
+// as SetHandling does. Does not touch the live vehicle: SetHandling pushes the centre of mass
+// afterwards.
+void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item,
+                         std::vector<std::string>* skipped = nullptr);
 
 // The tag of a record's log lines: its name from the handling-name map, else its name hash as
 // eight upper-case hexadecimal digits.

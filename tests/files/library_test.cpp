@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,36 @@ TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
         ASSERT_NE(named("CHANGED"), library.end());
         EXPECT_FLOAT_EQ(named("CHANGED")->fMass, 999.0f);
         EXPECT_EQ(LogWith("[Files] Added handling [ADDED]").size(), count == 3 ? 1u : 2u);
+    }
+}
+
+// What the load menu sorts by stays while a scan keeps every file as it was, and moves when a file
+// is added, changed or removed.
+TEST_F(LibraryTest, TheContentGenerationMovesOnlyWhenWhatTheLibraryHoldsChanged) {
+    game_.Start(1);
+    for (const char* name : {"a", "b", "c"}) {
+        const fs::path file = Files() / (std::string(name) + ".xml");
+        ::Test::WriteFile(file, HandlingXml(name));
+        Age(file, std::chrono::hours(1));
+    }
+    ScanHandlingFiles();
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    const std::uint64_t first = HandlingLibraryContentGeneration();
+    ScanHandlingFiles();
+    ScanHandlingFiles();
+    EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+
+    std::uint64_t last = first;
+    const std::function<void()> changes[] = {
+        [&] { ::Test::WriteFile(Files() / "d.xml", HandlingXml("D")); },
+        [&] { fs::remove(Files() / "a.xml"); },
+        [&] { ::Test::WriteFile(Files() / "b.xml", HandlingXml("B2", "", "fMass", "  <fMass value=\"999\" />")); },
+    };
+    for (const auto& change : changes) {
+        change();
+        ScanHandlingFiles();
+        EXPECT_NE(HandlingLibraryContentGeneration(), last);
+        last = HandlingLibraryContentGeneration();
     }
 }
 

@@ -107,7 +107,7 @@ ordered_json ItemToJson(const VARN::CHandlingDataItem& item) {
     ordered_json json = ordered_json::object();
     json["Name"] = item.Name;
     json["FileName"] = item.FileName;
-    json["Description"] = item.Description;
+    json["Description"] = item.Description.str();
     if (const std::string sets = SetsText(item); !sets.empty()) {
         json["Sets"] = sets;
     }
@@ -139,7 +139,7 @@ std::string ItemListing(const VARN::CHandlingDataItem& item) {
     std::string out;
     out += fmt::format("Name         {}\nFile         {}\n", item.Name, item.FileName);
     if (!item.Description.empty()) {
-        out += fmt::format("Description  {}\n", item.Description);
+        out += fmt::format("Description  {}\n", item.Description.str());
     }
     if (const std::string sets = SetsText(item); !sets.empty()) {
         out += fmt::format("Sets         {}\n", sets.substr(5));
