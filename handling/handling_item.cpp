@@ -58,6 +58,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     Description = std::exchange(other.Description, {});
     UnreadFields = std::exchange(other.UnreadFields, {});
     Absent = std::exchange(other.Absent, 0);
+    AIHandlingText = std::exchange(other.AIHandlingText, {});
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});
     SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});

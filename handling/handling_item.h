@@ -159,6 +159,10 @@ struct CHandlingDataItem : CHandlingData {
     // read as 0, and applying the item leaves them as the vehicle has them.
     std::vector<std::string> UnreadFields;
     std::uint64_t Absent = 0;  // the main fields the file does not hold, as above
+    // The AIHandling text as the file wrote it, for showing a name the game does not know (the
+    // record keeps only its hash); empty for a definition taken from the game, and for a text of
+    // more than 64 bytes.
+    std::string AIHandlingText;
     std::vector<CBikeHandlingDataItem> BikeItems;
     std::vector<CFlyingHandlingDataItem> FlyingItems;
     std::vector<CSpecialFlightHandlingDataItem> SpecialFlightItems;

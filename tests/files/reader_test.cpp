@@ -146,8 +146,21 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         EXPECT_EQ(FieldValue(item, c.field), c.expected);
         const auto errors = LogLines(LogLevel::Error, std::string("[Parse] Error reading element [") + c.field + "]");
         EXPECT_EQ(errors.size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: No error").size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), c.hexWarning ? 1u : 0u);
+        // The details give the reason and where, never the XML library's "No error" for a file it
+        // parsed.
+        std::size_t details = 0;
+        for (const std::string& error : LinesAtLeast(LogLevel::Error)) {
+            if (error.find("[Parse] Error details: ") != std::string::npos) {
+                ++details;
+                EXPECT_EQ(error.find("No error"), std::string::npos) << error;
+                EXPECT_NE(error.find(", in Item [CASE]"), std::string::npos) << error;
+            }
+        }
+        EXPECT_EQ(details, c.reported ? 1u : 0u);
+        EXPECT_EQ(LogLines(LogLevel::Warning, std::string("    Failed to convert hex value. (element ") + c.field +
+                                                  " of Item [CASE])")
+                      .size(),
+                  c.hexWarning ? 1u : 0u);
         if (std::string(c.field) != "fDownforceModifier") {  // the plain file leaves it out already
             EXPECT_EQ(item.Absent != plain.Absent, c.absent);
         }

@@ -31,7 +31,8 @@ public:
 
 class ListingFields {
 public:
-    ListingFields(std::string& out, const char* indent) : out_(out), indent_(indent) {}
+    ListingFields(std::string& out, const char* indent, std::string_view classText = {})
+        : out_(out), indent_(indent), classText_(classText) {}
 
     void Float(const char* name, float value, bool) { Line(name, fmt::format("{}", value)); }
     void Vector(const char* name, const VARN::CVector3& value, bool) {
@@ -41,7 +42,7 @@ public:
     void Gears(const char* name, std::uint8_t value, bool) { Line(name, fmt::format("{}", static_cast<unsigned>(value))); }
     void Flags(const char* name, std::uint32_t value, bool) { Line(name, FieldValues::FormatFlags(value)); }
     void ClassName(const char* name, std::uint32_t value, bool) {
-        Line(name, fmt::format("{} (hash {:08X})", FieldValues::AIHandlingName(value), value));
+        Line(name, FieldValues::AIHandlingShown(value, classText_));
     }
     void TypeName(const char* name, std::int32_t value) {
         const std::string_view type = VARN::HandlingTypeName(value);
@@ -53,6 +54,7 @@ private:
 
     std::string& out_;
     const char* indent_;
+    std::string_view classText_;
 };
 
 // Passes on to `V` only the fields a record holds (bit i of `absent` clear for the i-th).
@@ -145,7 +147,7 @@ std::string ItemListing(const VARN::CHandlingDataItem& item) {
         out += fmt::format("Sets         {}\n", sets.substr(5));
     }
     out += "Fields\n";
-    ListingFields main(out, "  ");
+    ListingFields main(out, "  ", item.AIHandlingText);
     VisitSet([&](auto& v) { HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), v); }, main,
              item.Absent);
     out += fmt::format("SubHandlingData ({} entries)\n", item.SubItemCount());
