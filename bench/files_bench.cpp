@@ -184,7 +184,7 @@ void BM_ScanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real
 BENCHMARK(BM_ScanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same files unchanged since the last scan, as at each later opening of the menu: every file
-// kept unread, its lines written again.
+// kept unread, writing nothing.
 void BM_RescanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real", true); }
 BENCHMARK(BM_RescanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -81,13 +80,13 @@ struct Listed {
     Platform::ListedEntry entry;
 };
 
-// What the last scan knows of a file it read: what the listing said of it, the level the log
-// was at, its log lines and where its entries are in the library.
+// What the last scan knows of a file: what the listing said of it, whether its read logged
+// problems and where its entries are in the library.
 struct KnownFile {
     Platform::ListedEntry entry;
-    LogLevel level = LogLevel::Debug;
     bool trusted = false;  // written long enough before the scan that read it
-    Logger::KeptLines lines;
+    bool problems = false;
+    bool listed = false;   // in this scan's listing too; one that is not was removed
     std::size_t first = 0;
     std::size_t count = 0;
 };
@@ -97,6 +96,7 @@ struct LibraryState {
     std::vector<LibraryPlace> places;  // one per entry of the library
     std::vector<KnownFile> known;      // the last scan's files, in listing order
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
+    bool rescan = false;               // a scan since the cache was last forgotten
     std::uint64_t generation = 0;
 };
 
@@ -127,16 +127,18 @@ Items ReadEntry(const Listed& listed) {
 // One file of this scan: kept from the last scan (its entries still in `old`), or read now.
 struct Slot {
     Listed* listed = nullptr;  // its entry moves to the file's record once added
-    KnownFile* kept = nullptr;  // the last scan's record, whose lines and entries move over
+    KnownFile* kept = nullptr;  // the last scan's record, whose entries move over
     Items items;
     std::string lines;
     std::exception_ptr failure;
     bool done = false;
-    bool written = false;  // its lines are in the log already
+    bool written = false;   // its lines are in the log already
+    bool problems = false;  // its read logged a WARNING or worse
 };
 
-// Puts the scan together in listing order: each file's lines go to the log, file after file, and
-// its entries to the library; what is needed to keep the file at the next scan is remembered.
+// Puts the scan together in listing order: the lines of each file read go to the log, file after
+// file, and every file's entries to the library; what is needed to keep the file at the next scan
+// is remembered. A kept file writes nothing: its lines are in the log from when it was read.
 class Assembly {
 public:
     // `files`: how many files the scan adds. The library grows by moving its entries, which are
@@ -148,33 +150,26 @@ public:
         known_.reserve(files);
     }
 
-    // Adds the slot's lines to those pending and its entries to the library. The pending lines
-    // are where they are kept (some megabytes with the log on), not copied together: a kept file's
-    // lines are stamped anew in place, and a file read now leaves its lines here until Flush.
+    // Adds the slot's lines to those pending and its entries to the library.
     void Add(Slot& slot) {
         KnownFile known;
-        known.level = Logger::MinLevel();
         known.first = state_.library.size();
-        bool pendingKept = false;
         if (slot.kept != nullptr) {
-            Logger::Restamp(slot.kept->lines);
-            pendingKept = true;
+            ++kept_;
             known.trusted = true;
-            known.lines = std::move(slot.kept->lines);
+            known.problems = slot.kept->problems;
             known.count = slot.kept->count;
             for (std::size_t i = 0; i < known.count; ++i) {
                 state_.library.push_back(std::move(old_[slot.kept->first + i]));
             }
         } else {
+            ++read_;
             const Platform::ListedEntry& entry = slot.listed->entry;
             known.trusted = slot.listed->convertible && !entry.folder && !entry.link &&
                             entry.writeTime < scanTime_ - kWriteTimeResolution;
-            if (known.trusted) {
-                known.lines = Logger::KeptLines(slot.lines);
-                pendingKept = !slot.written;
-            } else if (!slot.written && !slot.lines.empty()) {
-                held_.push_back(std::move(slot.lines));
-                pending_.push_back(held_.back());
+            known.problems = slot.problems;
+            if (!slot.written) {
+                pending_.append(slot.lines);
             }
             std::string().swap(slot.lines);
             known.count = slot.items.size();
@@ -184,53 +179,51 @@ public:
             Items().swap(slot.items);
         }
         for (std::size_t i = 0; i < known.count; ++i) {
-            state_.places.push_back({i + 1, known.count});
+            state_.places.push_back({i + 1, known.count, known.problems});
         }
         // Nothing reads the listing's entry after this.
         known.entry = std::move(slot.listed->entry);
-        // Room for every file was made at the start: the lines stay where they are until Flush.
         known_.push_back(std::move(known));
-        if (pendingKept) {
-            pending_.push_back(known_.back().lines.Text());
-        }
     }
 
     // Hands the pending lines to the log.
     void Flush() {
-        Logger::WritePieces(pending_);
+        Logger::WriteLines(pending_);
         pending_.clear();
-        held_.clear();
     }
 
     std::vector<KnownFile> TakeKnown() { return std::move(known_); }
+    std::size_t Read() const { return read_; }
+    std::size_t Kept() const { return kept_; }
 
 private:
     LibraryState& state_;
     Items& old_;
     std::int64_t scanTime_;
-    std::vector<std::string_view> pending_;  // the lines on their way to the log, in order
-    std::deque<std::string> held_;           // those of files read now and not kept; never moved
+    std::string pending_;  // the lines of files read, on their way to the log, in order
     std::vector<KnownFile> known_;
+    std::size_t read_ = 0;
+    std::size_t kept_ = 0;
 };
 
 // Reads one slot, collecting its lines.
 void ReadSlot(Slot& slot, bool batched) {
+    const std::size_t problemsBefore = Logger::ProblemCount();
     try {
         if (batched) {
             Logger::Batch batch;
             slot.items = ReadEntry(*slot.listed);
             slot.lines = batch.Take();
         } else {
-            // The lines are written as they come (the reader's first line at once, so that a
-            // crash still names the file) and copied for the next scan.
-            Logger::Copy copy;
+            // The lines are written as they come: the reader's first line at once, so that a
+            // crash still names the file.
             slot.items = ReadEntry(*slot.listed);
-            slot.lines = copy.Take();
             slot.written = true;
         }
     } catch (...) {
         slot.failure = std::current_exception();
     }
+    slot.problems = Logger::ProblemCount() != problemsBefore;
 }
 
 // Reads the slots to be read on several threads, this one among them. Each file's lines are
@@ -302,7 +295,8 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 }
 
 // The last scan's record of the same file, when the listing shows it unchanged and it may be
-// trusted: written before that scan by more than the time resolution, read at the same log level.
+// trusted: written before that scan by more than the time resolution. The record found by name is
+// marked as listed, changed or not.
 // `next`: where the last scan's record of the previous file was, plus one. The listing's order
 // rarely changes, and a file added or removed only shifts the files after it, so the record is
 // looked for there first.
@@ -322,8 +316,9 @@ KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t& next, const Lis
     }
     if (file != nullptr) {
         next = static_cast<std::size_t>(file - known.data()) + 1;
+        file->listed = true;
     }
-    if (file == nullptr || !file->trusted || file->level != Logger::MinLevel() || listed.entry.link ||
+    if (file == nullptr || !file->trusted || listed.entry.link ||
         listed.entry.folder || file->entry.size != listed.entry.size ||
         file->entry.writeTime != listed.entry.writeTime) {
         return nullptr;
@@ -349,6 +344,7 @@ void ForgetHandlingFileCache() {
     LibraryState& state = State();
     state.known.clear();
     state.scannedSize = 0;
+    state.rescan = false;
 }
 
 void ScanHandlingFiles() {
@@ -372,6 +368,7 @@ void ScanHandlingFiles() {
     std::error_code error;
     if (!fs::is_directory(listed, error)) {
         Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
+        state.rescan = true;
         return;
     }
 
@@ -427,10 +424,25 @@ void ScanHandlingFiles() {
         }
         assembly.Flush();
     }
+    std::size_t removed = 0;
+    for (const KnownFile& file : known) {
+        if (!file.listed) {
+            ++removed;
+            const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name));
+            const std::string path = narrow ? JoinPath(folder, *narrow) : DisplayName(listed / file.entry.name);
+            Logger::Writef(LogLevel::Info, "[Files] Handling file [%s] was removed", LogSafe(path).c_str());
+        }
+    }
     state.known = assembly.TakeKnown();
     state.scannedSize = state.library.size();
     if (!listingError.empty()) {
         Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
     }
-    Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
+    if (state.rescan) {
+        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%zu read, %zu unchanged, %zu removed)",
+                       static_cast<int>(state.library.size()), assembly.Read(), assembly.Kept(), removed);
+    } else {
+        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
+    }
+    state.rescan = true;
 }
