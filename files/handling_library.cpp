@@ -143,17 +143,30 @@ class Assembly {
 public:
     // `files`: how many files the scan adds. The library grows by moving its entries, which are
     // large, so it is given room for as many as the last scan had at once.
-    Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files)
-        : state_(state), old_(old), scanTime_(scanTime) {
-        state_.library.reserve(old_.size());
-        state_.places.reserve(old_.size());
+    // `inPlace`: every file is kept, and the library already holds their entries in order.
+    Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files, bool inPlace)
+        : state_(state), old_(old), scanTime_(scanTime), inPlace_(inPlace) {
+        if (!inPlace_) {
+            state_.library.reserve(old_.size());
+            state_.places.reserve(old_.size());
+        }
         known_.reserve(files);
     }
 
     // Adds the slot's lines to those pending and its entries to the library.
     void Add(Slot& slot) {
         KnownFile known;
-        known.first = state_.library.size();
+        known.first = inPlace_ ? next_ : state_.library.size();
+        if (inPlace_) {
+            ++kept_;
+            known.trusted = true;
+            known.problems = slot.kept->problems;
+            known.count = slot.kept->count;
+            next_ += known.count;
+            known.entry = std::move(slot.listed->entry);
+            known_.push_back(std::move(known));
+            return;
+        }
         if (slot.kept != nullptr) {
             ++kept_;
             known.trusted = true;
@@ -204,6 +217,8 @@ private:
     std::vector<KnownFile> known_;
     std::size_t read_ = 0;
     std::size_t kept_ = 0;
+    bool inPlace_ = false;
+    std::size_t next_ = 0;  // in place: where the next file's entries are
 };
 
 // Reads one slot, collecting its lines.
@@ -353,6 +368,7 @@ void ScanHandlingFiles() {
     ++state.generation;
     Items old = std::move(state.library);
     state.library.clear();
+    std::vector<LibraryPlace> oldPlaces = std::move(state.places);
     state.places.clear();
     std::vector<KnownFile> known = std::move(state.known);
     state.known.clear();
@@ -405,7 +421,21 @@ void ScanHandlingFiles() {
         }
     }
 
-    Assembly assembly(state, old, scanTime, slots.size());
+    // Nothing to read and every kept file's entries where they lie: the library stays in its
+    // memory. Moved into new memory, tens of thousands of entries cost the opening's frame its
+    // page faults.
+    bool inPlace = toRead.empty() && oldPlaces.size() == old.size();
+    std::size_t covered = 0;
+    for (std::size_t i = 0; inPlace && i < slots.size(); ++i) {
+        inPlace = slots[i].kept->first == covered;
+        covered += slots[i].kept->count;
+    }
+    inPlace = inPlace && covered == old.size();
+    if (inPlace) {
+        state.library = std::move(old);
+        state.places = std::move(oldPlaces);
+    }
+    Assembly assembly(state, old, scanTime, slots.size(), inPlace);
     const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
                                        static_cast<unsigned>(toRead.size() / kFilesPerThread)});
     if (threads > 1) {
