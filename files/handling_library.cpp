@@ -469,8 +469,9 @@ void ScanHandlingFiles() {
         Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
     }
     if (state.rescan) {
-        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%zu read, %zu unchanged, %zu removed)",
-                       static_cast<int>(state.library.size()), assembly.Read(), assembly.Kept(), removed);
+        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%d read, %d unchanged, %d removed)",
+                       static_cast<int>(state.library.size()), static_cast<int>(assembly.Read()),
+                       static_cast<int>(assembly.Kept()), static_cast<int>(removed));
     } else {
         Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
     }
