@@ -157,22 +157,13 @@ public:
     void Add(Slot& slot) {
         KnownFile known;
         known.first = inPlace_ ? next_ : state_.library.size();
-        if (inPlace_) {
-            ++kept_;
-            known.trusted = true;
-            known.problems = slot.kept->problems;
-            known.count = slot.kept->count;
-            next_ += known.count;
-            known.entry = std::move(slot.listed->entry);
-            known_.push_back(std::move(known));
-            return;
-        }
         if (slot.kept != nullptr) {
             ++kept_;
             known.trusted = true;
             known.problems = slot.kept->problems;
             known.count = slot.kept->count;
-            for (std::size_t i = 0; i < known.count; ++i) {
+            next_ += known.count;
+            for (std::size_t i = 0; !inPlace_ && i < known.count; ++i) {
                 state_.library.push_back(std::move(old_[slot.kept->first + i]));
             }
         } else {
@@ -191,7 +182,7 @@ public:
             }
             Items().swap(slot.items);
         }
-        for (std::size_t i = 0; i < known.count; ++i) {
+        for (std::size_t i = 0; !inPlace_ && i < known.count; ++i) {
             state_.places.push_back({i + 1, known.count, known.problems});
         }
         // Nothing reads the listing's entry after this.
