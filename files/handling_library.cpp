@@ -98,6 +98,7 @@ struct LibraryState {
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
     bool rescan = false;               // a scan since the cache was last forgotten
     std::uint64_t generation = 0;
+    std::uint64_t contentGeneration = 0;
 };
 
 LibraryState& State() {
@@ -346,6 +347,8 @@ LibraryPlace HandlingLibraryPlace(std::size_t entry) {
 
 std::uint64_t HandlingLibraryGeneration() { return State().generation; }
 
+std::uint64_t HandlingLibraryContentGeneration() { return State().contentGeneration; }
+
 void ForgetHandlingFileCache() {
     LibraryState& state = State();
     state.known.clear();
@@ -357,6 +360,9 @@ void ScanHandlingFiles() {
     Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
     LibraryState& state = State();
     ++state.generation;
+    // Assumed changed until the listing shows every file kept in its place.
+    ++state.contentGeneration;
+    const std::uint64_t contentBefore = state.contentGeneration - 1;
     Items old = std::move(state.library);
     state.library.clear();
     std::vector<LibraryPlace> oldPlaces = std::move(state.places);
@@ -410,6 +416,14 @@ void ScanHandlingFiles() {
             file.path = DisplayName(listed / file.entry.name);
             file.convertible = false;
         }
+    }
+
+    bool sameFiles = toRead.empty() && slots.size() == known.size();
+    for (std::size_t i = 0; sameFiles && i < slots.size(); ++i) {
+        sameFiles = slots[i].kept == &known[i];
+    }
+    if (sameFiles) {
+        state.contentGeneration = contentBefore;
     }
 
     // Nothing to read and every kept file's entries where they lie: the library stays in its

@@ -445,9 +445,40 @@ bool MoreTagsThan(const XMLElement& element, std::size_t most) {
     return false;
 }
 
+// A file's description, read at its first definition and shared by all of them: a pack's
+// thousands of definitions would otherwise each hold a copy of up to a megabyte.
+struct FileDescription {
+    bool read = false;
+    const XMLElement* meta = nullptr;
+    bool missing = false;
+    VARN::SharedText text;
+};
+
+// Gives the item its file's description; a missing one is reported for every definition, as
+// each definition is read on its own.
+void Describe(VARN::CHandlingDataItem& item, const XMLDocument& document, std::string_view fileName,
+              FileDescription& description) {
+    if (!description.read) {
+        description.read = true;
+        description.meta = document.FirstChildElement("VARN");
+        if (description.meta != nullptr) {
+            FieldReader metaReader(description.meta, document, fileName);
+            description.text = std::string(metaReader.Text("description", HandlingFields::kRequired));
+            description.missing = description.meta->FirstChildElement("description") == nullptr;
+        }
+    } else if (description.missing) {
+        // A reader of no element reports the field without walking the VARN element again.
+        FieldReader(nullptr, document, fileName).Text("description", HandlingFields::kRequired);
+    }
+    if (description.meta != nullptr) {
+        item.Description = description.text;
+    }
+}
+
 // Reads one definition from its Item element; the default item when its handlingName is empty.
 VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument& document,
-                                       const std::string& rawFileName, std::string_view fileName) {
+                                       const std::string& rawFileName, std::string_view fileName,
+                                       FileDescription& description) {
     VARN::CHandlingDataItem item;
     FieldReader mainReader(&root, document, fileName);
     item.Name = std::string(mainReader.Text("handlingName", HandlingFields::kRequired));
@@ -455,10 +486,7 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
         return {};
     }
     item.FileName = rawFileName;
-    if (const XMLElement* meta = document.FirstChildElement("VARN")) {
-        FieldReader metaReader(meta, document, fileName);
-        item.Description = std::string(metaReader.Text("description", HandlingFields::kRequired));
-    }
+    Describe(item, document, fileName, description);
     if (Logger::Enabled(LogLevel::Debug)) {
         LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
     }
@@ -478,6 +506,7 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
 std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, const XMLDocument& document,
                                                    const std::string& rawFileName, std::string_view fileName) {
     std::vector<VARN::CHandlingDataItem> items;
+    FileDescription description;
     const XMLElement* data = container.FirstChildElement("HandlingData");
     std::size_t position = 0;
     for (const XMLElement* entry = data != nullptr ? data->FirstChildElement("Item") : nullptr; entry != nullptr;
@@ -496,7 +525,7 @@ std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, 
                          position, kMaxHandlingFileNodes);
             continue;
         }
-        VARN::CHandlingDataItem item = ReadDefinition(*entry, document, rawFileName, fileName);
+        VARN::CHandlingDataItem item = ReadDefinition(*entry, document, rawFileName, fileName, description);
         if (item.Name.empty()) {
             LogFormatted(LogLevel::Warning, FMT_COMPILE("[Parse] [{}] Item {} has no handlingName, skipping"), fileName,
                          position);
@@ -555,7 +584,8 @@ std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool pack
         return {};
     }
     std::vector<VARN::CHandlingDataItem> items;
-    VARN::CHandlingDataItem item = ReadDefinition(*root, document, rawFileName, fileName);
+    FileDescription description;
+    VARN::CHandlingDataItem item = ReadDefinition(*root, document, rawFileName, fileName, description);
     if (!item.Name.empty()) {
         items.push_back(std::move(item));
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mainmenu/autoload_apply.h"
+#include "mainmenu/load_menu.h"
 #include "files/autoload_marks.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
@@ -40,6 +41,7 @@ void Detach(void* module) {
     ForgetOriginalHandling();
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
+    ForgetLoadMenu();
 }
 
 }  // namespace

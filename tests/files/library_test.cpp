@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,54 @@ TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndLogNothing) {
                   "[ INFO  ] [Files] Handling file [" + (Files() / "f1.xml").string() + "] was removed");
         EXPECT_EQ(changed.back(), loaded + " (2 read, " + std::to_string(count - 2) + " unchanged, 1 removed)");
         EXPECT_EQ(LogWith("failed to parse").size(), count == 3 ? 1u : 2u) << "the broken file, once per folder";
+    }
+}
+
+// What the load menu sorts by stays while a scan keeps every file as it was, and moves when a file
+// is added, changed or removed.
+TEST_F(LibraryTest, TheContentGenerationMovesOnlyWhenWhatTheLibraryHoldsChanged) {
+    game_.Start(1);
+    for (const char* name : {"a", "b", "c"}) {
+        const fs::path file = Files() / (std::string(name) + ".xml");
+        ::Test::WriteFile(file, HandlingXml(name));
+        Age(file, std::chrono::hours(1));
+    }
+    ScanHandlingFiles();
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    const std::uint64_t first = HandlingLibraryContentGeneration();
+    ScanHandlingFiles();
+    ScanHandlingFiles();
+    EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+
+    std::uint64_t last = first;
+    const std::function<void()> changes[] = {
+        [&] { ::Test::WriteFile(Files() / "d.xml", HandlingXml("D")); },
+        [&] { fs::remove(Files() / "a.xml"); },
+        [&] { ::Test::WriteFile(Files() / "b.xml", HandlingXml("B2", "", "fMass", "  <fMass value=\"999\" />")); },
+    };
+    for (const auto& change : changes) {
+        change();
+        ScanHandlingFiles();
+        EXPECT_NE(HandlingLibraryContentGeneration(), last);
+        last = HandlingLibraryContentGeneration();
+    }
+}
+
+// A write within the file system's time resolution of the scan that read the file may leave its
+// time as it was; such a file is read again until its write is older than a scan by more than that.
+TEST_F(LibraryTest, ARewriteOfTheSameSizeJustAfterTheScanShows) {
+    const fs::path file = Files() / "fresh.xml";
+    ::Test::WriteFile(file, HandlingXml("FRESH", "", "fMass", "  <fMass value=\"1500.0\" />"));
+    const fs::file_time_type time = fs::last_write_time(file);
+    game_.Start(1);
+    ASSERT_EQ(HandlingLibrary().size(), 1u);
+
+    for (const char* mass : {"1600.0", "1700.0"}) {
+        ::Test::WriteFile(file, HandlingXml("FRESH", "", "fMass", std::string("  <fMass value=\"") + mass + "\" />"));
+        fs::last_write_time(file, time);  // a time resolution coarser than the two writes
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), 1u);
+        EXPECT_FLOAT_EQ(HandlingLibrary()[0].fMass, std::stof(mass));
     }
 }
 

@@ -110,6 +110,27 @@ TEST_F(PackTest, LimitsOfAPackAndOfEachItem) {
     EXPECT_EQ(NamesOf(ReadHandlingEntries(Put("first.xml", first))), std::vector<std::string>{"LEAD"});
 }
 
+// A pack's description is the file's, not each definition's: all of them, and every copy made
+// of them, hold that one text. One missing from the VARN element is reported for each, as before.
+TEST_F(PackTest, ItsDefinitionsHoldOneDescriptionBetweenThem) {
+    const std::string description = "Street pack &amp; notes: " + std::string(300, 'x');
+    const std::string pack = ::Test::ThreeVehiclePack() + "<VARN>\r\n  <description>" + description +
+                             "</description>\r\n</VARN>\r\n";
+    const std::vector<VARN::CHandlingDataItem> items = ReadHandlingEntries(Put("described.meta", pack));
+    ASSERT_EQ(items.size(), 3u);
+    const VARN::CHandlingDataItem copy = items[2];
+    for (const VARN::CHandlingDataItem* item : {&items[0], &items[1], &items[2], &copy}) {
+        EXPECT_EQ(item->Description, "Street pack & notes: " + std::string(300, 'x')) << item->Name;
+        EXPECT_EQ(item->Description.data(), items[0].Description.data()) << item->Name;
+    }
+
+    Logger::Clear();
+    const std::vector<VARN::CHandlingDataItem> bare = ReadHandlingEntries(Put("bare.meta", ::Test::ThreeVehiclePack() + "<VARN/>"));
+    ASSERT_EQ(bare.size(), 3u);
+    for (const auto& item : bare) EXPECT_EQ(item.Description, "") << item.Name;
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [description]").size(), 3u);
+}
+
 TEST_F(PackTest, APackWithoutUsableDefinitionsGivesNone) {
     const struct {
         const char* name;

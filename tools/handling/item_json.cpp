@@ -73,7 +73,7 @@ ordered_json ItemToJson(const VARN::CHandlingDataItem& item) {
     ordered_json json = ordered_json::object();
     json["Name"] = item.Name;
     json["FileName"] = item.FileName;
-    json["Description"] = item.Description;
+    json["Description"] = item.Description.str();
     JsonFields main;
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
     json["fields"] = std::move(main.fields);
@@ -101,7 +101,7 @@ std::string ItemListing(const VARN::CHandlingDataItem& item) {
     std::string out;
     out += fmt::format("Name         {}\nFile         {}\n", item.Name, item.FileName);
     if (!item.Description.empty()) {
-        out += fmt::format("Description  {}\n", item.Description);
+        out += fmt::format("Description  {}\n", item.Description.str());
     }
     out += "Fields\n";
     ListingFields main(out, "  ");
