@@ -6,7 +6,8 @@
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
 // 1 with every line written to the log file, as the plug-in does by default. Also the save
-// flow's search for a free file name among many taken ones.
+// flow's search for a free file name among many taken ones, and the handling tool's split of a
+// pack whose Items all have one name.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "script/version.h"
 #include "sim/host/install.h"
 #include "sim/host/session.h"
+#include "tools/handling/split.h"
 
 namespace {
 
@@ -380,6 +382,36 @@ void BM_ParseMarks(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_ParseMarks)->Arg(1000)->Arg(33000)->Unit(benchmark::kMillisecond);
+
+// The tool's split of a pack of n Items of one handlingName into a new folder: each file takes the
+// next free numbered name (SAME.xml, SAME_2.xml ...).
+void BM_SplitSameNamed(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    const fs::path input = environment->Root() / "same.meta";
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "<CHandlingDataMgr>\n  <HandlingData>\n";
+        for (int i = 0; i < count; ++i) {
+            out << "    <Item type=\"CHandlingData\">\n      <handlingName>SAME</handlingName>\n"
+                   "      <fMass value=\"1500.000000\" />\n      <strModelFlags>440010</strModelFlags>\n    </Item>\n";
+        }
+        out << "  </HandlingData>\n</CHandlingDataMgr>\n";
+    }
+    const fs::path folder = environment->Root() / "split";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+        const HandlingTool::SplitResult result = HandlingTool::SplitHandlingFile(input.string(), folder);
+        if (result.written.size() != static_cast<std::size_t>(count)) {
+            state.SkipWithError("not every Item was written");
+            break;
+        }
+    }
+    fs::remove_all(folder);
+    fs::remove(input);
+}
+BENCHMARK(BM_SplitSameNamed)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -56,6 +56,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     FileName = std::exchange(other.FileName, {});
     Description = std::exchange(other.Description, {});
     UnreadFields = std::exchange(other.UnreadFields, {});
+    AIHandlingText = std::exchange(other.AIHandlingText, {});
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});
     SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});

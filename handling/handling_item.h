@@ -143,6 +143,10 @@ struct CHandlingDataItem : CHandlingData {
     // Main fields the file holds but that could not be read (missing or not a number); they
     // read as 0, and applying the item leaves them as the vehicle has them.
     std::vector<std::string> UnreadFields;
+    // The AIHandling text as the file wrote it, for showing a name the game does not know (the
+    // record keeps only its hash); empty for a definition taken from the game, and for a text of
+    // more than 64 bytes.
+    std::string AIHandlingText;
     std::vector<CBikeHandlingDataItem> BikeItems;
     std::vector<CFlyingHandlingDataItem> FlyingItems;
     std::vector<CSpecialFlightHandlingDataItem> SpecialFlightItems;

@@ -143,3 +143,26 @@ TEST(LoadMenuOverview, SaysTheFileHadProblemsAndPointsToTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The letters at both ends of the alphabet ignore case as the others do, in the name, the file
+// and the description alike.
+TEST(LoadMenuSearch, WordsWithAOrZMatchInEitherCase) {
+    VARN::CHandlingDataItem item;
+    item.Name = "ZENTORNO";
+    item.FileName = "Bull_Z.xml";
+    item.Description = "Azure AZ tune";
+    const struct {
+        const char* search;
+        bool matches;
+    } cases[] = {
+        {"zentorno", true}, {"ZenTorno", true}, {"_z.XML", true}, {"azure", true}, {"aZ TUNE", true},
+        {"zz", false},      {"zentornoz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadMenuMatches(item, c.search), c.matches) << c.search;
+    }
+}
+
+}  // namespace

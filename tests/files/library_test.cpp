@@ -459,5 +459,65 @@ TEST_F(LibraryTest, APackGivesOneEntryPerDefinition) {
     EXPECT_EQ(LogWith("[ DEBUG ] [Files] Added handling [MOTO]").size(), 1u);
 }
 
+// Some packs ship the HandlingData list alone, without the manager around it: the same pack.
+TEST_F(LibraryTest, APackRootedAtHandlingDataIsAPackToo) {
+    ::Test::WriteFile(Files() / "bare.meta", "<?xml version=\"1.0\"?>\r\n<HandlingData>\r\n" + ::Test::PackEntry("BARE_A") +
+                                                 ::Test::PackEntry("BARE_B") + "</HandlingData>\r\n");
+    game_.Start(1);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"BARE_A", "BARE_B"}));
+    EXPECT_EQ(HandlingLibraryPlace(1).index, 2u);
+    EXPECT_EQ(HandlingLibraryPlace(1).count, 2u);
+    EXPECT_TRUE(LogWith("Error during reading file").empty());
+}
+
+}  // namespace
+}  // namespace FilesTest
+
+namespace FilesTest {
+namespace {
+
+// Rewrites that keep a file's size, with its time set explicitly: a later time (the common save),
+// or an earlier one (a backup copied back), is a changed file and is read again; the file beside
+// it, rewritten with its time put back, is kept unread and shows its old value still.
+TEST_F(LibraryTest, ARewriteOfTheSameSizeWithAnotherTimeIsReadAgain) {
+    const auto mass = [](const char* value) {
+        return HandlingXml("NAME", "", "fMass", std::string("  <fMass value=\"") + value + "\" />");
+    };
+    const fs::file_time_type hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        fs::file_time_type rewritten;
+    };
+    const Case cases[] = {
+        {"ten minutes later", hourAgo + std::chrono::minutes(10)},
+        {"ten minutes earlier", hourAgo - std::chrono::minutes(10)},
+    };
+    game_.Start(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        fs::remove_all(Files(), error);
+        for (const char* file : {"changed.xml", "behind.xml"}) {
+            ::Test::WriteFile(Files() / file, mass("1500.0"));
+            fs::last_write_time(Files() / file, hourAgo);
+        }
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), 2u);
+
+        ::Test::WriteFile(Files() / "changed.xml", mass("1600.0"));
+        fs::last_write_time(Files() / "changed.xml", c.rewritten);
+        ::Test::WriteFile(Files() / "behind.xml", mass("1700.0"));
+        fs::last_write_time(Files() / "behind.xml", hourAgo);
+        ASSERT_EQ(fs::file_size(Files() / "changed.xml"), fs::file_size(Files() / "behind.xml"));
+        ScanHandlingFiles();
+
+        ASSERT_EQ(HandlingLibrary().size(), 2u);
+        for (const auto& item : HandlingLibrary()) {
+            SCOPED_TRACE(item.FileName);
+            EXPECT_FLOAT_EQ(item.fMass, item.FileName == "changed.xml" ? 1600.0f : 1500.0f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace FilesTest

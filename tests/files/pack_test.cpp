@@ -1,4 +1,5 @@
 // Files in the game's own layout: one definition per CHandlingData Item of a CHandlingDataMgr.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +147,30 @@ TEST_F(PackTest, APackWithoutUsableDefinitionsGivesNone) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ReadHandlingEntries(Put(c.name, c.text)).empty());
         EXPECT_EQ(LogLines(LogLevel::Error, std::string("[Parse] [") + c.name + "] No usable CHandlingData Item in HandlingData").size(), 1u);
+    }
+}
+
+// An Item of exactly 4,096 tags as written (start and end tags, empty elements and comments alike)
+// is read; one tag more and it alone is skipped. The count comes from the entry's own text.
+TEST_F(PackTest, AnItemOfExactly4096TagsIsReadAndOneMoreIsSkipped) {
+    const auto tags = [](const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')); };
+    const std::size_t plain = tags(::Test::PackEntry("EDGE"));
+    ASSERT_LT(plain, 4096u);
+    for (const std::size_t total : {std::size_t{4096}, std::size_t{4097}}) {
+        SCOPED_TRACE(total);
+        Logger::Clear();
+        std::string padding = "<!-- padding -->";
+        while (tags(padding) < total - plain) padding += "<x/>";
+        const std::string edge = ::Test::PackEntry("EDGE", padding);
+        ASSERT_EQ(tags(edge), total);
+        const auto items = ReadHandlingEntries(Put("edge.meta", ::Test::PackXml({::Test::PackEntry("FIRST"), edge})));
+        if (total == 4096) {
+            EXPECT_EQ(NamesOf(items), (std::vector<std::string>{"FIRST", "EDGE"}));
+            EXPECT_TRUE(LinesAtLeast(LogLevel::Error).empty());
+        } else {
+            EXPECT_EQ(NamesOf(items), std::vector<std::string>{"FIRST"});
+            EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [edge.meta] Item 2 holds more than 4096 tags, skipping").size(), 1u);
+        }
     }
 }
 

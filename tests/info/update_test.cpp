@@ -305,7 +305,7 @@ TEST_F(InfoUpdateLocalFolder, FlagsGoToTheDataFolderNotesBesideThePlugin) {
 
 namespace {
 
-// A pipe, a link to one, a folder or a link to a device where an info file belongs: the update
+// A pipe, a link to one, a folder or a link to a socket (as to a device) where an info file belongs: the update
 // reads nothing from it, never opens it for writing (a pipe would hold the game until a reader
 // came) and leaves it as it was, with an ERROR line, for the flags and the notes alike.
 TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
@@ -321,7 +321,11 @@ TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
              fs::create_symlink(scratch, path);
          }},
         {"folder", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }},
-        {"link to /dev/null", [](const fs::path& path, const fs::path&) { fs::create_symlink("/dev/null", path); }},
+        {"link to a socket",
+         [](const fs::path& path, const fs::path& scratch) {
+             ASSERT_TRUE(::Test::MakeSocketFile(scratch));
+             fs::create_symlink(scratch, path);
+         }},
     };
     struct Kind {
         const char* tag;

@@ -604,3 +604,96 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
 }
 
 }  // namespace
+
+namespace {
+
+// The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and
+// one past it, with a mark that applies when the file is read.
+TEST_F(Autoload, TheMarksFileIsReadAtItsCapsAndRefusedOnePast) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string mark = "{\"model\": " + std::to_string(Model("corsair")) + ", \"file\": \"tune.xml\"";
+    const auto sized = [&](std::size_t bytes) {
+        const std::string head = "{\"marks\": [" + mark + "}], \"pad\": \"";
+        const std::string tail = "\"}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    // An object, the list, a mark, then `depth - 3` lists inside the mark.
+    const auto nested = [&](int depth) {
+        return "{\"marks\": [" + mark + ", \"deep\": " + std::string(depth - 3, '[') + "0" + std::string(depth - 3, ']') +
+               "}]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* problem;  // empty: read, and the mark applies
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", sized(1048576), ""},
+        {"one byte past 1 MiB", sized(1048577), "larger than 1048576 bytes"},
+        {"nested exactly 8 levels", nested(8), ""},
+        {"nested 9 levels", nested(9), "nested deeper than 8 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.size() < 1000) {
+            ASSERT_TRUE(nlohmann::json::accept(c.text)) << c.text;
+        }
+        ::Test::WriteFile(MarksFile(), c.text);
+        NextRun("corsair");
+        const auto errors = LogWith("[ ERROR ] [Autoload] Couldn't read the marks in '");
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+            EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
+            EXPECT_TRUE(Posted().empty());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A modder's pack of three car definitions: a mark names the Item it applies, and the Item named
+// is the one applied, in this run and the next, however far down the file it is.
+TEST_F(Autoload, AMarkOfAPackAppliesTheItemItNamesNotTheFilesFirst) {
+    const auto entry = [](const std::string& name, const std::string& mass) {
+        return ::Test::PackEntry(name, "", "fMass", "  <fMass value=\"" + mass + "\" />");
+    };
+    ::Test::WriteFile(Library() / "first.meta", ::Test::PackXml({entry("ONE", "1111.0"), entry("TWO", "2222.0")}));
+    ::Test::WriteFile(Library() / "second.meta",
+                      ::Test::PackXml({entry("ALPHA", "4444.0"), entry("BETA", "5555.0"), entry("GAMMA", "6666.0")}));
+    const std::uint32_t corsair = Model("corsair");
+    ::Test::WriteFile(MarksFile(),
+                      nlohmann::json{{"marks", {{{"model", corsair}, {"file", "first.meta"}, {"item", "TWO"}}}}}.dump());
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TWO handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
+
+    // Marked in the load menu on the other pack's third row: the mark moves there, and names it.
+    LoadMenuOn("second.meta");
+    const auto& library = HandlingLibrary();
+    std::size_t ownCount = 0;
+    const std::vector<std::size_t> rows =
+        LoadMenuRows(library, "", GetHandlingPtr(g.Vehicle())->handlingName, ownCount);
+    const auto gamma = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) { return library[i].Name == "GAMMA"; });
+    ASSERT_NE(gamma, rows.end());
+    g.Highlight(static_cast<int>(gamma - rows.begin()) + 2);
+    Space();
+    EXPECT_EQ(LastPosted(), "GAMMA will be applied to every Corsair GT instead of TWO\nApplied GAMMA handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
+    const nlohmann::json marks = Marks();
+    ASSERT_EQ(marks.at("marks").size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0].at("model").get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][0].at("file"), "second.meta");
+    EXPECT_EQ(marks["marks"][0].at("item"), "GAMMA");
+
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied GAMMA handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
+}
+
+}  // namespace

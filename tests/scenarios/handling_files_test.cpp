@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "sim/programs/files_written.h"
 #include "sim/host/session.h"
 #include "sim/screen/fonts.h"
+#include "tests/editor/editor_game.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
@@ -579,6 +581,97 @@ TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
     EXPECT_TRUE(World().DeletedVehicles().empty());
     EXPECT_TRUE(OnScreen("Respawn vehicle"));
     EXPECT_FALSE(OnScreen("Unavailable"));
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's difference count follows the highlight, down the list and back up, and the vehicle
+// the player sits in: files written from the car's own definition, with none, one or two values
+// changed.
+TEST_F(HandlingFiles, TheDifferenceCountFollowsTheHighlightAndTheVehicle) {
+    Sim::HandlingDef def = World().FleetModelOf(World().ModelHash(car_))->handling;
+    const Sim::CarDef car = def.subs.at(0).car;
+    def.name = "SAME";
+    ::Test::WriteFile(Library() / "same.xml", GetSet::FileFor(def, car));
+    def.name = "ONE";
+    def.mass += 100.0f;
+    ::Test::WriteFile(Library() / "one.xml", GetSet::FileFor(def, car));
+    def.name = "TWO";
+    def.brakeForce += 0.25f;
+    ::Test::WriteFile(Library() / "two.xml", GetSet::FileFor(def, car));
+    const std::map<std::string, std::string> expected = {
+        {"SAME", "Differs from this vehicle in 0 fields"},
+        {"ONE", "Differs from this vehicle in 1 field"},
+        {"TWO", "Differs from this vehicle in 2 fields"},
+    };
+    const auto highlighted = [&] { return EditorTest::EditorGame::HighlightedText(Session().LastRecord()); };
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    std::vector<std::string> order;
+    for (int step = 0; step < 3; ++step) {
+        Tap(kDown);
+        order.push_back(highlighted());
+        SCOPED_TRACE(order.back());
+        ASSERT_EQ(expected.count(order.back()), 1u);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order.back())));
+    }
+    for (int step = 1; step >= 0; --step) {
+        Tap(kUp);
+        ASSERT_EQ(highlighted(), order[static_cast<std::size_t>(step)]);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order[static_cast<std::size_t>(step)])))
+            << "back up on " << order[static_cast<std::size_t>(step)];
+    }
+
+    // Another vehicle, with the menu open: the row is measured against it, then against the car
+    // again once the player is back in it.
+    const std::string row = highlighted();
+    World().PutPlayerIn(World().VehicleOfModel("kestrel"));
+    Run(3);
+    EXPECT_FALSE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+    World().PutPlayerIn(car_);
+    Run(3);
+    EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+}
+
+}  // namespace
+
+namespace {
+
+// A list longer than a page shows a window of ten rows that ends at the highlight once it passes
+// the first page: every row of the window carries its own entry's name, in the list's order by
+// name, the last one included, and no other entry is drawn.
+TEST_F(HandlingFiles, TheLoadMenusWindowShowsItsTenRowsToTheLastOne) {
+    for (int i = 0; i < 25; ++i) {
+        ::Test::WriteFile(Library() / fmt::format("f{:02}.xml", i), ::Test::HandlingXml(fmt::format("ROW{:02}", i)));
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 25u);
+    // Option 1 is "Search"; option n is the (n - 1)th name in order, as none is the car's own.
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) {
+        names.push_back(fmt::format("ROW{:02}", i));
+    }
+    for (const int highlight : {1, 10, 11, 17, 26}) {
+        SCOPED_TRACE(highlight);
+        GetMenu().currentOption = highlight;
+        Run(2);
+        const int first = highlight <= 10 ? 1 : highlight - 9;
+        std::vector<std::string> expected;
+        for (int option = first; option < first + 10; ++option) {
+            expected.push_back(option == 1 ? "Search" : names[static_cast<std::size_t>(option - 2)]);
+        }
+        std::vector<std::string> drawn;
+        for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+            if (t->text == "Search" || (t->text.starts_with("ROW") && t->text.size() == 5)) {
+                drawn.push_back(t->text);
+            }
+        }
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 }  // namespace
