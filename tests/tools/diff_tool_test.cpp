@@ -129,21 +129,22 @@ TEST_F(PackToolTest, DiffFindsTheOnePlaceTwoFilesDiffer) {
     const Case cases[] = {
         {"a vector's z alone", "vecCentreOfMassOffset", R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.3" />)",
          R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.4" />)",
-         "vecCentreOfMassOffset: 0.100000, 0.200000, 0.300000 -> 0.100000, 0.200000, 0.400000\n"},
+         "vecCentreOfMassOffset: 0.1, 0.2, 0.3 -> 0.1, 0.2, 0.4\n"},
         {"a vector's x alone", "vecInertiaMultiplier", R"(  <vecInertiaMultiplier x="1" y="1" z="1" />)",
          R"(  <vecInertiaMultiplier x="2" y="1" z="1" />)",
-         "vecInertiaMultiplier: 1.000000, 1.000000, 1.000000 -> 2.000000, 1.000000, 1.000000\n"},
+         "vecInertiaMultiplier: 1, 1, 1 -> 2, 1, 1\n"},
         {"one part in 100,000 of a large value", "fMass", R"(  <fMass value="2000" />)",
-         R"(  <fMass value="2000.02" />)", "fMass: 2000.000000 -> 2000.020020\n"},
+         R"(  <fMass value="2000.02" />)", "fMass: 2000 -> 2000.02\n"},
         {"one part in 100,000 of a small value", "fBrakeForce", R"(  <fBrakeForce value="0.5" />)",
-         R"(  <fBrakeForce value="0.500005" />)", "fBrakeForce: 0.500000 -> 0.500005\n"},
+         R"(  <fBrakeForce value="0.500005" />)", "fBrakeForce: 0.5 -> 0.500005\n"},
         {"the same value written two ways", "fMass", R"(  <fMass value="1500" />)",
          R"(  <fMass value="1.5e3" />)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string left = Put("left.xml", ::Test::HandlingXml("LEFT", "", c.field, c.left));
-        const std::string right = Put("right.xml", ::Test::HandlingXml("RIGHT", "", c.field, c.right));
+        // One name for both: the diff names a differing handlingName too.
+        const std::string left = Put("left.xml", ::Test::HandlingXml("SAME", "", c.field, c.left));
+        const std::string right = Put("right.xml", ::Test::HandlingXml("SAME", "", c.field, c.right));
         const ToolResult result = Tool({"diff", left, right});
         EXPECT_EQ(result.exitCode, *c.line == '\0' ? 0 : 1) << result.err;
         EXPECT_EQ(result.out, c.line);
