@@ -116,8 +116,8 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
 
 namespace {
 
-// Pairs of files alike but for one known place: the diff names that place alone, and nothing for
-// two files that store the same values.
+// Pairs of files alike but for one known place: the diff names that place alone, each value with
+// the digits that tell it apart, and nothing for two files that store the same values.
 TEST_F(PackToolTest, DiffFindsTheOnePlaceTwoFilesDiffer) {
     struct Case {
         const char* what;
@@ -142,7 +142,6 @@ TEST_F(PackToolTest, DiffFindsTheOnePlaceTwoFilesDiffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // One name for both: the diff names a differing handlingName too.
         const std::string left = Put("left.xml", ::Test::HandlingXml("SAME", "", c.field, c.left));
         const std::string right = Put("right.xml", ::Test::HandlingXml("SAME", "", c.field, c.right));
         const ToolResult result = Tool({"diff", left, right});
