@@ -1,7 +1,8 @@
 // Files marked in the load menu and applied by themselves: marking with space or the
 // controller's toggle button, the mark applying in the next run of the same game folder, two
-// vehicles of one model, moving and removing a mark, marked files that are missing or unusable,
-// and autoload.json as hostile outside input (wrong types, huge, broken, a pipe in its place).
+// vehicles of one model and a model's two records, moving and removing a mark, marked files that
+// are missing or unusable or come and go, models without a display name, and autoload.json as
+// hostile outside input (wrong types, huge, broken, a pipe in its place).
 #include <gtest/gtest.h>
 
 #include <cstring>
