@@ -18,7 +18,8 @@ void Attach(void* module) {
     }
     const int gameVersion = getGameVersion();
     Logger::Writef(LogLevel::Info, "Varnwright %s (built %s %s)", kProgramVersion, BuildDate(), BuildTime());
-    Logger::Write(LogLevel::Info, "Game version " + GameVersionName(gameVersion));
+    Logger::Write(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
+                                      (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
         Logger::Write(LogLevel::Warning, "Unsupported game version! Update your game.");
     }
