@@ -149,8 +149,10 @@ bool SaveMarks() {
     }
     SafeFile::Outcome outcome;
     const fs::file_status status = fs::status(Platform::PathFromNarrow(path), ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // Never written through: a pipe would wait for a reader. The new file takes its name.
+    if (Platform::IsLink(path) || (fs::exists(status) && !fs::is_regular_file(status))) {
+        // Never written through: a pipe would wait for a reader, and a link may lead to any file
+        // of the player's, outside the data folder too. The new file takes its name, and the
+        // link, when kept as the backup, stays a link.
         SafeFile::TemporaryFile file =
             SafeFile::TemporaryFile::Write(GetDataFolder(), kMarksFileName, text, SafeFile::Mode::Binary);
         outcome = file.Ready() ? file.PlaceAs(path, Platform::ExistingFile::Replace, backup) : file.Result();

@@ -11,6 +11,12 @@
 
 namespace Sim {
 
+// Platform::IsLink on Linux.
+inline bool PortableIsLink(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
+
 // Hard links are refused by some file systems; a copy that also refuses an existing target serves
 // for the backup there (the old file itself stays in place until the rename).
 inline bool LinkOrCopyNew(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
@@ -23,7 +29,12 @@ inline bool LinkOrCopyNew(const std::filesystem::path& from, const std::filesyst
             return false;
         }
         ec.clear();
-        fs::copy_file(from, to, fs::copy_options::none, ec);
+        // A link is copied as the link: its target may be any file of the player's.
+        if (fs::is_symlink(fs::symlink_status(from, exists))) {
+            fs::copy_symlink(from, to, ec);
+        } else {
+            fs::copy_file(from, to, fs::copy_options::none, ec);
+        }
     }
     return !ec;
 }

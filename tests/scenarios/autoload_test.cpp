@@ -402,4 +402,30 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     EXPECT_EQ(Marks()["marks"].size(), 1u);
 }
 
+// A link in place of the file may lead to any file of the player's, outside the data folder:
+// marking never writes through it. The new marks take the link's name, and what it leads to,
+// marks or not, stays as it was; a link kept as the backup stays a link, in the data folder.
+TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const fs::path outside = g.game.GameFolder() / "players_own.json";
+    for (const std::string own : {"{\"marks\": []}", "my own notes"}) {
+        SCOPED_TRACE(own);
+        ::Test::WriteFile(outside, own);
+        fs::remove(MarksFile());
+        fs::remove(Data() / "autoload.json.bak");
+        fs::create_symlink(outside, MarksFile());
+        NextRun("corsair");
+        LoadMenuOn("tune.xml");
+        Space();
+        EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+        EXPECT_FALSE(fs::is_symlink(MarksFile()));
+        EXPECT_EQ(Marks()["marks"].size(), 1u);
+        EXPECT_EQ(::Test::ReadFile(outside), own);
+        const bool readable = own.starts_with("{");
+        EXPECT_EQ(fs::is_symlink(Data() / "autoload.json.bak"), !readable);
+        EXPECT_EQ(fs::exists(fs::symlink_status(Data() / "autoload.json.bak")), !readable);
+        CloseMenu();
+    }
+}
+
 }  // namespace
