@@ -142,17 +142,18 @@ bool SaveMarks() {
     const std::string text = FormatMarks(run.marks);
     std::string backup;
     std::error_code ec;
-    if (run.keepOldFile) {
+    // What a link leads to is the player's and stays where it is: the link is only replaced.
+    const bool link = Platform::IsLink(path);
+    if (run.keepOldFile && !link) {
         backup = JoinPath(GetDataFolder(), kMarksBackupName);
         // An older backup makes way for the file it is now time to keep.
         fs::remove(Platform::PathFromNarrow(backup), ec);
     }
     SafeFile::Outcome outcome;
     const fs::file_status status = fs::status(Platform::PathFromNarrow(path), ec);
-    if (Platform::IsLink(path) || (fs::exists(status) && !fs::is_regular_file(status))) {
+    if (link || (fs::exists(status) && !fs::is_regular_file(status))) {
         // Never written through: a pipe would wait for a reader, and a link may lead to any file
-        // of the player's, outside the data folder too. The new file takes its name, and the
-        // link, when kept as the backup, stays a link.
+        // of the player's, outside the data folder too. The new file takes its name.
         SafeFile::TemporaryFile file =
             SafeFile::TemporaryFile::Write(GetDataFolder(), kMarksFileName, text, SafeFile::Mode::Binary);
         outcome = file.Ready() ? file.PlaceAs(path, Platform::ExistingFile::Replace, backup) : file.Result();
@@ -164,7 +165,7 @@ bool SaveMarks() {
                                                    LogSafe(outcome.error)));
         return false;
     }
-    if (run.keepOldFile) {
+    if (!backup.empty()) {
         Logger::Write(LogLevel::Info, fmt::format("[Autoload] The unreadable marks file is kept as '{}'", LogSafe(backup)));
     }
     run.keepOldFile = false;

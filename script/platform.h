@@ -116,8 +116,8 @@ enum class ExistingFile { Replace, Keep };
 // How MoveFileIntoPlace ended.
 enum class MoveOutcome { Moved, TargetExists, BackupFailed, Failed };
 // Moves the file `from` to `to` (both in one folder) in one step, so that readers see either the
-// old file or the new one, never none or a part. A link at `to` is replaced itself (or kept as the
-// backup), never what it leads to. Replace: a file at `to` is replaced; with a
+// old file or the new one, never none or a part. A link at `to` is replaced itself, never what it
+// leads to, and is never kept as a backup (BackupFailed). Replace: a file at `to` is replaced; with a
 // non-empty `backup` it is kept under that name, which must not exist yet (BackupFailed, nothing
 // changed). Keep: TargetExists when `to` exists, nothing changed. Any failure leaves `to` and
 // `backup` as they were; `error` then holds the system's text.

@@ -358,18 +358,10 @@ MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, Ex
         return MoveOutcome::BackupFailed;
     }
     if (IsReparsePoint(target)) {
-        // ReplaceFileW would open what the link leads to. The link itself moves to the backup
-        // name (a move never follows one), and the new file takes the free name.
-        if (!MoveFileExW(target.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            error = SystemErrorText(GetLastError());
-            return MoveOutcome::BackupFailed;
-        }
-        if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            return MoveOutcome::Moved;
-        }
-        error = SystemErrorText(GetLastError());
-        MoveFileExW(kept.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-        return MoveOutcome::Failed;
+        // ReplaceFileW opens what the link leads to, and a move of the link may carry that off
+        // with it (Wine moves a linked folder): a link is never kept as a backup.
+        error = "'" + to + "' is a link, which is not kept as a backup";
+        return MoveOutcome::BackupFailed;
     }
     // One call moves the old file to the backup name and the new one into its place.
     if (ReplaceFileW(target.c_str(), source.c_str(), kept.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {

@@ -29,12 +29,7 @@ inline bool LinkOrCopyNew(const std::filesystem::path& from, const std::filesyst
             return false;
         }
         ec.clear();
-        // A link is copied as the link: its target may be any file of the player's.
-        if (fs::is_symlink(fs::symlink_status(from, exists))) {
-            fs::copy_symlink(from, to, ec);
-        } else {
-            fs::copy_file(from, to, fs::copy_options::none, ec);
-        }
+        fs::copy_file(from, to, fs::copy_options::none, ec);
     }
     return !ec;
 }
@@ -61,7 +56,12 @@ inline Platform::MoveOutcome PortableMoveFileIntoPlace(const std::string& from, 
     bool backedUp = false;
     if (!backup.empty()) {
         std::error_code status;
-        if (fs::exists(fs::symlink_status(to, status))) {
+        const fs::file_status existing = fs::symlink_status(to, status);
+        if (fs::is_symlink(existing)) {
+            error = "'" + to + "' is a link, which is not kept as a backup";
+            return MoveOutcome::BackupFailed;
+        }
+        if (fs::exists(existing)) {
             if (!LinkOrCopyNew(to, backup, ec)) {
                 error = ec.message();
                 return MoveOutcome::BackupFailed;

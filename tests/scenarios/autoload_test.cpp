@@ -404,7 +404,7 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
 
 // A link in place of the file may lead to any file of the player's, outside the data folder:
 // marking never writes through it. The new marks take the link's name, and what it leads to,
-// marks or not, stays as it was; a link kept as the backup stays a link, in the data folder.
+// marks or not, stays where and as it was: nothing of it becomes a backup.
 TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     const fs::path outside = g.game.GameFolder() / "players_own.json";
@@ -421,9 +421,7 @@ TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
         EXPECT_FALSE(fs::is_symlink(MarksFile()));
         EXPECT_EQ(Marks()["marks"].size(), 1u);
         EXPECT_EQ(::Test::ReadFile(outside), own);
-        const bool readable = own.starts_with("{");
-        EXPECT_EQ(fs::is_symlink(Data() / "autoload.json.bak"), !readable);
-        EXPECT_EQ(fs::exists(fs::symlink_status(Data() / "autoload.json.bak")), !readable);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Data() / "autoload.json.bak")));
         CloseMenu();
     }
 }
