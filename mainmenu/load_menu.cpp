@@ -121,6 +121,7 @@ std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Load Handling");
+    ShowMarkButton(menu);
 
     const std::int32_t ped = Natives::PlayerPed(Natives::LocalPlayer());
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);

@@ -426,4 +426,30 @@ TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
     }
 }
 
+// The load menu's button legend names the mark button, after the menu's own four; no other menu
+// shows it.
+TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    // The slots of the legend's movie: each button's token and what it does.
+    const auto slots = [](const Sim::FrameRecord& record) {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const Sim::MovieDraw* movie : record.All<Sim::MovieDraw>()) {
+            for (const Sim::MovieMethod& method : movie->methods) {
+                if (method.name == "SET_DATA_SLOT" && method.args.size() == 3) {
+                    found.emplace_back(std::get<std::string>(method.args[1]), std::get<std::string>(method.args[2]));
+                }
+            }
+        }
+        return found;
+    };
+    LoadMenuOn("tune.xml");
+    const auto inLoadMenu = slots(g.Frame());
+    ASSERT_EQ(inLoadMenu.size(), 5u);
+    // Control 206, the controller's right shoulder button, as the game names it.
+    EXPECT_EQ(inLoadMenu[4], (std::pair<std::string, std::string>{"t_E", "Mark or unmark (Space)"}));
+    g.Tap(kCancel);
+    ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    EXPECT_EQ(slots(g.Frame()).size(), 4u);
+}
+
 }  // namespace
