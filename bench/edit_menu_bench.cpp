@@ -14,9 +14,11 @@
 #include "bench/library_fixture.h"
 #include "tests/support/filler_words.h"
 #include "files/handling_library.h"
+#include "mainmenu/load_menu.h"
 #include "editor/menu_instance.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
 #include "script/platform.h"
@@ -166,6 +168,44 @@ void LoadMenuFrameWith2000Entries(benchmark::State& state) {
 }
 // Argument: the highlighted option (2: the first entry; 1500: deep in the list).
 BENCHMARK(LoadMenuFrameWith2000Entries)->Arg(2)->Arg(1500)->Unit(benchmark::kMicrosecond);
+
+// Sorting the library for the load menu, which it does once per change of the library: 32,000
+// entries, names in no order and of mixed case, 100 to a file.
+void LoadMenuOrderOf32000Entries(benchmark::State& state) {
+    std::vector<VARN::CHandlingDataItem> library(32000);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        library[i].Name = (seed & 0x100 ? "Entry" : "ENTRY") + std::to_string(seed % 20000);
+        library[i].FileName = "pack" + std::to_string(i / 100) + ".meta";
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadMenuOrder(library));
+    }
+}
+BENCHMARK(LoadMenuOrderOf32000Entries)->Unit(benchmark::kMillisecond);
+
+// The search of the load menu as the frame after the keyboard runs it: a 64-character text, its
+// first 63 characters those of the description, over entries that share a description of a
+// megabyte, as the entries of one pack do. Argument: the entries.
+void LoadMenuSearchOverAMegabyteDescription(benchmark::State& state) {
+    const VARN::SharedText description = Test::FillerWords(1000 * 1000);
+    std::vector<VARN::CHandlingDataItem> library;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        VARN::CHandlingDataItem item;
+        item.Name = "PACK" + std::to_string(i);
+        item.FileName = "pack.meta";
+        item.Description = description;
+        library.push_back(std::move(item));
+    }
+    const std::string search = Test::FillerWords(63) + "x";
+    std::size_t own = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LoadMenuRows(library, search, 0, own));
+    }
+    state.counters["search_bytes"] = static_cast<double>(search.size());
+}
+BENCHMARK(LoadMenuSearchOverAMegabyteDescription)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 // The plug-in runs attached to a simulated game in a temporary folder, so the data folder, the
 // log and the clock are the ones the plug-in really uses. Arguments: 0 runs with the log off,
 // 1 with every line written to the log file, as the plug-in does by default. Also the save
-// flow's search for a free file name among many taken ones.
+// flow's search for a free file name among many taken ones, and the handling tool's split of a
+// pack whose Items all have one name.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,11 +16,17 @@
 #include <sstream>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
 #include "bench/library_fixture.h"
 #include "bench/real_library.h"
+#include "tests/support/filler_words.h"
+#include "files/autoload_marks.h"
 #include "files/handling_library.h"
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
@@ -30,6 +37,7 @@
 #include "script/version.h"
 #include "sim/host/install.h"
 #include "sim/host/session.h"
+#include "tools/handling/split.h"
 
 namespace {
 
@@ -94,6 +102,7 @@ public:
         }
     }
     fs::path Root() const { return root_; }
+    const std::string& InPlace() const { return inPlace_; }
     std::string TypicalPath() const { return (root_ / "work" / "typical_car.xml").string(); }
     std::string OutputPath() const { return (root_ / "work" / "written.xml").string(); }
     std::size_t TypicalSize() const { return typical_.size(); }
@@ -259,6 +268,62 @@ void BM_ReadHostileFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadHostileFile)->DenseRange(0, static_cast<int>(std::size(kHostile)) - 1)->Unit(benchmark::kMillisecond);
 
+// The heap's bytes in use, where the C library tells them; 0 elsewhere.
+double HeapInUse() {
+#if defined(__GLIBC__)
+    return static_cast<double>(mallinfo2().uordblks);
+#else
+    return 0.0;
+#endif
+}
+
+// A pack of small definitions (a name each) and a description of a megabyte, as one modder's
+// notes might run: the library's memory once it is read, against the file's size, and the scan.
+// Arguments: the number of definitions (32,000 come near the tag cap of a pack); 1 with the log on.
+void BM_ScanPackWithAMegabyteDescription(benchmark::State& state) {
+    const auto items = static_cast<int>(state.range(0));
+    const std::string name = "described" + std::to_string(items);
+    const fs::path folder = environment->Root() / name;
+    if (environment->InPlace() != name && !fs::exists(folder)) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n  <HandlingData>\n";
+        for (int i = 0; i < items; ++i) {
+            text += fmt::format("    <Item type=\"CHandlingData\"><handlingName>CAR{:05d}</handlingName></Item>\n", i);
+        }
+        text += "  </HandlingData>\n</CHandlingDataMgr>\n<VARN><description>" + Test::FillerWords(1000 * 1000) +
+                "</description></VARN>\n";
+        fs::create_directories(folder);
+        std::ofstream(folder / "described.meta", std::ios::binary) << text;
+    }
+    environment->UseLibrary(name);
+    environment->SetLog(state.range(1) != 0);
+    HandlingLibrary().clear();
+    HandlingLibrary().shrink_to_fit();
+    ForgetHandlingFileCache();
+    const double before = HeapInUse();
+    ScanHandlingFiles();
+    const double held = HeapInUse() - before;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        ForgetHandlingFileCache();
+        ScanHandlingFiles();
+        benchmark::DoNotOptimize(HandlingLibrary().data());
+        TrimLog(state, count, 1);
+    }
+    state.counters["entries"] = static_cast<double>(HandlingLibrary().size());
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(fs::path(GetDataFolder()) / "HandlingFiles" / "described.meta")) / 1e6;
+    state.counters["held_MB"] = held / 1e6;
+    HandlingLibrary().clear();
+    HandlingLibrary().shrink_to_fit();
+}
+BENCHMARK(BM_ScanPackWithAMegabyteDescription)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 0})
+    ->Args({32000, 0})
+    ->ArgNames({"items", "log"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The save flow's search for a free file name in a library where the name and its numbered
 // forms up to n - 1 are taken (x, x_00 ... x_{n-2}), so the search tries n candidates.
 void BM_FreeFileNameAmongTaken(benchmark::State& state) {
@@ -275,6 +340,55 @@ void BM_FreeFileNameAmongTaken(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FreeFileNameAmongTaken)->Arg(1)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Reading autoload.json's text of that many marks, as compact as marks come (a model hash and a
+// short file name each), as start-up reads it: 33,000 fill the file's 1 MiB.
+void BM_ParseMarks(benchmark::State& state) {
+    std::string text = "{\"marks\":[";
+    for (std::int64_t model = 1; model <= state.range(0); ++model) {
+        text += fmt::format("{}{{\"model\":{},\"file\":\"{}.xml\"}}", model == 1 ? "" : ",", model, model % 8 + 1);
+    }
+    text += "]}";
+    for (auto _ : state) {
+        const Autoload::ParsedMarks parsed = Autoload::ParseMarks(text);
+        if (parsed.marks.size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("not every mark was read");
+        }
+        benchmark::DoNotOptimize(parsed.marks.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseMarks)->Arg(1000)->Arg(33000)->Unit(benchmark::kMillisecond);
+
+// The tool's split of a pack of n Items of one handlingName into a new folder: each file takes the
+// next free numbered name (SAME.xml, SAME_2.xml ...).
+void BM_SplitSameNamed(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    const fs::path input = environment->Root() / "same.meta";
+    {
+        std::ofstream out(input, std::ios::binary);
+        out << "<CHandlingDataMgr>\n  <HandlingData>\n";
+        for (int i = 0; i < count; ++i) {
+            out << "    <Item type=\"CHandlingData\">\n      <handlingName>SAME</handlingName>\n"
+                   "      <fMass value=\"1500.000000\" />\n      <strModelFlags>440010</strModelFlags>\n    </Item>\n";
+        }
+        out << "  </HandlingData>\n</CHandlingDataMgr>\n";
+    }
+    const fs::path folder = environment->Root() / "split";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        state.ResumeTiming();
+        const HandlingTool::SplitResult result = HandlingTool::SplitHandlingFile(input.string(), folder);
+        if (result.written.size() != static_cast<std::size_t>(count)) {
+            state.SkipWithError("not every Item was written");
+            break;
+        }
+    }
+    fs::remove_all(folder);
+    fs::remove(input);
+}
+BENCHMARK(BM_SplitSameNamed)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "script/data_folder.h"
 #include "script/log.h"
@@ -51,12 +53,24 @@ bool NestedTooDeep(std::string_view text) {
     return false;
 }
 
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // File names are kept in the narrow code page, as the library lists them, and written as UTF-8.
+// Every code page spells ASCII as ASCII, so most names need no conversion, which would cost a
+// file of thousands of marks most of its reading.
 std::string FileNameForJson(const std::string& narrow) {
+    if (IsAscii(narrow)) {
+        return narrow;
+    }
     const std::u8string utf8 = Platform::PathFromNarrow(narrow).u8string();
     return std::string(utf8.begin(), utf8.end());
 }
 std::optional<std::string> FileNameFromJson(const std::string& utf8) {
+    if (IsAscii(utf8)) {
+        return utf8;
+    }
     try {
         return Platform::NarrowFromPath(fs::path(std::u8string(utf8.begin(), utf8.end())));
     } catch (const std::exception&) {
@@ -71,8 +85,12 @@ std::optional<Mark> ReadMark(const json& entry) {
     const auto model = entry.find("model");
     const auto file = entry.find("file");
     const auto item = entry.find("item");
+    const auto place = entry.find("place");
     if (model == entry.end() || !model->is_number_integer() || file == entry.end() || !file->is_string() ||
-        (item != entry.end() && !item->is_string())) {
+        (item != entry.end() && !item->is_string()) || (place != entry.end() && !place->is_number_unsigned())) {
+        return std::nullopt;
+    }
+    if (place != entry.end() && (place->get<std::uint64_t>() == 0 || place->get<std::uint64_t>() > 0xFFFFFFFFull)) {
         return std::nullopt;
     }
     if (!model->is_number_unsigned() && model->get<std::int64_t>() < 0) {
@@ -90,18 +108,39 @@ std::optional<Mark> ReadMark(const json& entry) {
     mark.model = static_cast<std::uint32_t>(hash);
     mark.file = std::move(*name);
     mark.item = item != entry.end() ? item->get<std::string>() : std::string();
+    // Without a name the mark means the file's first entry, whatever its place says.
+    if (place != entry.end() && !mark.item.empty()) {
+        mark.place = static_cast<std::uint32_t>(place->get<std::uint64_t>());
+    }
     return mark;
 }
 
 // The run's marks and what is known of the file they came from.
 struct State {
     std::vector<Mark> marks;
+    std::unordered_map<std::uint32_t, std::size_t> byModel;  // where each model's mark is in `marks`
+    std::uint64_t version = 0;
     // The file on disk is not one these marks were read from whole: keep it when replacing it.
     bool keepOldFile = false;
 };
 State& Run() {
     static State state;
     return state;
+}
+
+void Reindex(State& run) {
+    run.byModel.clear();
+    run.byModel.reserve(run.marks.size());
+    for (std::size_t i = 0; i < run.marks.size(); ++i) {
+        run.byModel.emplace(run.marks[i].model, i);
+    }
+    ++run.version;
+}
+
+// A text as a JSON string. A name that is not UTF-8 cannot be written as it is; its mark is then
+// lost, not the file.
+void AppendJsonString(std::string& out, const std::string& text) {
+    out += json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 enum class Reading { Absent, Read, Refused };
@@ -136,10 +175,9 @@ Reading ReadMarksFile(const std::string& path, std::string& text, std::string& p
     return Reading::Read;
 }
 
-bool SaveMarks() {
+bool SaveMarks(const std::string& text) {
     State& run = Run();
     const std::string path = MarksFilePath();
-    const std::string text = FormatMarks(run.marks);
     std::string backup;
     std::error_code ec;
     // What a link leads to is the player's and stays where it is: the link is only replaced.
@@ -209,11 +247,11 @@ ParsedMarks ParseMarks(std::string_view text) {
         parsed.problem = "\"marks\" is not a list";
         return parsed;
     }
+    std::unordered_set<std::uint32_t> models;
+    models.reserve(marks->size());
     for (const json& entry : *marks) {
         std::optional<Mark> mark = ReadMark(entry);
-        const bool taken = mark && std::any_of(parsed.marks.begin(), parsed.marks.end(),
-                                               [&](const Mark& m) { return m.model == mark->model; });
-        if (!mark || taken) {
+        if (!mark || !models.insert(mark->model).second) {
             ++parsed.skipped;
             continue;
         }
@@ -223,18 +261,29 @@ ParsedMarks ParseMarks(std::string_view text) {
 }
 
 std::string FormatMarks(const std::vector<Mark>& marks) {
-    json list = json::array();
+    // Compact: the file must stay within what it is read back with, and indenting would double it.
+    std::string text = "{\"marks\":[";
     for (const Mark& mark : marks) {
-        list.push_back({{"model", mark.model}, {"file", FileNameForJson(mark.file)}, {"item", mark.item}});
+        if (text.back() != '[') {
+            text += ',';
+        }
+        text += fmt::format("{{\"model\":{},\"file\":", mark.model);
+        AppendJsonString(text, FileNameForJson(mark.file));
+        text += ",\"item\":";
+        AppendJsonString(text, mark.item);
+        if (mark.place != 1) {
+            text += fmt::format(",\"place\":{}", mark.place);
+        }
+        text += '}';
     }
-    const json document = {{"marks", list}};
-    // A name that is not UTF-8 cannot be written as it is; its mark is then lost, not the file.
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    text += "]}\n";
+    return text;
 }
 
 void LoadMarks() {
     State& run = Run();
     run.marks.clear();
+    Reindex(run);
     run.keepOldFile = false;
     const std::string path = MarksFilePath();
     std::string text;
@@ -264,34 +313,50 @@ void LoadMarks() {
                                   parsed.skipped, LogSafe(path)));
     }
     run.marks = std::move(parsed.marks);
+    Reindex(run);
     Logger::Write(LogLevel::Info, fmt::format("[Autoload] Marks read: {}", run.marks.size()));
 }
 
 const std::vector<Mark>& Marks() { return Run().marks; }
 
 const Mark* MarkOf(std::uint32_t model) {
-    for (const Mark& mark : Run().marks) {
-        if (mark.model == model) {
-            return &mark;
-        }
-    }
-    return nullptr;
+    const State& run = Run();
+    const auto at = run.byModel.find(model);
+    return at != run.byModel.end() ? &run.marks[at->second] : nullptr;
 }
 
-bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item) {
+std::uint64_t MarksVersion() { return Run().version; }
+
+Change ChangeMark(std::uint32_t model, const std::string& file, const std::string& item, std::uint32_t place) {
     State& run = Run();
-    const auto at = std::find_if(run.marks.begin(), run.marks.end(), [&](const Mark& m) { return m.model == model; });
+    const auto at = run.byModel.find(model);
+    Mark mark{model, file, item, item.empty() ? 1u : place};
     if (file.empty()) {
-        if (at != run.marks.end()) {
-            run.marks.erase(at);
+        if (at != run.byModel.end()) {
+            run.marks.erase(run.marks.begin() + static_cast<std::ptrdiff_t>(at->second));
         }
-    } else if (at != run.marks.end()) {
-        at->file = file;
-        at->item = item;
+    } else if (at != run.byModel.end()) {
+        std::swap(run.marks[at->second], mark);  // `mark` holds the old one until it is known to fit
     } else {
-        run.marks.push_back({model, file, item});
+        run.marks.push_back(mark);
     }
-    return SaveMarks();
+    const std::string text = FormatMarks(run.marks);
+    // A removal only shrinks the file, and must be possible from a file at its cap.
+    if (text.size() > kMaxMarksFileBytes && !file.empty()) {
+        if (at != run.byModel.end()) {
+            std::swap(run.marks[at->second], mark);
+        } else {
+            run.marks.pop_back();
+        }
+        // The same marks, but the list may have moved: what was derived from it is made again.
+        Reindex(run);
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Autoload] Not marked [{}] for {:08X}: the marks file would pass {} bytes",
+                                  LogSafe(file), model, kMaxMarksFileBytes));
+        return Change::TooLarge;
+    }
+    Reindex(run);
+    return SaveMarks(text) ? Change::Saved : Change::SaveFailed;
 }
 
 std::string MarksFilePath() { return JoinPath(GetDataFolder(), kMarksFileName); }
@@ -299,6 +364,7 @@ std::string MarksFilePath() { return JoinPath(GetDataFolder(), kMarksFileName); 
 void ForgetMarks() {
     State& run = Run();
     run.marks.clear();
+    Reindex(run);
     run.keepOldFile = false;
 }
 

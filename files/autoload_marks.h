@@ -2,10 +2,12 @@
 // Marks: which handling file of the library is applied by itself to every vehicle of a model.
 // At most one file per model. Kept in "autoload.json" in the data folder:
 //
-//   {"marks": [{"model": 1234567890, "file": "my tune.xml", "item": "MY_TUNE"}]}
+//   {"marks":[{"model":1234567890,"file":"my pack.meta","item":"MY_TUNE","place":2}]}
 //
 // "model" is the model hash, "file" the file's name in "HandlingFiles" and "item" the handling
-// name of the file's entry that is applied (a file may define several). The file is outside
+// name of the file's entry that is applied (a file may define several). "place" says which of the
+// file's entries of that name, counting from 1; without it, the first. It is written only when
+// it is not 1, so a file of marks that need none reads as it always did. The file is outside
 // input: it is read only when it is a regular file of at most kMaxMarksFileBytes, and a mark of
 // the wrong shape is skipped. A file that cannot be read as a whole gives no marks and is left
 // as it is until the player changes a mark; it is then kept as "autoload.json.bak".
@@ -20,13 +22,15 @@ namespace Autoload {
 
 inline constexpr const char* kMarksFileName = "autoload.json";
 inline constexpr const char* kMarksBackupName = "autoload.json.bak";
-// Ten thousand marks take less; a larger file is not one the plug-in wrote.
+// Some thirty thousand marks, written compactly; a larger file is not one the plug-in wrote, and
+// a mark that would make the file larger is refused.
 inline constexpr std::size_t kMaxMarksFileBytes = std::size_t{1} << 20;
 
 struct Mark {
     std::uint32_t model = 0;
     std::string file;  // in the narrow code page, as the library's FileName
     std::string item;  // the entry's handling name; empty: the file's first entry
+    std::uint32_t place = 1;  // which of the file's entries named `item`, from 1
     bool operator==(const Mark&) const = default;
 };
 
@@ -53,12 +57,19 @@ bool IsPlainFileName(std::string_view name);
 void LoadMarks();
 // The marks, in the file's order.
 const std::vector<Mark>& Marks();
-// The mark of a model, or null.
+// The mark of a model, or null. Valid until the marks change.
 const Mark* MarkOf(std::uint32_t model);
+// Counts the changes of the marks, so that what is derived from them is known to be current.
+std::uint64_t MarksVersion();
+
+enum class Change {
+    Saved,
+    SaveFailed,  // an ERROR line says why; the change holds for this run
+    TooLarge,    // the file would pass kMaxMarksFileBytes: nothing changed
+};
 // Sets the model's mark (moving it from the file marked before) or, with an empty `file`,
-// removes it, then saves the marks. False when saving failed (an ERROR line says why); the
-// change holds for this run either way.
-bool ChangeMark(std::uint32_t model, const std::string& file, const std::string& item);
+// removes it, then saves the marks.
+Change ChangeMark(std::uint32_t model, const std::string& file, const std::string& item, std::uint32_t place = 1);
 // The path of autoload.json.
 std::string MarksFilePath();
 // Drops the marks and what was learnt of the file, as a fresh process starts.

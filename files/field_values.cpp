@@ -7,6 +7,7 @@
 #include <tinyxml2.h>
 
 #include "script/ascii.h"
+#include "script/joaat.h"
 #include "script/log_safe.h"
 
 namespace FieldValues {
@@ -167,9 +168,35 @@ std::optional<std::uint32_t> ParseHex(std::string_view text) {
     return value;
 }
 
-std::string FormatFloat(float value) { return fmt::format("{:.6f}", static_cast<double>(value)); }
+std::string FormatFloat(float value) {
+    std::string fixed = fmt::format("{:.6f}", static_cast<double>(value));
+    if (!std::isfinite(value)) {
+        return fixed;
+    }
+    // Six decimals turn 0.0001465 into 0.000146 and -1.49e-09 into -0: such a value gets the
+    // shortest text that reads back as the same float instead.
+    const std::optional<float> back = ParseFloat(fixed);
+    if (back && *back == value && std::signbit(*back) == std::signbit(value)) {
+        return fixed;
+    }
+    return fmt::format("{}", value);
+}
+
+std::string FormatExact(float value) { return fmt::format("{}", value); }
 
 std::string FormatFlags(std::uint32_t value) { return fmt::format("{:08X}", value); }
+
+bool IsKnownAIHandling(std::uint32_t hash) {
+    return hash == 0x428100C5 || hash == 0x856B2468 || hash == 0xA4A256CF || hash == 0xBE32B83A;
+}
+
+std::string AIHandlingShown(std::uint32_t hash, std::string_view written) {
+    if (IsKnownAIHandling(hash)) {
+        return written.empty() || Joaat(written) != hash ? AIHandlingName(hash) : LogSafe(written);
+    }
+    const std::string what = !written.empty() && Joaat(written) == hash ? LogSafe(written) : fmt::format("hash {:08X}", hash);
+    return fmt::format("{} (not a name the game knows; written as {})", what, AIHandlingName(hash));
+}
 
 const char* AIHandlingName(std::uint32_t hash) {
     switch (hash) {

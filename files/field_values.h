@@ -26,13 +26,22 @@ std::optional<std::uint32_t> ParseUnsigned(std::string_view text);
 // A hexadecimal number with an optional 0x prefix that fits 32 bits.
 std::optional<std::uint32_t> ParseHex(std::string_view text);
 
-// "{:.6f}" of the value widened to double.
+// "{:.6f}" of the value widened to double when that reads back as the same float, else the
+// shortest text that does (an exponent included, as in 1.49e-09).
 std::string FormatFloat(float value);
+// The shortest text that reads back as the same float, for showing two values a float tells apart.
+std::string FormatExact(float value);
 // Eight upper-case hexadecimal digits.
 std::string FormatFlags(std::uint32_t value);
 
 // The AI class name the writer puts for a stored class-name hash.
 const char* AIHandlingName(std::uint32_t hash);
+// Whether the hash is one of the four names the writer knows (AVERAGE among them).
+bool IsKnownAIHandling(std::uint32_t hash);
+// The AI class name for showing: the text as the file wrote it (`written`, empty when not known),
+// and for a name the game does not know what the writer puts instead, as in
+// "SPORTSBIKE (not a name the game knows; written as AVERAGE)".
+std::string AIHandlingShown(std::uint32_t hash, std::string_view written);
 
 // What the XML library says about its last error, for the "Error details" log lines.
 std::string XmlErrorDetails(const tinyxml2::XMLDocument& document);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 
@@ -38,31 +39,56 @@ struct Collector {
     void TypeName(const char* name, std::int32_t value) { values.push_back({name, Form::TypeName, {}, value}); }
 };
 
-bool SameFloat(float a, float b) {
+// Whether the game keeps the same floats for two values of a field given in file units: most
+// fields are kept as they are; these are scaled as the game's record takes them (their companions,
+// such as inverses and doubled shares, follow from the value kept, so they differ exactly when it
+// does). Field names are unique across the records.
+bool SameStored(std::string_view field, float a, float b) {
+    constexpr double kDegrees = 0.017453292519943295;
+    const auto radians = [&](float v) { return static_cast<float>(static_cast<double>(v) * kDegrees); };
+    if (field == "fInitialDragCoeff") return a * 0.0001f == b * 0.0001f;
+    if (field == "fInitialDriveMaxFlatVel") return a * 0.2777778f == b * 0.2777778f && a * 0.33333334f == b * 0.33333334f;
+    if (field == "fSuspensionCompDamp" || field == "fSuspensionReboundDamp") return a * 0.1f == b * 0.1f;
+    static constexpr std::string_view kAngles[] = {
+        "fSteeringLock",       "fTractionCurveLateral", "fMaxBankAngle",         "fFullAnimAngle",
+        "fWheelieBalancePoint", "fStoppieBalancePoint", "fBikeOnStandLeanAngle", "fGearDoorFrontOpen",
+        "fGearDoorRearOpen",   "fGearDoorRearOpen2",    "fGearDoorRearMOpen"};
+    if (std::find(std::begin(kAngles), std::end(kAngles), field) != std::end(kAngles)) {
+        return radians(a) == radians(b);
+    }
+    return a == b;
+}
+
+bool SameFloat(std::string_view field, float a, float b, Sameness sameness) {
     if (std::isnan(a) || std::isnan(b)) {
         return std::isnan(a) && std::isnan(b);
+    }
+    if (sameness == Sameness::Stored) {
+        return SameStored(field, a, b);
     }
     return a == b || std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
 }
 
-bool Same(const Value& a, const Value& b) {
+bool Same(const Value& a, const Value& b, Sameness sameness) {
+    const auto same = [&](float x, float y) { return SameFloat(a.name, x, y, sameness); };
     switch (a.form) {
-        case Form::Float: return SameFloat(a.f[0], b.f[0]);
-        case Form::Vector: return SameFloat(a.f[0], b.f[0]) && SameFloat(a.f[1], b.f[1]) && SameFloat(a.f[2], b.f[2]);
+        case Form::Float: return same(a.f[0], b.f[0]);
+        case Form::Vector: return same(a.f[0], b.f[0]) && same(a.f[1], b.f[1]) && same(a.f[2], b.f[2]);
         default: return a.n == b.n;
     }
 }
 
-std::string Text(const Value& v) {
+std::string Text(const Value& v, Sameness sameness, const std::string& classText) {
+    const auto number = [&](float f) {
+        return sameness == Sameness::Stored ? FieldValues::FormatExact(f) : FieldValues::FormatFloat(f);
+    };
     switch (v.form) {
-        case Form::Float: return FieldValues::FormatFloat(v.f[0]);
-        case Form::Vector:
-            return fmt::format("{}, {}, {}", FieldValues::FormatFloat(v.f[0]), FieldValues::FormatFloat(v.f[1]),
-                               FieldValues::FormatFloat(v.f[2]));
+        case Form::Float: return number(v.f[0]);
+        case Form::Vector: return fmt::format("{}, {}, {}", number(v.f[0]), number(v.f[1]), number(v.f[2]));
         case Form::Int:
         case Form::Gears: return fmt::format("{}", v.n);
         case Form::Flags: return FieldValues::FormatFlags(static_cast<std::uint32_t>(v.n));
-        case Form::ClassName: return FieldValues::AIHandlingName(static_cast<std::uint32_t>(v.n));
+        case Form::ClassName: return FieldValues::AIHandlingShown(static_cast<std::uint32_t>(v.n), classText);
         case Form::TypeName: {
             const std::string_view name = VARN::HandlingTypeName(static_cast<std::int32_t>(v.n));
             return name.empty() ? fmt::format("{}", v.n) : std::string(name);
@@ -74,13 +100,14 @@ std::string Text(const Value& v) {
 // Walks both definitions; `report(prefix, left, right)` for every field that differs, with null
 // for the side that lacks the record.
 template <class Report>
-void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right, Report&& report) {
+void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right, Sameness sameness,
+             Report&& report) {
     const auto records = [&](const std::string& prefix, const Collector* a, const Collector* b) {
         const Collector& shape = a != nullptr ? *a : *b;
         for (std::size_t i = 0; i < shape.values.size(); ++i) {
             const Value* l = a != nullptr ? &a->values[i] : nullptr;
             const Value* r = b != nullptr ? &b->values[i] : nullptr;
-            if (l == nullptr || r == nullptr || !Same(*l, *r)) {
+            if (l == nullptr || r == nullptr || !Same(*l, *r, sameness)) {
                 report(prefix, shape.values[i].name, l, r);
             }
         }
@@ -130,17 +157,21 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
 
 }  // namespace
 
-std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right) {
+std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
+                                    Sameness sameness) {
     std::vector<Difference> found;
-    Compare(left, right, [&](const std::string& prefix, const char* name, const Value* l, const Value* r) {
-        found.push_back({prefix + name, l != nullptr ? Text(*l) : "-", r != nullptr ? Text(*r) : "-"});
+    Compare(left, right, sameness, [&](const std::string& prefix, const char* name, const Value* l, const Value* r) {
+        // Only the main record has a class name.
+        found.push_back({prefix + name, l != nullptr ? Text(*l, sameness, left.AIHandlingText) : "-",
+                         r != nullptr ? Text(*r, sameness, right.AIHandlingText) : "-"});
     });
     return found;
 }
 
-std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right) {
+std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
+                             Sameness sameness) {
     std::size_t count = 0;
-    Compare(left, right, [&](const std::string&, const char*, const Value*, const Value*) { ++count; });
+    Compare(left, right, sameness, [&](const std::string&, const char*, const Value*, const Value*) { ++count; });
     return count;
 }
 

@@ -19,14 +19,26 @@ struct Difference {
     std::string right;
 };
 
+// When two numbers are the same.
+enum class Sameness {
+    // They agree to within a millionth of their size, as a value taken out of the game and put
+    // back does: a file against the vehicle's own record.
+    Near,
+    // The game would store the same float for both (after its conversion of the field, such as
+    // km/h to m/s), as two files are compared; each value is shown with the digits that tell it
+    // from any other float.
+    Stored,
+};
+
 // Every field in which the two differ, in the order the files hold them: the main record, then
 // each kind of sub-handling record by position, each car record's advanced data after its fields.
-// A record only one side has differs in every field. Two numbers are the same when they agree to
-// within a millionth of their size, as a value taken out of the game and put back does; names,
-// files and descriptions are not compared.
-std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right);
+// A record only one side has differs in every field. Names, files and descriptions are not
+// compared; AIHandling is shown as each file wrote it.
+std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
+                                    Sameness sameness = Sameness::Near);
 
 // How many fields Differences would list, without formatting any value.
-std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right);
+std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
+                             Sameness sameness = Sameness::Near);
 
 }  // namespace HandlingDiff

@@ -98,6 +98,7 @@ struct LibraryState {
     std::vector<KnownFile> known;      // the last scan's files, in listing order
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
     std::uint64_t generation = 0;
+    std::uint64_t contentGeneration = 0;
 };
 
 LibraryState& State() {
@@ -345,6 +346,8 @@ LibraryPlace HandlingLibraryPlace(std::size_t entry) {
 
 std::uint64_t HandlingLibraryGeneration() { return State().generation; }
 
+std::uint64_t HandlingLibraryContentGeneration() { return State().contentGeneration; }
+
 void ForgetHandlingFileCache() {
     LibraryState& state = State();
     state.known.clear();
@@ -355,6 +358,9 @@ void ScanHandlingFiles() {
     Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
     LibraryState& state = State();
     ++state.generation;
+    // Assumed changed until the listing shows every file kept in its place.
+    ++state.contentGeneration;
+    const std::uint64_t contentBefore = state.contentGeneration - 1;
     Items old = std::move(state.library);
     state.library.clear();
     state.places.clear();
@@ -406,6 +412,14 @@ void ScanHandlingFiles() {
             file.path = DisplayName(listed / file.entry.name);
             file.convertible = false;
         }
+    }
+
+    bool sameFiles = toRead.empty() && slots.size() == known.size();
+    for (std::size_t i = 0; sameFiles && i < slots.size(); ++i) {
+        sameFiles = slots[i].kept == &known[i];
+    }
+    if (sameFiles) {
+        state.contentGeneration = contentBefore;
     }
 
     Assembly assembly(state, old, scanTime, slots.size());

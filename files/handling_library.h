@@ -34,5 +34,10 @@ void ScanHandlingFiles();
 // menu's filtered list) knows by it when to derive afresh.
 std::uint64_t HandlingLibraryGeneration();
 
+// Counts the scans that changed what the library holds or its order: a scan that kept every file
+// of the last one, in the same order, and read none leaves it as it was. A reader that derives
+// something costly from the library (the load menu's sorted order) keeps it while this stays.
+std::uint64_t HandlingLibraryContentGeneration();
+
 // Forgets what the last scan read, so that the next one reads every file.
 void ForgetHandlingFileCache();

@@ -116,11 +116,12 @@ public:
 
     void Float(const char* name, float& out, bool required) {
         out = 0.0f;
-        if (const auto value = FloatAttribute(Element(name), "value")) {
+        const XMLElement* element = Element(name);
+        if (const auto value = FloatAttribute(element, "value")) {
             out = *value;
             LogValue(name, *value);
         } else if (required) {
-            ReportUnreadable(name);
+            ReportUnreadable(name, Reason(element, "value"));
         }
     }
 
@@ -137,29 +138,31 @@ public:
                 LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}, {}, {}"), name, out.x, out.y, out.z);
             }
         } else if (required) {
-            ReportUnreadable(name);
+            ReportUnreadable(name, Reason(element, !x ? "x" : !y ? "y" : "z"));
         }
     }
 
     void Int(const char* name, std::int32_t& out, bool required) {
         out = 0;
-        const char* text = Attribute(Element(name), "value");
+        const XMLElement* element = Element(name);
+        const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt) {
             out = *value;
             LogValue(name, *value);
         } else if (required) {
-            ReportUnreadable(name);
+            ReportUnreadable(name, Reason(element, "value"));
         }
     }
 
     void Gears(const char* name, std::uint8_t& out, bool required) {
         out = 0;
-        const char* text = Attribute(Element(name), "value");
+        const XMLElement* element = Element(name);
+        const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseUnsigned(text) : std::nullopt) {
             out = static_cast<std::uint8_t>(*value & 0xFF);
             LogValue(name, *value);
         } else if (required) {
-            ReportUnreadable(name);
+            ReportUnreadable(name, Reason(element, "value"));
         }
     }
 
@@ -172,7 +175,9 @@ public:
                 LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}"), name, FieldValues::FormatFlags(*value));
             }
         } else {
-            Logger::Write(LogLevel::Warning, "    Failed to convert hex value.");
+            // A real file held this 214 times: the line says where each one is.
+            LogFormatted(LogLevel::Warning, FMT_COMPILE("    Failed to convert hex value. (element {}{}{})"), name,
+                         where_.empty() ? "" : " of ", where_);
             if (required) {
                 NoteUnread(name);
             }
@@ -182,6 +187,11 @@ public:
     void ClassName(const char* name, std::uint32_t& out, bool required) {
         const std::string_view text = Text(name, required);
         out = Joaat(text);
+        // Real class names are a word; a longer text is shown by its hash, and a pack of them
+        // holds no copies.
+        if (classText_ != nullptr && text.size() <= kMostClassTextBytes) {
+            *classText_ = std::string(text);
+        }
         if (Logger::Enabled(LogLevel::Debug)) {
             LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}"), name, LogSafe(text));
         }
@@ -203,7 +213,7 @@ public:
         const XMLElement* element = Element(name);
         if (element == nullptr) {
             if (required) {
-                ReportUnreadable(name);
+                ReportUnreadable(name, "the element is missing");
             }
             return {};
         }
@@ -247,9 +257,22 @@ private:
         Logger::Write(LogLevel::Debug, std::string_view(line, static_cast<std::size_t>(at - line)));
     }
 
-    void ReportUnreadable(const char* name) {
+    // Why a field could not be read; the XML library has nothing to say, as the file parsed.
+    static std::string Reason(const XMLElement* element, const char* attribute) {
+        if (element == nullptr) {
+            return "the element is missing";
+        }
+        const char* text = element->Attribute(attribute);
+        if (text == nullptr) {
+            return fmt::format("the element has no attribute {}", attribute);
+        }
+        return fmt::format("{} '{}' is not a number that fits", attribute, LogSafe(std::string_view(text).substr(0, 64)));
+    }
+
+    void ReportUnreadable(const char* name, const std::string& reason) {
         Logger::Writef(LogLevel::Error, "[Parse] Error reading element [%s]", name);
-        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document_).c_str());
+        LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] Error details: {}{}{}"), reason, where_.empty() ? "" : ", in ",
+                     where_);
         NoteUnread(name);
     }
 
@@ -262,9 +285,16 @@ private:
 public:
     // Collects the names of required fields that could not be read from here on.
     void CollectUnread(std::vector<std::string>* names) { unread_ = names; }
+    // Keeps the class name's text as written.
+    void KeepClassText(std::string* text) { classText_ = text; }
+    // Where the record is, for the lines about it: "Item [ADDER]".
+    void SetWhere(std::string where) { where_ = std::move(where); }
 
 private:
+    static constexpr std::size_t kMostClassTextBytes = 64;
     std::vector<std::string>* unread_ = nullptr;
+    std::string* classText_ = nullptr;
+    std::string where_;
 
     ChildIndex children_;
     const XMLDocument& document_;
@@ -279,12 +309,13 @@ void LogParse(std::string_view fileName, std::string_view what) {
 
 template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
-                  const XMLDocument& document, std::string_view fileName) {
+                  const XMLDocument& document, std::string_view fileName, const std::string& where) {
     if (Logger::Enabled(LogLevel::Debug)) {
         LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] Parsing {}"), fileName, className);
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
+    reader.SetWhere(fmt::format("{} of {}", className, where));
     HandlingFields::VisitSub(sub, reader);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
         if (const XMLElement* advanced = entry.FirstChildElement("AdvancedData")) {
@@ -292,6 +323,7 @@ void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vect
             for (const XMLElement* a = advanced->FirstChildElement("Item"); a != nullptr; a = a->NextSiblingElement()) {
                 VARN::CAdvancedData data;
                 FieldReader advancedReader(a, document, fileName);
+                advancedReader.SetWhere(fmt::format("AdvancedData of {} of {}", className, where));
                 HandlingFields::VisitAdvanced(data, advancedReader);
                 sub.AdvancedDataItems.push_back(data);
             }
@@ -301,7 +333,7 @@ void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vect
 }
 
 void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item, const XMLDocument& document,
-                     std::string_view fileName) {
+                     std::string_view fileName, const std::string& where) {
     LogParse(fileName, "Parsing SubHandlingData");
     for (const XMLElement* entry = container.FirstChildElement("Item"); entry != nullptr;
          entry = entry->NextSiblingElement()) {
@@ -314,7 +346,7 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, auto& items) {
             if (!known && type != nullptr && typeText == className) {
                 known = true;
-                ReadSubEntry(*entry, className, items, document, fileName);
+                ReadSubEntry(*entry, className, items, document, fileName, where);
             }
         });
         if (!known && Logger::Enabled(LogLevel::Debug)) {
@@ -324,7 +356,8 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
     }
 }
 
-// Whether the text's first element is the game's own container, CHandlingDataMgr. Markup before
+// Whether the text's first element is the game's own container, CHandlingDataMgr, or the
+// HandlingData list within it standing alone, as some mod packs have it. Markup before
 // it is skipped as the structure check and the XML library skip it; a wrong guess only chooses
 // the other limits, which the caller checks again once the document is parsed.
 bool StartsWithContainer(std::string_view text) {
@@ -348,12 +381,14 @@ bool StartsWithContainer(std::string_view text) {
         } else if (text.substr(at, 2) == "<!") {
             at = past(">");
         } else {
-            constexpr std::string_view kContainer = "<CHandlingDataMgr";
-            if (text.substr(at, kContainer.size()) != kContainer) {
-                return false;
+            for (const std::string_view container : {std::string_view("<CHandlingDataMgr"), std::string_view("<HandlingData")}) {
+                const std::size_t next = at + container.size();
+                if (text.substr(at, container.size()) == container && next < text.size() &&
+                    std::string_view(" \t\r\n>/").find(text[next]) != std::string_view::npos) {
+                    return true;
+                }
             }
-            const std::size_t next = at + kContainer.size();
-            return next < text.size() && std::string_view(" \t\r\n>/").find(text[next]) != std::string_view::npos;
+            return false;
         }
     }
 }
@@ -445,9 +480,40 @@ bool MoreTagsThan(const XMLElement& element, std::size_t most) {
     return false;
 }
 
+// A file's description, read at its first definition and shared by all of them: a pack's
+// thousands of definitions would otherwise each hold a copy of up to a megabyte.
+struct FileDescription {
+    bool read = false;
+    const XMLElement* meta = nullptr;
+    bool missing = false;
+    VARN::SharedText text;
+};
+
+// Gives the item its file's description; a missing one is reported for every definition, as
+// each definition is read on its own.
+void Describe(VARN::CHandlingDataItem& item, const XMLDocument& document, std::string_view fileName,
+              FileDescription& description) {
+    if (!description.read) {
+        description.read = true;
+        description.meta = document.FirstChildElement("VARN");
+        if (description.meta != nullptr) {
+            FieldReader metaReader(description.meta, document, fileName);
+            description.text = std::string(metaReader.Text("description", HandlingFields::kRequired));
+            description.missing = description.meta->FirstChildElement("description") == nullptr;
+        }
+    } else if (description.missing) {
+        // A reader of no element reports the field without walking the VARN element again.
+        FieldReader(nullptr, document, fileName).Text("description", HandlingFields::kRequired);
+    }
+    if (description.meta != nullptr) {
+        item.Description = description.text;
+    }
+}
+
 // Reads one definition from its Item element; the default item when its handlingName is empty.
 VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument& document,
-                                       const std::string& rawFileName, std::string_view fileName) {
+                                       const std::string& rawFileName, std::string_view fileName,
+                                       FileDescription& description) {
     VARN::CHandlingDataItem item;
     FieldReader mainReader(&root, document, fileName);
     item.Name = std::string(mainReader.Text("handlingName", HandlingFields::kRequired));
@@ -455,34 +521,39 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
         return {};
     }
     item.FileName = rawFileName;
-    if (const XMLElement* meta = document.FirstChildElement("VARN")) {
-        FieldReader metaReader(meta, document, fileName);
-        item.Description = std::string(metaReader.Text("description", HandlingFields::kRequired));
-    }
+    Describe(item, document, fileName, description);
     if (Logger::Enabled(LogLevel::Debug)) {
         LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
     }
 
+    const std::string where = fmt::format("Item [{}]", LogSafe(item.Name));
+    mainReader.SetWhere(where);
     mainReader.CollectUnread(&item.UnreadFields);
+    mainReader.KeepClassText(&item.AIHandlingText);
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
     if (const XMLElement* sub = root.FirstChildElement("SubHandlingData")) {
-        ReadSubHandling(*sub, item, document, fileName);
+        ReadSubHandling(*sub, item, document, fileName, where);
     }
     LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Finished parsing [{}]"), fileName);
     return item;
 }
 
-// The definitions of a file in the game's layout: every HandlingData/Item of type
-// "CHandlingData", each held to the tags one definition may have.
-std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, const XMLDocument& document,
-                                                   const std::string& rawFileName, std::string_view fileName) {
+// The definitions of a file in the game's layout: every Item of type "CHandlingData" in its
+// HandlingData list (`data`), each held to the tags one definition may have. `positions` gets
+// each one's place among the list's Items, whose lines begin with one naming that place.
+std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement* data, const XMLDocument& document,
+                                                   const std::string& rawFileName, std::string_view fileName,
+                                                   std::vector<std::size_t>* positions) {
     std::vector<VARN::CHandlingDataItem> items;
-    const XMLElement* data = container.FirstChildElement("HandlingData");
+    FileDescription description;
     std::size_t position = 0;
     for (const XMLElement* entry = data != nullptr ? data->FirstChildElement("Item") : nullptr; entry != nullptr;
          entry = entry->NextSiblingElement("Item")) {
         ++position;
+        if (Logger::Enabled(LogLevel::Debug)) {
+            LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] Item {}"), fileName, position);
+        }
         const char* type = entry->Attribute("type");
         if (type == nullptr || std::string_view(type) != "CHandlingData") {
             if (Logger::Enabled(LogLevel::Debug)) {
@@ -496,13 +567,16 @@ std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, 
                          position, kMaxHandlingFileNodes);
             continue;
         }
-        VARN::CHandlingDataItem item = ReadDefinition(*entry, document, rawFileName, fileName);
+        VARN::CHandlingDataItem item = ReadDefinition(*entry, document, rawFileName, fileName, description);
         if (item.Name.empty()) {
             LogFormatted(LogLevel::Warning, FMT_COMPILE("[Parse] [{}] Item {} has no handlingName, skipping"), fileName,
                          position);
             continue;
         }
         items.push_back(std::move(item));
+        if (positions != nullptr) {
+            positions->push_back(position);
+        }
     }
     if (items.empty()) {
         LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] [{}] No usable CHandlingData Item in HandlingData"), fileName);
@@ -511,7 +585,7 @@ std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement& container, 
 }
 
 // ReadHandlingFile, and with `packs` ReadHandlingEntries.
-std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool packs) {
+std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool packs, std::vector<std::size_t>* positions) {
     const std::string rawFileName(FieldValues::FileNameOf(path));
     const std::string fileName = LogSafe(rawFileName);
     const std::string safePath = LogSafe(path);
@@ -545,17 +619,31 @@ std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool pack
     }
     if (root == nullptr) {
         const XMLElement* container = document.FirstChildElement();
-        if (packs && container != nullptr && std::string_view(container->Name()) == "CHandlingDataMgr") {
-            return ReadContainer(*container, document, rawFileName, fileName);
+        const std::string_view rootName = container != nullptr ? container->Name() : "";
+        if (packs && rootName == "CHandlingDataMgr") {
+            return ReadContainer(container->FirstChildElement("HandlingData"), document, rawFileName, fileName, positions);
+        }
+        if (packs && rootName == "HandlingData") {
+            return ReadContainer(container, document, rawFileName, fileName, positions);
         }
         Logger::Writef(LogLevel::Error, "[Parse] Error during reading file [%s]", safePath.c_str());
-        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", FieldValues::XmlErrorDetails(document).c_str());
+        // The document parsed, so the XML library has no error to give: the reason is the layout.
+        const std::string reason =
+            container == nullptr
+                ? std::string("the file holds no element")
+                : fmt::format("the file's first element is <{}>, not Item{}", LogSafe(rootName.substr(0, 64)),
+                              packs ? ", CHandlingDataMgr or HandlingData" : "");
+        Logger::Writef(LogLevel::Error, "[Parse] Error details: %s", reason.c_str());
         return {};
     }
     std::vector<VARN::CHandlingDataItem> items;
-    VARN::CHandlingDataItem item = ReadDefinition(*root, document, rawFileName, fileName);
+    FileDescription description;
+    VARN::CHandlingDataItem item = ReadDefinition(*root, document, rawFileName, fileName, description);
     if (!item.Name.empty()) {
         items.push_back(std::move(item));
+        if (positions != nullptr) {
+            positions->push_back(1);
+        }
     }
     return items;
 }
@@ -563,8 +651,10 @@ std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool pack
 }  // namespace
 
 VARN::CHandlingDataItem ReadHandlingFile(const std::string& path) {
-    std::vector<VARN::CHandlingDataItem> items = ReadFile(path, false);
+    std::vector<VARN::CHandlingDataItem> items = ReadFile(path, false, nullptr);
     return items.empty() ? VARN::CHandlingDataItem() : std::move(items.front());
 }
 
-std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path) { return ReadFile(path, true); }
+std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path, std::vector<std::size_t>* positions) {
+    return ReadFile(path, true, positions);
+}

@@ -13,9 +13,13 @@ VARN::CHandlingDataItem ReadHandlingFile(const std::string& path);
 
 // Every definition the file at `path` holds, in file order: the one of a file with a top-level
 // Item (read exactly as ReadHandlingFile reads it), or, for a file in the game's own layout (root
-// CHandlingDataMgr), one per HandlingData/Item of type "CHandlingData". Empty when the file holds
-// no usable definition; the log says why.
-std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path);
+// CHandlingDataMgr, or its HandlingData list as the root), one per HandlingData/Item of type
+// "CHandlingData". Empty when the file holds no usable definition; the log says why.
+// `positions`, when given, gets each definition's place among the list's Items (1 for a file of
+// one definition); in a pack, the lines about each Item begin with the DEBUG line
+// "[Parse] [file] Item N".
+std::vector<VARN::CHandlingDataItem> ReadHandlingEntries(const std::string& path,
+                                                         std::vector<std::size_t>* positions = nullptr);
 
 // What a handling file may hold. Real ones are a few kilobytes with a few hundred tags and at
 // most four attributes on one; anything beyond these is refused before it is parsed, so that no

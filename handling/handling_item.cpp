@@ -1,8 +1,31 @@
 #include "handling/handling_item.h"
 
+#include <ostream>
 #include <utility>
 
 namespace VARN {
+
+SharedText::SharedText(std::string text) {
+    if (text.empty()) {
+        return;  // the empty text holds nothing, so that every empty one is alike
+    }
+    auto held = std::make_shared<Held>();
+    held->folded = text;
+    for (char& c : held->folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    held->text = std::move(text);
+    text_ = std::move(held);
+}
+
+const std::string& SharedText::Empty() {
+    static const std::string empty;
+    return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
 
 CCarHandlingDataItem::CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept
     : CCarHandlingData(other), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
@@ -33,6 +56,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     FileName = std::exchange(other.FileName, {});
     Description = std::exchange(other.Description, {});
     UnreadFields = std::exchange(other.UnreadFields, {});
+    AIHandlingText = std::exchange(other.AIHandlingText, {});
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});
     SpecialFlightItems = std::exchange(other.SpecialFlightItems, {});

@@ -3,7 +3,8 @@
 //
 // Contents
 //   1. The eight sub-items
-//   2. CHandlingDataItem
+//   2. SharedText
+//   3. CHandlingDataItem
 //
 // Each item derives from the game-layout mirror of its record, so every file field sits at the
 // same offset as in the game's record; but the value is in file units (degrees, km/h, front
@@ -17,7 +18,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "handling/handling_data.h"
@@ -88,17 +92,61 @@ std::int32_t GetHandlingType(const CSubmarineHandlingDataItem*) = delete;
 std::int32_t GetHandlingType(const CTrailerHandlingDataItem*) = delete;
 std::int32_t GetHandlingType(const CCarHandlingDataItem*) = delete;
 
-// ---- 2. CHandlingDataItem -----------------------------------------------------------------
+// ---- 2. SharedText ------------------------------------------------------------------------
+
+// A text that never changes once made, shared by every copy: all the definitions of one file
+// hold its description, and a pack may hold thousands of definitions and a megabyte of
+// description. Alongside the text it keeps the text with ASCII letters lowered, made once, so
+// that a search never folds it again.
+class SharedText {
+public:
+    // Implicit both ways: a description is given and read wherever a string was.
+    SharedText() = default;
+    SharedText(std::string text);
+    SharedText(const char* text) : SharedText(std::string(text)) {}
+
+    const std::string& str() const { return text_ ? text_->text : Empty(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    // The text with the ASCII letters A to Z lowered, byte for byte as long as the text.
+    std::string_view Folded() const { return text_ ? std::string_view(text_->folded) : std::string_view(); }
+
+    bool empty() const { return str().empty(); }
+    std::size_t size() const { return str().size(); }
+    const char* data() const { return str().data(); }
+    const char* c_str() const { return str().c_str(); }
+    // What tells one made text from another: equal for copies of one, null for the empty text.
+    const void* Identity() const { return text_.get(); }
+
+    friend bool operator==(const SharedText& a, std::string_view b) { return std::string_view(a.str()) == b; }
+
+private:
+    struct Held {
+        std::string text;
+        std::string folded;
+    };
+    static const std::string& Empty();
+
+    std::shared_ptr<const Held> text_;
+};
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text);
+
+// ---- 3. CHandlingDataItem -----------------------------------------------------------------
 
 // One handling definition: the main record in file units, where it came from, and its
 // sub-records. Wherever the eight vectors are walked, it is in the order declared here.
 struct CHandlingDataItem : CHandlingData {
     std::string Name;         // the handling name; empty means "no usable definition"
     std::string FileName;     // file it was read from, with extension, without folders
-    std::string Description;  // the file's optional description
+    SharedText Description;   // the file's optional description, one for all its definitions
     // Main fields the file holds but that could not be read (missing or not a number); they
     // read as 0, and applying the item leaves them as the vehicle has them.
     std::vector<std::string> UnreadFields;
+    // The AIHandling text as the file wrote it, for showing a name the game does not know (the
+    // record keeps only its hash); empty for a definition taken from the game, and for a text of
+    // more than 64 bytes.
+    std::string AIHandlingText;
     std::vector<CBikeHandlingDataItem> BikeItems;
     std::vector<CFlyingHandlingDataItem> FlyingItems;
     std::vector<CSpecialFlightHandlingDataItem> SpecialFlightItems;

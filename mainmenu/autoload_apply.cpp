@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -20,10 +21,12 @@
 
 namespace {
 
-// One file's version applied to one record.
+// The version of one entry last applied to one record, by its mark or by the load menu.
 struct Applied {
     const VARN::CHandlingData* record = nullptr;
     std::string file;
+    std::string name;
+    std::uint32_t place = 1;
     std::uint64_t fingerprint = 0;
 };
 
@@ -31,7 +34,7 @@ std::vector<Applied>& AppliedFiles() {
     static std::vector<Applied> applied;
     return applied;
 }
-// Marks whose file was reported missing or unusable, until it is found.
+// Marks that could not be honoured and were reported, until they can be.
 std::vector<Autoload::Mark>& Reported() {
     static std::vector<Autoload::Mark> reported;
     return reported;
@@ -98,91 +101,196 @@ std::uint64_t FingerprintOf(const VARN::CHandlingDataItem& item) {
     return f.Value();
 }
 
-bool WasApplied(const VARN::CHandlingData* record, const VARN::CHandlingDataItem& item) {
-    const std::uint64_t fingerprint = FingerprintOf(item);
-    return std::any_of(AppliedFiles().begin(), AppliedFiles().end(), [&](const Applied& a) {
-        return a.record == record && a.file == item.FileName && a.fingerprint == fingerprint;
-    });
+// Which of its file's entries of its name an entry is, from 1.
+std::uint32_t PlaceAmongSameNamed(const std::vector<VARN::CHandlingDataItem>& library, const VARN::CHandlingDataItem& item) {
+    std::uint32_t place = 1;
+    for (const VARN::CHandlingDataItem& other : library) {
+        if (&other == &item) {
+            return place;
+        }
+        if (other.FileName == item.FileName && other.Name == item.Name) {
+            ++place;
+        }
+    }
+    return 1;
 }
 
-void NoteApplied(const VARN::CHandlingData* record, const VARN::CHandlingDataItem& item) {
-    if (!WasApplied(record, item)) {
-        AppliedFiles().push_back({record, item.FileName, FingerprintOf(item)});
+// What a mark resolves to in the library as it stands, worked out once per scan and mark: the
+// library is only read again when the menu opens, so a frame of the closed menu costs a few
+// comparisons whatever the marked file holds.
+struct Resolved {
+    std::uint64_t generation = ~std::uint64_t{0};
+    const void* libraryData = nullptr;
+    std::size_t librarySize = 0;
+    std::uint64_t marksVersion = ~std::uint64_t{0};
+    std::uint32_t model = 0;
+    MarkTarget target;
+    std::uint64_t fingerprint = 0;
+};
+
+Resolved& LastResolved() {
+    static Resolved resolved;
+    return resolved;
+}
+
+MarkTarget FindTarget(const Autoload::Mark& mark) {
+    MarkTarget target;
+    std::uint32_t named = 0;
+    bool inLibrary = false;
+    for (const VARN::CHandlingDataItem& item : HandlingLibrary()) {
+        if (item.FileName != mark.file) {
+            continue;
+        }
+        inLibrary = true;
+        if (mark.item.empty()) {
+            target.entry = &item;
+            return target;
+        }
+        if (item.Name == mark.item && ++named == mark.place) {
+            target.entry = &item;
+            return target;
+        }
+    }
+    if (!inLibrary) {
+        // The mark's name is a plain file name, so this looks inside the library's folder only.
+        std::error_code ec;
+        const bool exists =
+            std::filesystem::exists(Platform::PathFromNarrow(JoinPath(HandlingLibraryFolder(), mark.file)), ec);
+        target.problem = exists ? "the file can't be used" : "the file is missing";
+    } else if (named == 0) {
+        target.problem = fmt::format("the file holds no {}", ShownMarkName(mark.item));
+    } else {
+        target.problem = fmt::format("the file holds {} {} only, the mark is for number {}", named,
+                                     ShownMarkName(mark.item), mark.place);
+    }
+    return target;
+}
+
+const Resolved& Resolve(const Autoload::Mark& mark) {
+    Resolved& last = LastResolved();
+    const std::vector<VARN::CHandlingDataItem>& library = HandlingLibrary();
+    if (last.generation != HandlingLibraryGeneration() || last.libraryData != library.data() ||
+        last.librarySize != library.size() || last.marksVersion != Autoload::MarksVersion() ||
+        last.model != mark.model) {
+        last.target = FindTarget(mark);
+        last.fingerprint = last.target.entry != nullptr ? FingerprintOf(*last.target.entry) : 0;
+        last.generation = HandlingLibraryGeneration();
+        last.libraryData = library.data();
+        last.librarySize = library.size();
+        last.marksVersion = Autoload::MarksVersion();
+        last.model = mark.model;
+    }
+    return last;
+}
+
+Applied* AppliedOf(const VARN::CHandlingData* record, const std::string& file, const std::string& name,
+                   std::uint32_t place) {
+    for (Applied& a : AppliedFiles()) {
+        if (a.record == record && a.place == place && a.file == file && a.name == name) {
+            return &a;
+        }
+    }
+    return nullptr;
+}
+
+void NoteApplied(const VARN::CHandlingData* record, const VARN::CHandlingDataItem& item, std::uint32_t place,
+                 std::uint64_t fingerprint) {
+    if (Applied* applied = AppliedOf(record, item.FileName, item.Name, place)) {
+        applied->fingerprint = fingerprint;
+    } else {
+        AppliedFiles().push_back({record, item.FileName, item.Name, place, fingerprint});
     }
 }
 
-void ReportUnusable(const Autoload::Mark& mark) {
+std::string MarkName(const Autoload::Mark& mark) { return mark.item.empty() ? "first Item" : ShownMarkName(mark.item); }
+
+void ReportUnusable(const Autoload::Mark& mark, const std::string& problem) {
     std::vector<Autoload::Mark>& reported = Reported();
     if (std::find(reported.begin(), reported.end(), mark) != reported.end()) {
         return;
     }
     reported.push_back(mark);
-    // The mark's name is a plain file name, so this looks inside the library's folder only.
-    std::error_code ec;
-    const bool exists =
-        std::filesystem::exists(Platform::PathFromNarrow(JoinPath(HandlingLibraryFolder(), mark.file)), ec);
-    const char* why = exists ? "can't be used" : "is missing";
-    Logger::Write(LogLevel::Warning, fmt::format("[Autoload] Handling file [{}] marked for [{}] {}", LogSafe(mark.file),
-                                                 LogSafe(ModelDisplayName(mark.model)), why));
-    Notify(fmt::format("Couldn't apply {} automatically: the file {}", mark.file, why));
+    Logger::Write(LogLevel::Warning, fmt::format("[Autoload] Handling file [{}] ({}) marked for [{}] can't be applied: {}",
+                                                 LogSafe(mark.file), LogSafe(MarkName(mark)),
+                                                 LogSafe(ModelDisplayName(mark.model)), LogSafe(problem)));
+    Notify(fmt::format("Couldn't apply {} ({}) automatically: {}", mark.file, MarkName(mark), problem));
 }
 
 }  // namespace
 
-const VARN::CHandlingDataItem* MarkedEntry(const Autoload::Mark& mark) {
-    const VARN::CHandlingDataItem* first = nullptr;
-    for (const VARN::CHandlingDataItem& item : HandlingLibrary()) {
-        if (item.FileName != mark.file) {
-            continue;
-        }
-        if (item.Name == mark.item) {
-            return &item;
-        }
-        if (first == nullptr) {
-            first = &item;
-        }
+std::string ShownMarkName(std::string_view name) {
+    // A handling name is a few dozen characters; a name from a hostile file is cut where a
+    // character begins, so that a notification or a row stays one of a normal size.
+    constexpr std::size_t kMostShown = 64;
+    if (name.size() <= kMostShown) {
+        return std::string(name);
     }
-    return first;
+    std::size_t cut = kMostShown;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(name.substr(0, cut)) + "...";
 }
 
-void ApplyMarkedHandling() {
+const MarkTarget& MarkedTarget(const Autoload::Mark& mark) { return Resolve(mark).target; }
+
+const VARN::CHandlingDataItem* MarkedEntry(const Autoload::Mark& mark) { return Resolve(mark).target.entry; }
+
+std::uint32_t LibraryPlaceAmongSameNamed(const VARN::CHandlingDataItem& item) {
+    return PlaceAmongSameNamed(HandlingLibrary(), item);
+}
+
+bool ApplyMarkedHandling(const std::string& lead) {
     if (Autoload::Marks().empty()) {
-        return;
+        return false;
     }
     const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
     if (!Natives::EntityExists(vehicle)) {
-        return;
+        return false;
     }
     const std::uint32_t model = Natives::EntityModel(vehicle);
     const Autoload::Mark* mark = Autoload::MarkOf(model);
     if (mark == nullptr) {
-        return;
+        return false;
     }
     const VARN::CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {
-        return;
+        return false;
     }
-    const VARN::CHandlingDataItem* entry = MarkedEntry(*mark);
+    const Resolved& resolved = Resolve(*mark);
+    const VARN::CHandlingDataItem* entry = resolved.target.entry;
     if (entry == nullptr) {
-        ReportUnusable(*mark);
-        return;
+        ReportUnusable(*mark, resolved.target.problem);
+        return false;
     }
-    std::erase(Reported(), *mark);
-    if (WasApplied(record, *entry)) {
-        return;
+    if (!Reported().empty()) {
+        std::erase(Reported(), *mark);
     }
-    if (!SetHandling(vehicle, *entry)) {
-        return;
+    // Without a name the mark means the file's first entry, which no entry of its name comes before.
+    const std::uint32_t place = mark->item.empty() ? 1 : mark->place;
+    const Applied* applied = AppliedOf(record, entry->FileName, entry->Name, place);
+    const std::uint64_t fingerprint = resolved.fingerprint;
+    if (applied != nullptr && applied->fingerprint == fingerprint) {
+        return false;
     }
-    NoteApplied(record, *entry);
-    Logger::Write(LogLevel::Info, fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(entry->FileName),
-                                              LogSafe(ModelDisplayName(model))));
-    Notify(fmt::format("Applied {} handling (automatic)", entry->Name));
+    // Copied before the write: a rescan cannot run in between, but the names are kept for the texts.
+    const std::string name = entry->Name;
+    const std::string file = entry->FileName;
+    std::vector<std::string> skipped;
+    if (!SetHandling(vehicle, *entry, &skipped)) {
+        return false;
+    }
+    NoteApplied(record, *entry, place, fingerprint);
+    Logger::Write(LogLevel::Info,
+                  fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(file), LogSafe(ModelDisplayName(model))));
+    const std::string text = WithSkippedParts(fmt::format("Applied {} handling (automatic)", name), skipped);
+    Notify(lead.empty() ? text : lead + "\n" + text);
+    return true;
 }
 
 void NoteHandlingApplied(std::int32_t vehicle, const VARN::CHandlingDataItem& item) {
     if (const VARN::CHandlingData* record = GetHandlingPtr(vehicle)) {
-        NoteApplied(record, item);
+        NoteApplied(record, item, PlaceAmongSameNamed(HandlingLibrary(), item), FingerprintOf(item));
     }
 }
 
@@ -199,4 +307,5 @@ std::string ModelDisplayName(std::uint32_t model) {
 void ForgetAppliedHandling() {
     AppliedFiles().clear();
     Reported().clear();
+    LastResolved() = Resolved();
 }

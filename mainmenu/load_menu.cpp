@@ -1,13 +1,16 @@
 #include "mainmenu/load_menu.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu_marks.h"
 #include "editor/menu_instance.h"
+#include "menu/menu.h"
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
 #include "memory/handling_access.h"
@@ -21,35 +24,91 @@ const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle.
 const Tessel::Details kSearchDetails = {"Type a text: only entries whose handling name, file name or description holds it",
                                         "are listed. An empty text lists them all."};
 
+constexpr const char* kSearchLabel = "Search";
+
 std::string VehicleDisplayName(std::int32_t vehicle) {
     const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
     const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
     return text != nullptr ? text : "";
 }
 
+// What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
+// then costs the same whatever the texts hold, and does not list an entry for words the player
+// can never see in its row or its overview.
+constexpr std::size_t kMatchedBytes = Tessel::kMostShownTextBytes;
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool Contains(std::string_view text, std::string_view lowerNeedle) {
-    if (lowerNeedle.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t at = 0; at + lowerNeedle.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < lowerNeedle.size() && Lower(text[at + i]) == lowerNeedle[i]) {
-            ++i;
-        }
-        if (i == lowerNeedle.size()) {
+// A typed text, lowered once and looked for with a searcher whose cost is linear in the text, so
+// that no text of repeated letters makes a long search slow.
+class Search {
+public:
+    explicit Search(std::string_view search) : needle_(Lowered(search)), searcher_(needle_.cbegin(), needle_.cend()) {}
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    bool Empty() const { return needle_.empty(); }
+
+    // Whether the already lowered text holds the search within its matched bytes.
+    bool InFolded(std::string_view folded) const {
+        folded = folded.substr(0, kMatchedBytes);
+        if (needle_.empty()) {
             return true;
         }
+        return needle_.size() <= folded.size() && std::search(folded.begin(), folded.end(), searcher_) != folded.end();
     }
-    return false;
-}
+
+    bool In(std::string_view text) {
+        text = text.substr(0, kMatchedBytes);
+        lowered_.resize(text.size());
+        std::transform(text.begin(), text.end(), lowered_.begin(), Lower);
+        return InFolded(lowered_);
+    }
+
+    // `described` keeps what the descriptions already looked at gave, by text: the definitions of
+    // one file share theirs, and it is looked at once.
+    bool Matches(const VARN::CHandlingDataItem& item, std::unordered_map<const void*, bool>* described) {
+        if (In(item.Name) || In(item.FileName)) {
+            return true;
+        }
+        const void* identity = item.Description.Identity();
+        if (described == nullptr || identity == nullptr) {
+            return InFolded(item.Description.Folded());
+        }
+        const auto [at, added] = described->try_emplace(identity, false);
+        if (added) {
+            at->second = InFolded(item.Description.Folded());
+        }
+        return at->second;
+    }
+
+private:
+    using Searcher = std::boyer_moore_searcher<std::string::const_iterator>;
+
+    static std::string Lowered(std::string_view text) {
+        std::string lowered(text);
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
+        return lowered;
+    }
+
+    std::string needle_;
+    Searcher searcher_;
+    std::string lowered_;
+};
 
 // What the menu derives from the library and keeps between frames: the rows of the list, made
 // again when the library, the search or the vehicle's record changes, and the highlighted
 // entry's difference from the vehicle, counted again when the highlight or the record moves.
 struct LoadMenuState {
     std::string search;
+    std::string searchLabel = kSearchLabel;  // "Search", or "Search: TEXT" while a text is in use
+    // The library sorted, and what it was sorted for: sorting 32,000 entries is a frame's worth,
+    // and every opening of the menu scans the library anew without changing it.
+    std::vector<std::size_t> order;
+    std::uint64_t orderContent = ~std::uint64_t{0};
+    std::uint64_t orderGeneration = ~std::uint64_t{0};
+    const void* orderData = nullptr;
+    std::size_t orderSize = ~std::size_t{0};
     std::uint64_t generation = ~std::uint64_t{0};
     const void* libraryData = nullptr;
     std::size_t librarySize = 0;
@@ -92,19 +151,60 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
 }  // namespace
 
 bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view search) {
-    std::string needle(search);
-    for (char& c : needle) {
-        c = Lower(c);
+    return Search(search).Matches(item, nullptr);
+}
+
+std::vector<std::size_t> LoadMenuOrder(const std::vector<VARN::CHandlingDataItem>& library) {
+    // One key per entry, laid end to end in one buffer: the folded name, the folded file name and
+    // the file name as it is, each ended by a zero byte (no name or file name holds one), so that
+    // comparing keys byte by byte orders by name, then file, and files whose names differ only in
+    // case (a case-sensitive file system) stay apart. The sort then reads contiguous memory
+    // instead of 32,000 items scattered over the heap.
+    std::string keys;
+    std::vector<std::size_t> ends(library.size());
+    const auto append = [&](const std::string& text, bool fold) {
+        for (const char c : text) {
+            keys += fold ? Lower(c) : c;
+        }
+        keys += '\0';
+    };
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        append(library[i].Name, true);
+        append(library[i].FileName, true);
+        append(library[i].FileName, false);
+        ends[i] = keys.size();
     }
-    return Contains(item.Name, needle) || Contains(item.FileName, needle) || Contains(item.Description, needle);
+    std::vector<std::pair<std::string_view, std::size_t>> sorted(library.size());
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        sorted[i] = {std::string_view(keys).substr(begin, ends[i] - begin), i};
+    }
+    // Stable: the items of one file keep the file's order, which is their place in it.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::size_t> order(library.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = sorted[i].second;
+    }
+    return order;
 }
 
 std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library, std::string_view search,
                                       std::uint32_t ownNameHash, std::size_t& ownCount) {
+    return LoadMenuRows(library, LoadMenuOrder(library), search, ownNameHash, ownCount);
+}
+
+std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library,
+                                      const std::vector<std::size_t>& order, std::string_view search,
+                                      std::uint32_t ownNameHash, std::size_t& ownCount) {
     std::vector<std::size_t> own;
     std::vector<std::size_t> others;
-    for (std::size_t i = 0; i < library.size(); ++i) {
-        if (!search.empty() && !LoadMenuMatches(library[i], search)) {
+    Search matcher(search);
+    std::unordered_map<const void*, bool> described;
+    for (const std::size_t i : order) {
+        if (i >= library.size()) {
+            continue;
+        }
+        if (!matcher.Empty() && !matcher.Matches(library[i], &described)) {
             continue;
         }
         (ownNameHash != 0 && Joaat(library[i].Name) == ownNameHash ? own : others).push_back(i);
@@ -117,6 +217,8 @@ std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>
 std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
     return own ? fmt::format("{} (this vehicle)", item.Name) : item.Name;
 }
+
+void ForgetLoadMenu() { State() = LoadMenuState{}; }
 
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
@@ -140,7 +242,19 @@ void UpdateLoadMenu() {
     if (state.generation != HandlingLibraryGeneration() || state.rowsSearch != state.search ||
         state.ownNameHash != ownNameHash || state.libraryData != library.data() ||
         state.librarySize != library.size()) {
-        state.rows = LoadMenuRows(library, state.search, ownNameHash, state.ownCount);
+        // A new storage without a scan is a list filled in place; a scan that kept every file
+        // keeps the order.
+        const bool filledInPlace =
+            state.orderData != library.data() && state.orderGeneration == HandlingLibraryGeneration();
+        if (state.orderContent != HandlingLibraryContentGeneration() || state.orderSize != library.size() ||
+            filledInPlace) {
+            state.order = LoadMenuOrder(library);
+            state.orderContent = HandlingLibraryContentGeneration();
+        }
+        state.orderGeneration = HandlingLibraryGeneration();
+        state.orderData = library.data();
+        state.orderSize = library.size();
+        state.rows = LoadMenuRows(library, state.order, state.search, ownNameHash, state.ownCount);
         state.ownLabels.clear();
         for (std::size_t row = 0; row < state.ownCount; ++row) {
             state.ownLabels.push_back(LoadMenuRowLabel(library[state.rows[row]], true));
@@ -162,9 +276,16 @@ void UpdateLoadMenu() {
         menu.Subtitle(fmt::format("{} of {}", state.rows.size(), library.size()));
     }
 
-    if (menu.Option("Search", kSearchDetails).Accepted) {
-        // The list is made again on the next frame, for the new text.
-        state.search = PromptText(state.search);
+    if (menu.Option(state.searchLabel, kSearchDetails).Accepted) {
+        // The list is made again on the next frame, for the new text. A cancelled keyboard
+        // leaves the filter as it was.
+        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search)) {
+            state.search = *typed;
+            state.searchLabel = state.search.empty() ? kSearchLabel : fmt::format("{}: {}", kSearchLabel, state.search);
+            if (state.search.empty()) {
+                Notify("Search cleared");
+            }
+        }
         return;
     }
 
@@ -184,9 +305,10 @@ void UpdateLoadMenu() {
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
         if (result.Accepted) {
             // The vehicle's own record, whatever the edit menu is set to edit.
-            if (SetHandling(vehicle, item)) {
+            std::vector<std::string> skipped;
+            if (SetHandling(vehicle, item, &skipped)) {
                 NoteHandlingApplied(vehicle, item);
-                Notify(fmt::format("Applied {} handling", item.Name));
+                Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {
                 Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
             }
@@ -195,6 +317,7 @@ void UpdateLoadMenu() {
         if (result.Highlighted) {
             if (markPressed) {
                 ToggleMark(item, model);
+                state.differing.reset();
             }
             std::vector<std::string> overview =
                 LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record));
@@ -203,6 +326,7 @@ void UpdateLoadMenu() {
         }
     }
     menu.SkipOptions(static_cast<std::int32_t>(rowCount - std::max(first, end)));
+    MarkWithoutEntryRow(menu, model, markPressed);
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {

@@ -15,6 +15,8 @@
 
 // The menu function of "LoadMenu".
 void UpdateLoadMenu();
+// Drops the search in use and what the menu kept of the library, as a fresh process starts.
+void ForgetLoadMenu();
 
 // Five lines: file, description, top speed in kph and mph, front drive bias, traction range.
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item);
@@ -25,13 +27,22 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
                                           std::optional<std::size_t> differing);
 
 // Whether the entry's handling name, file name or description holds `search`, ignoring the case
-// of ASCII letters. The empty search matches everything.
+// of ASCII letters, within the first Tessel::kMostShownTextBytes bytes of each: what a panel ever
+// shows. The empty search matches everything.
 bool LoadMenuMatches(const VARN::CHandlingDataItem& item, std::string_view search);
+
+// The library's indices sorted by handling name, then file name, ignoring the case of ASCII
+// letters, then by the entry's place in its file.
+std::vector<std::size_t> LoadMenuOrder(const std::vector<VARN::CHandlingDataItem>& library);
 
 // The rows of the list: the library's indices of the entries matching `search`, first those whose
 // handling name hashes to `ownNameHash` (the vehicle's own record), then the others, each group
-// in library order. `ownCount` receives the size of the first group.
+// in `order` (LoadMenuOrder's unless given). `ownCount` receives the size of the first group. A
+// description that several entries share is looked at once.
 std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library, std::string_view search,
+                                      std::uint32_t ownNameHash, std::size_t& ownCount);
+std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>& library,
+                                      const std::vector<std::size_t>& order, std::string_view search,
                                       std::uint32_t ownNameHash, std::size_t& ownCount);
 
 // The label of an entry's row: its handling name, marked when it is the vehicle's own.

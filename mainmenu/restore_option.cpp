@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "handling/original_handling.h"
 #include "memory/current_handling.h"
+#include "memory/vehicle_offsets.h"
 #include "memory/vehicle_natives.h"
 #include "script/log.h"
 #include "script/log_safe.h"
@@ -17,6 +19,12 @@ namespace {
 const Tessel::Details kRestoreDetails = {
     "Put back the handling the game loaded for this model, undoing every edit and loaded file."};
 
+std::string VehicleDisplayName(std::int32_t vehicle) {
+    const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
+    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
+    return text != nullptr ? text : "";
+}
+
 }  // namespace
 
 void RestoreOriginalOption() {
@@ -24,21 +32,31 @@ void RestoreOriginalOption() {
     if (!GetMenu().Option(label, kRestoreDetails).Accepted) {
         return;
     }
-    // The record "Edit current handling" edits, with Rebinder's choice as the edit menu has it.
-    bool replaced = false;
-    std::string name;
-    VARN::CHandlingData* record = GetCurrentHandling(replaced, name);
-    if (record == nullptr) {
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+    if (!Natives::EntityExists(vehicle)) {
         return;
     }
-    if (!RestoreOriginalHandling(*record)) {
+    // Every record the plug-in may have written for this vehicle: the one it drives on (which
+    // loading and marks write) and, behind a Rebinder replacement, the original (which the edit
+    // menu writes while "Edit original?" is on). Sub-handling records the two share are put back
+    // once, by their own address.
+    VARN::CHandlingData* driven = GetHandlingPtr(vehicle);
+    if (driven == nullptr) {
+        return;
+    }
+    VARN::CHandlingData* original = RebinderOriginal(vehicle);
+    bool restored = RestoreOriginalHandling(*driven);
+    if (original != nullptr && original != driven) {
+        restored = RestoreOriginalHandling(*original) || restored;
+    }
+    const std::string name = VehicleDisplayName(vehicle);
+    if (!restored) {
         Notify(fmt::format("Nothing to restore: {} is as the game loaded it", name));
         return;
     }
     Logger::Write(LogLevel::Info, fmt::format("[Restore] Restored the original handling of {}", LogSafe(name)));
     // The live vehicle keeps its own copy of the centre of mass, as after any edit of it.
-    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
-    const VARN::CVector3& centre = record->vecCentreOfMassOffset;
+    const VARN::CVector3& centre = driven->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     Notify(fmt::format("Restored original handling of {}", name));
 }

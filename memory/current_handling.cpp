@@ -35,6 +35,22 @@ void* Resolve(const char* name) {
     return address;
 }
 
+// Whether Rebinder has replaced the vehicle's record; `original` receives the record it names as
+// the original, or null.
+bool AskRebinder(std::int32_t vehicle, VARN::CHandlingData*& original) {
+    original = nullptr;
+    if (g_getHandlingData == nullptr) {
+        return false;
+    }
+    VARN::CHandlingData* replacement = nullptr;
+    auto getHandlingData = reinterpret_cast<RebinderGetHandlingData>(g_getHandlingData);
+    if (getHandlingData(vehicle, &original, &replacement) != 0) {
+        return true;
+    }
+    original = nullptr;
+    return false;
+}
+
 }  // namespace
 
 void SetupRebinder() {
@@ -64,6 +80,7 @@ void ResetRebinder() {
 
 VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName) {
     const bool editOriginal = EditOriginal;
+    VARN::CHandlingData* original = nullptr;
     const std::int32_t player = Natives::LocalPlayer();
     const std::int32_t ped = Natives::PlayerPed(player);
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
@@ -78,18 +95,18 @@ VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName
     if (record == nullptr) {
         return nullptr;
     }
-    if (g_getHandlingData != nullptr) {
-        VARN::CHandlingData* original = nullptr;
-        VARN::CHandlingData* replacement = nullptr;
-        auto getHandlingData = reinterpret_cast<RebinderGetHandlingData>(g_getHandlingData);
-        if (getHandlingData(vehicle, &original, &replacement) != 0) {
-            replaced = true;
-            if (editOriginal && original != nullptr) {
-                record = original;
-            }
+    if (AskRebinder(vehicle, original)) {
+        replaced = true;
+        if (editOriginal && original != nullptr) {
+            record = original;
         }
     }
     // The edit menus write through the record they get here.
     KeepOriginalHandling(*record);
     return record;
+}
+
+VARN::CHandlingData* RebinderOriginal(std::int32_t vehicle) {
+    VARN::CHandlingData* original = nullptr;
+    return AskRebinder(vehicle, original) ? original : nullptr;
 }

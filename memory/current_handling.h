@@ -2,6 +2,7 @@
 // The handling record the edit menus work on, and cooperation with Rebinder, a sibling plug-in
 // that can give single vehicles their own replacement records.
 
+#include <cstdint>
 #include <string>
 
 #include "handling/handling_data.h"
@@ -20,6 +21,11 @@ void SetupRebinder();
 // record; leaves both alone otherwise. The record's original values are kept before it is
 // returned (KeepOriginalHandling), since the caller may write to it.
 VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName);
+
+// The model's original record behind `vehicle` when Rebinder has given it a replacement and says
+// which record that was; null otherwise (no Rebinder, no replacement, an empty original slot).
+// Nothing is kept: restoring reads, it does not begin a change.
+VARN::CHandlingData* RebinderOriginal(std::int32_t vehicle);
 
 // Forgets what SetupRebinder found, as a fresh process would; for tests that start many games
 // in one process.

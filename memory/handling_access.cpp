@@ -451,7 +451,8 @@ void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
 
 // Entries are matched by position; a count that differs means the two do not describe the same
 // entries, and the game's array cannot grow from here.
-void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag) {
+void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
+                       std::vector<std::string>* skipped) {
     const std::size_t n = record.AdvancedDataCount;
     const std::size_t m = car.AdvancedDataItems.size();
     if (n != m) {
@@ -459,6 +460,10 @@ void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car
             "Skipped SubHandlingData.<CCarHandlingData>.AdvancedData, size mismatch. Vehicle has {}, handling has {}", n,
             m);
         Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] {}", tag, text));
+        if (skipped != nullptr) {
+            skipped->push_back(fmt::format("AdvancedData kept: the vehicle has {} entr{}, the file {}", n,
+                                           n == 1 ? "y" : "ies", m));
+        }
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -472,7 +477,7 @@ void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car
     }
 }
 
-void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item) {
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     const std::uint32_t tag = item.handlingName;
     const std::int32_t type = GetHandlingType(&sub);
     switch (type) {
@@ -520,7 +525,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item) {
         if (!item.CarItems.empty()) {
             auto& record = static_cast<CCarHandlingData&>(sub);
             CopyUnconverted(record, item.CarItems.front());
-            WriteAdvancedData(record, item.CarItems.front(), tag);
+            WriteAdvancedData(record, item.CarItems.front(), tag, skipped);
         }
         break;
     case HANDLING_TYPE_SPECIALFLIGHT:
@@ -558,11 +563,11 @@ CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::str
     return item;
 }
 
-void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item) {
+void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     WriteMainRecord(record, item);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
-            WriteSubRecord(*sub, item);
+            WriteSubRecord(*sub, item, skipped);
         }
     }
 }
@@ -649,7 +654,7 @@ std::uint8_t* BytesOf(CHandlingData& record) { return reinterpret_cast<std::uint
 // the vehicle's own values in the item, so the derived words that depend on several fields
 // (the traction curve's span) come out of what the record will hold, and their own words and
 // companions are then put back exactly, without a conversion's rounding.
-void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item) {
+void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     CHandlingDataItem current;
     ReadMainRecord(current, record, HandlingLogTag(record.handlingName));
     CHandlingDataItem effective = item;
@@ -674,15 +679,48 @@ void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item) {
             }
         }
     }
-    WriteHandlingRecord(record, effective);
+    WriteHandlingRecord(record, effective, skipped);
     for (const Kept& k : kept) {
         std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
     }
 }
 
+// Names each sub-handling Item of the file that found no record of its type on the vehicle: the
+// write goes record by record, so such an Item is passed over.
+void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem& item,
+                            std::vector<std::string>& skipped) {
+    bool has[HANDLING_TYPE_MAX] = {};
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        const std::int32_t type = sub != nullptr ? GetHandlingType(sub) : kNoHandlingType;
+        if (type >= 0 && type < HANDLING_TYPE_MAX) {
+            has[type] = true;
+        }
+    }
+    bool named[HANDLING_TYPE_MAX] = {};
+    const auto note = [&](bool held, std::int32_t type) {
+        if (held && !has[type] && !named[type]) {
+            named[type] = true;
+            skipped.push_back(fmt::format("{} skipped: the vehicle has none", SubHandlingClassName(type)));
+        }
+    };
+    note(!item.BikeItems.empty(), HANDLING_TYPE_BIKE);
+    for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
+        if (flying.handlingType == HANDLING_TYPE_FLYING || flying.handlingType == HANDLING_TYPE_VERTICAL_FLYING) {
+            note(true, flying.handlingType);
+        }
+    }
+    note(!item.BoatItems.empty(), HANDLING_TYPE_BOAT);
+    note(!item.SeaPlaneItems.empty(), HANDLING_TYPE_SEAPLANE);
+    note(!item.SubmarineItems.empty(), HANDLING_TYPE_SUBMARINE);
+    note(!item.TrailerItems.empty(), HANDLING_TYPE_TRAILER);
+    note(!item.CarItems.empty(), HANDLING_TYPE_CAR);
+    note(!item.SpecialFlightItems.empty(), HANDLING_TYPE_SPECIALFLIGHT);
+}
+
 }  // namespace
 
-bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
+bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {
         Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
@@ -690,11 +728,22 @@ bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item) {
     }
     KeepOriginalHandling(*record);
     if (item.UnreadFields.empty()) {
-        WriteHandlingRecord(*record, item);
+        WriteHandlingRecord(*record, item, skipped);
     } else {
-        WriteKeepingUnread(*record, item);
+        WriteKeepingUnread(*record, item, skipped);
+    }
+    if (skipped != nullptr) {
+        NoteItemsWithoutRecord(*record, item, *skipped);
     }
     const CVector3& centre = record->vecCentreOfMassOffset;
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     return true;
+}
+
+std::string WithSkippedParts(std::string text, const std::vector<std::string>& skipped) {
+    for (const std::string& part : skipped) {
+        text += "; ";
+        text += part;
+    }
+    return text;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "handling/handling_item.h"
 
@@ -24,8 +25,14 @@ VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 // existing sub-handling records, then moves the live vehicle's centre of mass to match. The
 // item's UnreadFields keep the values the vehicle has. Without a handling record nothing is
 // written (an error line says so) and the result is false. The record's original values are
-// kept first (KeepOriginalHandling).
-bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
+// kept first (KeepOriginalHandling). A part of the item the record cannot take (advanced data
+// of another count, a sub-handling Item of a type the vehicle has no record of) is passed over
+// and, with `skipped`, named there in the player's words ("AdvancedData kept: the vehicle has 3
+// entries, the file 2", "CBoatHandlingData skipped: the vehicle has none").
+bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item, std::vector<std::string>* skipped = nullptr);
+
+// An apply's notification followed by each part it skipped: "Applied NAME handling; PART; ...".
+std::string WithSkippedParts(std::string text, const std::vector<std::string>& skipped);
 
 // ---- 2. Record-level ------------------------------------------------------------------------
 
@@ -34,7 +41,8 @@ VARN::CHandlingDataItem ReadHandlingRecord(const VARN::CHandlingData& record, co
 
 // Writes the item over one game record and its sub-handling records. Does not touch the live
 // vehicle: SetHandling pushes the centre of mass afterwards.
-void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item);
+void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item,
+                         std::vector<std::string>* skipped = nullptr);
 
 // The tag of a record's log lines: its name from the handling-name map, else its name hash as
 // eight upper-case hexadecimal digits.

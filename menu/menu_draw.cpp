@@ -25,13 +25,18 @@ const std::string kArrowLeft = "arrowleft";
 const std::string kArrowRight = "arrowright";
 const std::string kNoTexture;
 
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // Words are split at every space: two in a row give an empty word, a trailing one no extra
 // word. A word starts a new line when it would make the line wider than the maximum; lines keep
-// their trailing space, and a first word wider than the maximum leaves an empty first line. At
-// most `lineLimit` lines are emitted; true when the text had more.
+// their trailing space, and a first word wider than the maximum leaves an empty first line. With
+// `breakWords`, a word wider than a whole line (a file name has no spaces) is broken between
+// characters instead, filling the line it starts on and the next ones, so that no line runs past
+// the maximum; a line so narrow that no character fits takes one anyway. At most `lineLimit`
+// lines are emitted; true when the text had more.
 template <typename Measure, typename Emit>
 bool WrapWordsUpTo(std::string_view text, float maxWidth, std::size_t lineLimit, std::string& line, Measure&& measure,
-                   Emit&& emit) {
+                   Emit&& emit, bool breakWords = false) {
     line.clear();
     std::size_t emitted = 0;
     std::size_t start = 0;
@@ -43,15 +48,63 @@ bool WrapWordsUpTo(std::string_view text, float maxWidth, std::size_t lineLimit,
         const bool last = start >= text.size();
         const float wordWidth = wordEnd > wordStart ? measure(text.data() + wordStart, wordEnd - wordStart) : 0.0f;
         const float lineWidth = line.empty() ? 0.0f : measure(line.data(), line.size());
-        if (wordWidth + lineWidth > maxWidth) {
-            if (emitted == lineLimit) {
-                return true;
+        if (breakWords && wordWidth > maxWidth) {
+            // Whether the line with the word's bytes [at, end) appended fits.
+            const auto fits = [&](std::size_t at, std::size_t end) {
+                const std::size_t had = line.size();
+                line.append(text, at, end - at);
+                const bool fit = measure(line.data(), line.size()) <= maxWidth;
+                line.resize(had);
+                return fit;
+            };
+            std::size_t at = wordStart;
+            while (!fits(at, wordEnd)) {
+                // The longest run of whole characters from `at` that fits, found by halving.
+                std::size_t good = at;
+                std::size_t bad = wordEnd;
+                while (bad - good > 1) {
+                    std::size_t mid = good + (bad - good) / 2;
+                    while (mid > good && IsContinuationByte(text[mid])) {
+                        --mid;
+                    }
+                    if (mid == good) {
+                        mid = good + 1;
+                        while (mid < bad && IsContinuationByte(text[mid])) {
+                            ++mid;
+                        }
+                        if (mid >= bad) {
+                            break;
+                        }
+                    }
+                    (fits(at, mid) ? good : bad) = mid;
+                }
+                if (good == at && line.empty()) {
+                    good = at + 1;  // not one character fits: one goes anyway
+                    while (good < wordEnd && IsContinuationByte(text[good])) {
+                        ++good;
+                    }
+                }
+                line.append(text, at, good - at);
+                at = good;
+                if (emitted == lineLimit) {
+                    return true;
+                }
+                emit(line);
+                ++emitted;
+                line.clear();
             }
-            emit(line);
-            ++emitted;
-            line.clear();
+            line.append(text, at, wordEnd - at);
+        } else {
+            if (wordWidth + lineWidth > maxWidth) {
+                if (emitted == lineLimit) {
+                    return true;
+                }
+                emit(line);
+                ++emitted;
+                line.clear();
+            }
+            line.append(text, wordStart, wordEnd - wordStart);
         }
-        line.append(text, wordStart, wordEnd - wordStart);
         line += ' ';
         if (last) {
             if (emitted == lineLimit) {
@@ -221,7 +274,8 @@ const Menu::WrappedText& Menu::Wrapped(std::vector<WrappedText>& cache, std::siz
         [&](const std::string& line) {
             wrapped.lines += line;
             wrapped.ends.push_back(static_cast<std::uint32_t>(wrapped.lines.size()));
-        });
+        },
+        true);
     const bool full = wrapped.ends.size() == lineLimit;
     if ((more || cut || (moreFollows && full)) && !wrapped.ends.empty()) {
         const std::size_t lastStart = wrapped.ends.size() > 1 ? wrapped.ends[wrapped.ends.size() - 2] : 0;

@@ -1,6 +1,7 @@
 #include "plugin/entry.h"
 
 #include "mainmenu/autoload_apply.h"
+#include "mainmenu/load_menu.h"
 #include "files/autoload_marks.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
@@ -35,6 +36,7 @@ void Detach(void* module) {
     ForgetOriginalHandling();
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
+    ForgetLoadMenu();
 }
 
 }  // namespace

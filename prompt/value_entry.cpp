@@ -56,6 +56,22 @@ bool PromptFloat(float& value) {
 
 std::string PromptText(const std::string& defaultText) { return KeyboardEntry(defaultText).value_or(""); }
 
+std::optional<std::string> PromptTextOrCancel(const std::string& defaultText) {
+    Notify("Enter value");
+    ShowKeyboard(Natives::InputMethod() == 0 ? 1 : 0, defaultText);
+    std::int32_t status = 0;
+    while ((status = Natives::OnScreenKeyboardStatus()) == 0) {
+        scriptWait(0);
+    }
+    // 1 is a finished entry; a cancelled keyboard (2) or one gone (3) gives no text.
+    const char* typed = status == 1 ? Natives::OnScreenKeyboardText() : nullptr;
+    if (typed == nullptr) {
+        Notify("Cancelled value entry");
+        return std::nullopt;
+    }
+    return std::string(typed);
+}
+
 void ParseFlagsText(std::uint32_t& flags, const std::string& text) {
     const FlagsEntry entry = ParseFlagsEntry(text);
     switch (entry.status) {

@@ -2,6 +2,7 @@
 // Typed values through the game's on-screen keyboard, and notifications on its feed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The header of every notification: the product name in blue, then white.
@@ -14,6 +15,9 @@ void ShowKeyboard(std::int32_t type, const std::string& defaultText);
 bool PromptFloat(float& value);
 // Asks for a text; empty when the entry was cancelled or left empty.
 std::string PromptText(const std::string& defaultText);
+// Asks for a text and tells a cancelled keyboard (nothing, "Cancelled value entry" posted) from an
+// empty answer (an empty text, nothing posted).
+std::optional<std::string> PromptTextOrCancel(const std::string& defaultText);
 // Stores a typed hexadecimal flag word into `flags`; on any error `flags` stays as it was and a
 // notification says why.
 void ParseFlagsText(std::uint32_t& flags, const std::string& text);

@@ -123,14 +123,31 @@ bool MakeWritable(const std::string& path, std::string& error) {
 
 struct AppendFile {
     int fd;
+    std::string path;
 };
 
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     const int fd = Sim::OpenRegularForAppend(path, truncate);
-    return fd < 0 ? nullptr : new AppendFile{fd};
+    return fd < 0 ? nullptr : new AppendFile{fd, path};
 }
 
+namespace {
+
+bool DiskFull(const AppendFile* file) {
+    Session* session = Session::Current();
+    if (session != nullptr && session->DiskFull(file->path)) {
+        errno = ENOSPC;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
+    if (DiskFull(file)) {
+        return false;
+    }
     Sim::ReserveAhead(file->fd, size);
     while (size > 0) {
         const ssize_t written = write(file->fd, data, size);
@@ -147,6 +164,9 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
 }
 
 bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
+    if (DiskFull(file)) {
+        return false;
+    }
     std::size_t size = 0;
     for (const std::string_view piece : pieces) {
         size += piece.size();

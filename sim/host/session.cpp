@@ -441,6 +441,11 @@ bool Session::FileMoveDenied(const fs::path& target) const {
     return deniedMovePaths_.count(normal) != 0 || deniedMovePaths_.count(normal.parent_path()) != 0;
 }
 
+bool Session::DiskFull(const fs::path& file) const {
+    const fs::path normal = file.lexically_normal();
+    return fullDiskPaths_.count(normal) != 0 || fullDiskPaths_.count(normal.parent_path()) != 0;
+}
+
 std::uint64_t* Session::ScriptGlobal(int index) {
     if (index < 0 || index >= kGlobalCount) {
         return nullptr;

@@ -149,6 +149,10 @@ public:
     // after any backup was made, as a folder that turned read-only just then would.
     void DenyFileMoves(const fs::path& path) { deniedMovePaths_.insert(path.lexically_normal()); }
     bool FileMoveDenied(const fs::path& target) const;
+    // Makes the platform's appends to files in this folder (or to this file) fail as on a full
+    // disk: the file opens, and no byte more goes in.
+    void FillDisk(const fs::path& path) { fullDiskPaths_.insert(path.lexically_normal()); }
+    bool DiskFull(const fs::path& file) const;
     // Makes the platform unable to tell any module's file name, as a system call that keeps
     // failing would.
     void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
@@ -215,6 +219,7 @@ private:
     std::set<int> keysDown_;
     std::set<fs::path> deniedPermissionPaths_;
     std::set<fs::path> deniedMovePaths_;
+    std::set<fs::path> fullDiskPaths_;
     bool moduleFileNamesDenied_ = false;
     std::vector<TextureDraw> frameTextures_;
     std::vector<TextureDraw> lastFrameTextures_;

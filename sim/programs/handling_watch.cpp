@@ -90,27 +90,74 @@ const char* MainWordName(std::size_t offset) {
     }
 }
 
-// The class of a sub-handling record, as its own virtual table's type operation answers.
-std::string SubRecordClass(std::uint8_t* record) {
+// The type of a sub-handling record, as its own virtual table's type operation answers.
+std::int32_t SubRecordType(std::uint8_t* record) {
     using TypeOperation = VARN_SIM_GAME_CALL std::int32_t (*)(void*);
     const std::uint8_t* table = GetPointer(record, 0);
     const auto typeOf = reinterpret_cast<TypeOperation>(GetPointer(table, 2 * sizeof(void*)));
+    return typeOf(record);
+}
+
+std::string SubRecordClass(std::int32_t type) {
     static const char* const kClasses[] = {"CBikeHandlingData",     "CFlyingHandlingData",       "CFlyingHandlingData",
                                            "CBoatHandlingData",     "CSeaPlaneHandlingData",     "CSubmarineHandlingData",
                                            "train",                 "CTrailerHandlingData",      "CCarHandlingData",
                                            "weapon",                "CSpecialFlightHandlingData"};
-    const std::int32_t type = typeOf(record);
     return type >= 0 && type < static_cast<std::int32_t>(std::size(kClasses)) ? kClasses[type]
                                                                                : "type " + std::to_string(type);
 }
 
-// A word as a reader of the summary wants it: a float when its bits make an ordinary float,
-// otherwise (flag words, counts, hashes) the integer.
-std::string WordText(std::uint32_t word) {
+// How a word of a record is read: most are floats; these the game keeps as whole numbers, as
+// its record building puts them.
+enum class WordForm { Float, Decimal, Hex };
+
+constexpr std::int32_t kMainRecord = -1;
+constexpr std::int32_t kAdvancedEntry = -2;
+
+WordForm FormOf(std::int32_t kind, std::size_t offset) {
+    switch (kind) {
+        case kMainRecord:
+            if (offset == 0x50 || offset == 0x118) return WordForm::Decimal;
+            if (offset == 0x08 || offset == 0x124 || offset == 0x128 || offset == 0x12C || offset == 0x13C) {
+                return WordForm::Hex;  // the name hash, the flag words, the AI class hash
+            }
+            return WordForm::Float;
+        case kAdvancedEntry: return offset == 0x08 || offset == 0x0C ? WordForm::Decimal : WordForm::Float;
+        case 1:
+        case 2: return offset == 0xC8 ? WordForm::Decimal : WordForm::Float;  // handlingType
+        case 4: return offset == 0x08 || offset == 0x0C ? WordForm::Decimal : WordForm::Float;  // component ids
+        case 8:
+            if (offset == 0x38 || offset == 0x3C) return WordForm::Hex;  // strAdvancedFlags and the word before
+            if (offset >= Stored::CarAdvanced && offset < Stored::CarAdvancedCount + 4) return WordForm::Hex;
+            return WordForm::Float;
+        case 10:
+            if (offset == 0xB0) return WordForm::Decimal;  // mode
+            if (offset == 0xB8) return WordForm::Hex;      // strFlags
+            return WordForm::Float;
+        default: return WordForm::Float;
+    }
+}
+
+const char* AdvancedWordName(std::size_t offset) {
+    switch (offset) {
+        case 0x08: return "Slot";
+        case 0x0C: return "Index";
+        case 0x10: return "Value";
+        default: return nullptr;
+    }
+}
+
+// A word as a reader of the summary wants it: hashes and flag words in hex, counts as integers,
+// and otherwise a float when its bits make an ordinary one.
+std::string WordText(std::uint32_t word, WordForm form) {
     float value;
     std::memcpy(&value, &word, 4);
     char text[32];
-    if (value == 0.0f || std::isnormal(value)) {
+    if (form == WordForm::Hex) {
+        std::snprintf(text, sizeof text, "0x%08X", word);
+    } else if (form == WordForm::Decimal) {
+        std::snprintf(text, sizeof text, "%d", static_cast<std::int32_t>(word));
+    } else if (value == 0.0f || std::isnormal(value)) {
         std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
     } else {
         std::snprintf(text, sizeof text, "%u", word);
@@ -134,13 +181,28 @@ HandlingWatch::HandlingWatch(const World& world) {
 
 void HandlingWatch::Note(const World& world, const std::string& name, const std::uint8_t* record) {
     // The main record's words up to its sub-handling array, which holds pointers.
-    blocks_.push_back({name, record, {record, record + Stored::SubArray}, true});
+    blocks_.push_back({name, record, {record, record + Stored::SubArray}, kMainRecord});
     const std::vector<std::uint8_t*> subs = World::SubRecords(record);
     for (std::size_t i = 0; i < subs.size(); ++i) {
         const std::size_t size = subs[i] != nullptr ? world.Heap().SizeOf(subs[i]) : 0;
-        if (size != 0) {
-            blocks_.push_back({name + ", sub-handling record " + std::to_string(i) + " (" + SubRecordClass(subs[i]) + ")",
-                               subs[i], {subs[i], subs[i] + size}, false});
+        if (size == 0) {
+            continue;
+        }
+        const std::int32_t type = SubRecordType(subs[i]);
+        const std::string subName = name + ", sub-handling record " + std::to_string(i) + " (" + SubRecordClass(type) + ")";
+        blocks_.push_back({subName, subs[i], {subs[i], subs[i] + size}, type});
+        // A car's advanced data lies in an array of its own, which the sub-handling menu edits.
+        if (type == 8 && size >= Stored::CarAdvancedCount + 2) {
+            const std::uint8_t* entries = GetPointer(subs[i], Stored::CarAdvanced);
+            const std::size_t count = Get<std::uint16_t>(subs[i], Stored::CarAdvancedCount);
+            if (entries == nullptr || world.Heap().SizeOf(entries) < count * Stored::AdvancedStride) {
+                continue;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::uint8_t* entry = entries + k * Stored::AdvancedStride;
+                blocks_.push_back({subName + ", AdvancedData[" + std::to_string(k) + "]", entry,
+                                   {entry, entry + Stored::AdvancedStride}, kAdvancedEntry});
+            }
         }
     }
 }
@@ -154,11 +216,18 @@ std::vector<std::string> HandlingWatch::Changes() const {
             if (was == now) {
                 continue;
             }
-            const char* field = block.main ? MainWordName(offset) : nullptr;
-            char line[256];
-            std::snprintf(line, sizeof line, "%s +0x%zX%s%s%s: %s -> %s (0x%08X -> 0x%08X)", block.name.c_str(), offset,
+            const char* field = block.kind == kMainRecord     ? MainWordName(offset)
+                                : block.kind == kAdvancedEntry ? AdvancedWordName(offset)
+                                                               : nullptr;
+            const WordForm form = FormOf(block.kind, offset);
+            char bits[40] = "";
+            if (form != WordForm::Hex) {
+                std::snprintf(bits, sizeof bits, " (0x%08X -> 0x%08X)", was, now);
+            }
+            char line[512];
+            std::snprintf(line, sizeof line, "%s +0x%zX%s%s%s: %s -> %s%s", block.name.c_str(), offset,
                           field != nullptr ? " (" : "", field != nullptr ? field : "", field != nullptr ? ")" : "",
-                          WordText(was).c_str(), WordText(now).c_str(), was, now);
+                          WordText(was, form).c_str(), WordText(now, form).c_str(), bits);
             lines.emplace_back(line);
         }
     }

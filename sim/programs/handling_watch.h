@@ -18,7 +18,9 @@ public:
 
     // One line per changed 32-bit word, "handling record +0x80 (fSteeringLock (radians)):
     // 0.6981317 -> 0.7853982 (0x3F32B8C2 -> 0x3F490FDB)", records in the order noted, words in
-    // address order; a word whose bits make no ordinary float is shown as an integer.
+    // address order, a car's advanced-data entries after its record ("..., AdvancedData[0] +0x10
+    // (Value): ..."); hashes and flag words in hex ("AIHandling: 0xBE32B83A -> 0x428100C5"),
+    // counts and numbers as integers, and a word whose bits make no ordinary float as an integer.
     std::vector<std::string> Changes() const;
 
 private:
@@ -26,7 +28,7 @@ private:
         std::string name;
         const std::uint8_t* at;
         std::vector<std::uint8_t> before;
-        bool main;  // a main record, whose words have names
+        std::int32_t kind;  // -1 a main record, -2 an advanced-data entry, else a sub-record's type
     };
     void Note(const World& world, const std::string& name, const std::uint8_t* record);
     std::vector<Block> blocks_;

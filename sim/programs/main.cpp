@@ -1,8 +1,12 @@
 // varnwright-sim: runs the plug-in inside the simulated game and reports what it did.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +31,53 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The lines of the log for the report, or why it was not read. Only a regular file is read, and
+// it is opened without waiting: a pipe at the log's path would block the open, or the read, for
+// good (the plug-in's own log refuses it and goes on).
+std::optional<std::string> ReadLogForReport(const fs::path& file, std::string& why) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = "no log file";
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        why = "not a regular file, not read";
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[1 << 16];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return text;
+}
+
+// The folders a run made for itself under the temporary folder, removed when it ends unless
+// they are to be kept.
+class RunFolders {
+public:
+    ~RunFolders() {
+        if (keep) {
+            return;
+        }
+        for (const fs::path& folder : made) {
+            std::error_code error;
+            fs::remove_all(folder, error);
+        }
+    }
+    std::vector<fs::path> made;
+    bool keep = false;
+};
 
 fs::path ProgramFolder(const char* argv0) {
     std::error_code ec;
@@ -132,12 +183,16 @@ int main(int argc, char** argv) {
     if (args.plugin.empty()) {
         args.plugin = here / "Varnwright.asi";
     }
+    RunFolders runFolders;
+    runFolders.keep = args.keep;
     try {
         if (args.gameFolder.empty()) {
             args.gameFolder = Sim::MakeTempFolder("varnwright-game");
+            runFolders.made.push_back(args.gameFolder);
         }
         if (args.appData.empty()) {
             args.appData = Sim::MakeTempFolder("varnwright-appdata");
+            runFolders.made.push_back(args.appData);
         }
         if (!args.shots.empty()) {
             if (args.outFolder.empty()) {
@@ -238,8 +293,10 @@ int main(int argc, char** argv) {
             std::replace(text.begin(), text.end(), '\n', ' ');
             std::printf("  frame %llu: %s\n", static_cast<unsigned long long>(note.postedFrame), text.c_str());
         }
-        std::printf("Log:\n");
-        std::ifstream log(logFile);
+        std::string whyNoLog;
+        const std::optional<std::string> logText = ReadLogForReport(logFile, whyNoLog);
+        std::printf("Log:%s\n", logText ? "" : (" " + whyNoLog).c_str());
+        std::istringstream log(logText.value_or(""));
         for (std::string line; std::getline(log, line);) {
             std::printf("  %s\n", line.c_str());
         }
@@ -251,6 +308,15 @@ int main(int argc, char** argv) {
         }
         if (args.timings) {
             std::printf("%s", timings.Report().c_str());
+        }
+        if (runFolders.made.empty()) {
+            std::printf("Temporary:     none made\n");
+        } else {
+            std::printf("Temporary:     %s at exit%s:\n", args.keep ? "kept" : "removed",
+                        args.keep ? "" : " (--keep keeps them)");
+            for (const fs::path& folder : runFolders.made) {
+                std::printf("  %s\n", folder.c_str());
+            }
         }
         if (!ran) {
             std::fprintf(stderr, "varnwright-sim: %s\n", session.Error().c_str());

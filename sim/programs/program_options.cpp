@@ -86,9 +86,10 @@ std::string ProgramHelp() {
          "Runs the Varnwright plug-in inside the simulated game and reports what it did.\n"
          "\n"
          "  --game-folder DIR   the game's folder; the plug-in is installed into it\n"
-         "                      (default: a new folder under the temporary folder)\n"
+         "                      (default: a new folder under the temporary folder, removed at\n"
+         "                      exit unless --keep)\n"
          "  --appdata DIR       the local application-data folder the system reports\n"
-         "                      (default: a new folder under the temporary folder)\n"
+         "                      (default: a new folder under the temporary folder, the same)\n"
          "  --game-version N    the game version the host reports (default "
       << kDefaultGameVersion
       << ";\n"
@@ -117,6 +118,8 @@ std::string ProgramHelp() {
          "                      closed (or for --frames if given): its keys are the game's keys, a\n"
          "                      game controller drives the game's controls, the line under the\n"
          "                      picture names the menu key; --input and --screenshot work alongside\n"
+         "  --keep              keep the game and data folders made under the temporary folder\n"
+         "                      (without --game-folder and --appdata); they are removed at exit\n"
          "  --help              this text\n"
          "\n"
          "Input scripts: one statement per line or between \";\"; a \"#\" word starts a comment.\n"
@@ -172,6 +175,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         }
         if (option == "--window") {
             out.window = true;
+            continue;
+        }
+        if (option == "--keep") {
+            out.keep = true;
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",

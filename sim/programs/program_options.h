@@ -33,6 +33,9 @@ struct ProgramOptions {
     std::filesystem::path outFolder;  // empty: a new temporary folder, when there are pictures
     // Play in a desktop window (sim/window/) until it is closed, or for --frames if given.
     bool window = false;
+    // Keep the game and data folders the run made under the temporary folder; without it they
+    // are removed when the run ends.
+    bool keep = false;
 
     // How many frames the run lasts.
     int FramesToRun() const;

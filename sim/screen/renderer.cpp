@@ -537,13 +537,13 @@ void PaintKeyboard(cairo_t* cr, const KeyboardPrompt& k, const RenderOptions& op
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, x + pixels * 0.6, y + pixels * 1.5);
     cairo_show_text(cr, Fonts::Glyphs(2, title).c_str());
-    // The field with the text as it stands when the keyboard opens, and its cursor.
+    // The field with the text as it stands: as the keyboard opened, or as typed in the window.
     const double fx = x + pixels * 0.6, fy = y + pixels * 2.2, fw = w - pixels * 1.2, fh = pixels * 1.6;
     cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
     cairo_rectangle(cr, fx, fy, fw, fh);
     cairo_fill(cr);
     UseFont(cr, 0, pixels);
-    const std::string text = Fonts::Glyphs(0, k.defaultText);
+    const std::string text = Fonts::Glyphs(0, options.keyboardText.value_or(k.defaultText));
     cairo_save(cr);
     cairo_rectangle(cr, fx, fy, fw, fh);
     cairo_clip(cr);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct RenderOptions {
     // frame scaled, texts set afresh at their scaled size (as a window smaller than the screen
     // shows it).
     int width = 0, height = 0;
+    // The text in the on-screen keyboard's field while someone types into it (the window); by
+    // default the text it opened with.
+    std::optional<std::string> keyboardText;
 };
 
 // The frame at its screen size, or at the size the options ask for.

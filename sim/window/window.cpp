@@ -652,6 +652,8 @@ WindowRun PlayInWindow(Session& session, const WindowOptions& options) {
         RenderOptions render = options.render;
         render.width = area.width;
         render.height = area.height;
+        // What the player has typed shows in the keyboard's own field, as in the game.
+        render.keyboardText = input.Typing();
         RenderFrameInto(record, render, picture);
         if (record.frame >= nextHelpRefresh) {
             help.Refresh();

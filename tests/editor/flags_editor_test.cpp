@@ -5,13 +5,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "editor/field_tables.h"
 #include "prompt/value_entry.h"
 #include "info/flags.h"
+#include "sim/screen/fonts.h"
 #include "sim/screen/renderer.h"
 #include "tests/editor/editor_game.h"
 
@@ -281,6 +284,105 @@ TEST(FlagsEditor, ALongNameIsCutToFit) {
         EXPECT_TRUE(std::string("ExtraordinarilyLongFlagNameForACell").starts_with(cell.substr(0, cell.size() - 3)) ||
                     std::string("Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww").starts_with(cell.substr(0, cell.size() - 3)))
             << ::testing::PrintToString(cells);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The characters of a UTF-8 text, each whole; empty when the text is not valid UTF-8.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return {};
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return {};
+            }
+        }
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// Every cell of the table's first row holds the longest start of its name that fits 0.9 of the
+// cell as the game measures it, five characters at the fewest, cut between characters, with "..."
+// when it is not the whole name; the menu opened again on another screen fits them to it afresh.
+TEST(FlagsEditor, NamesAreCutBetweenCharactersToTheLongestStartThatFitsTheScreenOfTheOpening) {
+    FlagsGame g;
+    Flags::SFlagsInfo info = Shipped();
+    const std::string names[] = {
+        "W" + std::string(40, 'w'),
+        [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\x84"; return s; }(),          // Ä, two bytes each
+        [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xE2\x80\x94"; return s; }(),      // an em dash, three
+        [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xF0\x9F\x98\x80"; return s; }(),  // a face, four
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        info.ModelFlags[i].Name = names[i];
+    }
+    Flags::SetActiveInfo(info);
+    // The wide screen, a narrow one with the menu in the middle, and the wide one again: each
+    // opening fits the names to the cells and the screen it finds.
+    const std::pair<const char*, const char*> screens[] = {{"16:9", "0.0"}, {"4:3", "0.45"}, {"16:9", "0.0"}};
+    for (const auto& [aspect, menuX] : screens) {
+        SCOPED_TRACE(aspect);
+        ASSERT_TRUE(g.Session().Ui().screen.SetAspectByName(aspect));
+        ::Test::WriteFile(g.Menu().settings.path, std::string("[MENU]\nMenuX = ") + menuX + "\n");
+        if (g.Menu().menuLevel != 0) {
+            g.Tap(kMenuKey);
+        }
+        g.OpenAt(kWords[0]);
+        const Sim::FrameRecord& frame = g.Frame();
+        const Sim::Screen& screen = g.Session().Ui().screen;
+        const auto width = [&](const std::string& text) {
+            return Sim::Fonts::TextWidth(text, 0, 0.25f, screen.width, screen.height);
+        };
+        // The first row's cells, left to right, and the names drawn on them.
+        std::vector<const Sim::RectDraw*> row;
+        for (const Sim::RectDraw* r : frame.Rects()) {
+            if (r->height == 0.04f && r->y < 0.04f) {
+                row.push_back(r);
+            }
+        }
+        std::sort(row.begin(), row.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+        ASSERT_EQ(row.size(), 4u);
+        int checked = 0;
+        for (const Sim::TextDraw* t : frame.Texts()) {
+            if (t->scale != 0.25f || t->y >= 0.04f) {
+                continue;
+            }
+            std::size_t bit = row.size();
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                if (std::abs(row[i]->x - row[i]->width * 0.5f + 0.005f - t->x) < 1e-4f) {
+                    bit = i;
+                }
+            }
+            ASSERT_LT(bit, row.size()) << t->text;
+            const Sim::RectDraw* cell = row[bit];
+            SCOPED_TRACE(bit);
+            ++checked;
+            const float fit = 0.9f * cell->width;
+            const std::vector<std::string> whole = Characters(names[bit]);
+            ASSERT_TRUE(t->text.ends_with("...")) << t->text;
+            const std::string shown = t->text.substr(0, t->text.size() - 3);
+            const std::vector<std::string> characters = Characters(shown);
+            ASSERT_FALSE(characters.empty()) << "valid UTF-8, cut between characters: " << t->text;
+            ASSERT_TRUE(names[bit].starts_with(shown));
+            ASSERT_GE(characters.size(), 5u);
+            if (characters.size() > 5) {
+                EXPECT_LE(width(shown), fit) << shown;
+            }
+            if (width(shown) <= fit) {
+                EXPECT_GT(width(shown + whole[characters.size()]), fit) << "the longest start that fits: " << shown;
+            }
+        }
+        EXPECT_EQ(checked, 4);
     }
 }
 

@@ -67,8 +67,25 @@ TEST(LoadMenuSearch, MatchesNameFileOrDescriptionIgnoringCase) {
     }
 }
 
+// Texts made of repeats of the search's own start, where a search that slides back or skips
+// too far misses the match or finds one that is not there.
+TEST(LoadMenuSearch, FindsATextAmongRepeatsOfItsOwnStart) {
+    const struct {
+        const char* description;
+        const char* search;
+        bool matches;
+    } cases[] = {
+        {"aaaaaaaaab", "AAAB", true},   {"aaaaaaaaab", "aaaba", false}, {"abababaabab", "ABAAB", true},
+        {"abababab", "babb", false},    {"xyzxyzxy", "zxyzxy", true},   {"xyzxyzxy", "xyzxyzxyz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadMenuMatches(Entry("N", "f.xml", c.description), c.search), c.matches) << c.description << " / " << c.search;
+    }
+}
+
 // The vehicle's own definitions first (the game hashes handling names as Joaat does: "adder"
-// and "ADDER" are one name), then the rest, each in library order; the search narrows both.
+// and "ADDER" are one name), then the rest, each sorted by name, then file, ignoring case; the
+// search narrows both.
 TEST(LoadMenuRows, TheVehiclesOwnComeFirstAndTheSearchNarrows) {
     const std::vector<VARN::CHandlingDataItem> library = {
         Entry("ZENTORNO", "a.xml"), Entry("ADDER", "pack.meta"), Entry("T20", "pack.meta"),
@@ -76,16 +93,28 @@ TEST(LoadMenuRows, TheVehiclesOwnComeFirstAndTheSearchNarrows) {
     };
     const std::uint32_t adder = 0xB779A091;  // the game's hash of "adder"
     std::size_t own = 99;
-    EXPECT_EQ(LoadMenuRows(library, "", adder, own), (std::vector<std::size_t>{1, 3, 0, 2, 4}));
+    EXPECT_EQ(LoadMenuRows(library, "", adder, own), (std::vector<std::size_t>{3, 1, 4, 2, 0}));
     EXPECT_EQ(own, 2u);
     EXPECT_EQ(LoadMenuRows(library, "PACK", adder, own), (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(own, 1u);
-    EXPECT_EQ(LoadMenuRows(library, "adder", 0, own), (std::vector<std::size_t>{1, 3, 4}));
+    EXPECT_EQ(LoadMenuRows(library, "adder", 0, own), (std::vector<std::size_t>{3, 1, 4}));
     EXPECT_EQ(own, 0u);
     EXPECT_TRUE(LoadMenuRows(library, "nothing", adder, own).empty());
     EXPECT_EQ(own, 0u);
     EXPECT_EQ(LoadMenuRowLabel(library[1], true), "ADDER (this vehicle)");
     EXPECT_EQ(LoadMenuRowLabel(library[1], false), "ADDER");
+}
+
+// Names first, then files, case ignored in both; the items of one file keep their places in it.
+TEST(LoadMenuOrder, SortsByNameThenFileIgnoringCaseThenByPlace) {
+    const std::vector<VARN::CHandlingDataItem> library = {
+        Entry("zentorno", "a.xml"),   Entry("ADDER", "pack.meta", "first"), Entry("adder", "pack.meta", "second"),
+        Entry("banshee", "B.xml"),    Entry("adder", "alpha.xml"),          Entry("BANSHEE", "a.xml"),
+        Entry("Zentorno", "A.xml"),
+    };
+    // The two of pack.meta tie on name and file, and keep their places in the file; "A.xml" and
+    // "a.xml", two files on a case-sensitive system, stay apart.
+    EXPECT_EQ(LoadMenuOrder(library), (std::vector<std::size_t>{4, 1, 2, 5, 3, 6, 0}));
 }
 
 TEST(LoadMenuOverview, NamesTheEntrysPlaceInAPackAndTheFieldsItDiffersIn) {
@@ -97,6 +126,29 @@ TEST(LoadMenuOverview, NamesTheEntrysPlaceInAPackAndTheFieldsItDiffersIn) {
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{1}).back(), "Differs from this vehicle in 1 field");
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{0})[0], "File: handling.meta");
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::nullopt).size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The letters at both ends of the alphabet ignore case as the others do, in the name, the file
+// and the description alike.
+TEST(LoadMenuSearch, WordsWithAOrZMatchInEitherCase) {
+    VARN::CHandlingDataItem item;
+    item.Name = "ZENTORNO";
+    item.FileName = "Bull_Z.xml";
+    item.Description = "Azure AZ tune";
+    const struct {
+        const char* search;
+        bool matches;
+    } cases[] = {
+        {"zentorno", true}, {"ZenTorno", true}, {"_z.XML", true}, {"azure", true}, {"aZ TUNE", true},
+        {"zz", false},      {"zentornoz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadMenuMatches(item, c.search), c.matches) << c.search;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,36 @@ TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
     }
 }
 
+// What the load menu sorts by stays while a scan keeps every file as it was, and moves when a file
+// is added, changed or removed.
+TEST_F(LibraryTest, TheContentGenerationMovesOnlyWhenWhatTheLibraryHoldsChanged) {
+    game_.Start(1);
+    for (const char* name : {"a", "b", "c"}) {
+        const fs::path file = Files() / (std::string(name) + ".xml");
+        ::Test::WriteFile(file, HandlingXml(name));
+        Age(file, std::chrono::hours(1));
+    }
+    ScanHandlingFiles();
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    const std::uint64_t first = HandlingLibraryContentGeneration();
+    ScanHandlingFiles();
+    ScanHandlingFiles();
+    EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+
+    std::uint64_t last = first;
+    const std::function<void()> changes[] = {
+        [&] { ::Test::WriteFile(Files() / "d.xml", HandlingXml("D")); },
+        [&] { fs::remove(Files() / "a.xml"); },
+        [&] { ::Test::WriteFile(Files() / "b.xml", HandlingXml("B2", "", "fMass", "  <fMass value=\"999\" />")); },
+    };
+    for (const auto& change : changes) {
+        change();
+        ScanHandlingFiles();
+        EXPECT_NE(HandlingLibraryContentGeneration(), last);
+        last = HandlingLibraryContentGeneration();
+    }
+}
+
 // A write within the file system's time resolution of the scan that read the file may leave its
 // time as it was; such a file is read again until its write is older than a scan by more than that.
 TEST_F(LibraryTest, ARewriteOfTheSameSizeJustAfterTheScanShows) {
@@ -374,6 +405,66 @@ TEST_F(LibraryTest, APackGivesOneEntryPerDefinition) {
         }
     }
     EXPECT_EQ(LogWith("[ DEBUG ] [Files] Added handling [MOTO]").size(), 1u);
+}
+
+// Some packs ship the HandlingData list alone, without the manager around it: the same pack.
+TEST_F(LibraryTest, APackRootedAtHandlingDataIsAPackToo) {
+    ::Test::WriteFile(Files() / "bare.meta", "<?xml version=\"1.0\"?>\r\n<HandlingData>\r\n" + ::Test::PackEntry("BARE_A") +
+                                                 ::Test::PackEntry("BARE_B") + "</HandlingData>\r\n");
+    game_.Start(1);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"BARE_A", "BARE_B"}));
+    EXPECT_EQ(HandlingLibraryPlace(1).index, 2u);
+    EXPECT_EQ(HandlingLibraryPlace(1).count, 2u);
+    EXPECT_TRUE(LogWith("Error during reading file").empty());
+}
+
+}  // namespace
+}  // namespace FilesTest
+
+namespace FilesTest {
+namespace {
+
+// Rewrites that keep a file's size, with its time set explicitly: a later time (the common save),
+// or an earlier one (a backup copied back), is a changed file and is read again; the file beside
+// it, rewritten with its time put back, is kept unread and shows its old value still.
+TEST_F(LibraryTest, ARewriteOfTheSameSizeWithAnotherTimeIsReadAgain) {
+    const auto mass = [](const char* value) {
+        return HandlingXml("NAME", "", "fMass", std::string("  <fMass value=\"") + value + "\" />");
+    };
+    const fs::file_time_type hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* what;
+        fs::file_time_type rewritten;
+    };
+    const Case cases[] = {
+        {"ten minutes later", hourAgo + std::chrono::minutes(10)},
+        {"ten minutes earlier", hourAgo - std::chrono::minutes(10)},
+    };
+    game_.Start(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        fs::remove_all(Files(), error);
+        for (const char* file : {"changed.xml", "behind.xml"}) {
+            ::Test::WriteFile(Files() / file, mass("1500.0"));
+            fs::last_write_time(Files() / file, hourAgo);
+        }
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), 2u);
+
+        ::Test::WriteFile(Files() / "changed.xml", mass("1600.0"));
+        fs::last_write_time(Files() / "changed.xml", c.rewritten);
+        ::Test::WriteFile(Files() / "behind.xml", mass("1700.0"));
+        fs::last_write_time(Files() / "behind.xml", hourAgo);
+        ASSERT_EQ(fs::file_size(Files() / "changed.xml"), fs::file_size(Files() / "behind.xml"));
+        ScanHandlingFiles();
+
+        ASSERT_EQ(HandlingLibrary().size(), 2u);
+        for (const auto& item : HandlingLibrary()) {
+            SCOPED_TRACE(item.FileName);
+            EXPECT_FLOAT_EQ(item.fMass, item.FileName == "changed.xml" ? 1600.0f : 1500.0f);
+        }
+    }
 }
 
 }  // namespace

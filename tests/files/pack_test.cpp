@@ -1,4 +1,5 @@
 // Files in the game's own layout: one definition per CHandlingData Item of a CHandlingDataMgr.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,27 @@ TEST_F(PackTest, LimitsOfAPackAndOfEachItem) {
     EXPECT_EQ(NamesOf(ReadHandlingEntries(Put("first.xml", first))), std::vector<std::string>{"LEAD"});
 }
 
+// A pack's description is the file's, not each definition's: all of them, and every copy made
+// of them, hold that one text. One missing from the VARN element is reported for each, as before.
+TEST_F(PackTest, ItsDefinitionsHoldOneDescriptionBetweenThem) {
+    const std::string description = "Street pack &amp; notes: " + std::string(300, 'x');
+    const std::string pack = ::Test::ThreeVehiclePack() + "<VARN>\r\n  <description>" + description +
+                             "</description>\r\n</VARN>\r\n";
+    const std::vector<VARN::CHandlingDataItem> items = ReadHandlingEntries(Put("described.meta", pack));
+    ASSERT_EQ(items.size(), 3u);
+    const VARN::CHandlingDataItem copy = items[2];
+    for (const VARN::CHandlingDataItem* item : {&items[0], &items[1], &items[2], &copy}) {
+        EXPECT_EQ(item->Description, "Street pack & notes: " + std::string(300, 'x')) << item->Name;
+        EXPECT_EQ(item->Description.data(), items[0].Description.data()) << item->Name;
+    }
+
+    Logger::Clear();
+    const std::vector<VARN::CHandlingDataItem> bare = ReadHandlingEntries(Put("bare.meta", ::Test::ThreeVehiclePack() + "<VARN/>"));
+    ASSERT_EQ(bare.size(), 3u);
+    for (const auto& item : bare) EXPECT_EQ(item.Description, "") << item.Name;
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [description]").size(), 3u);
+}
+
 TEST_F(PackTest, APackWithoutUsableDefinitionsGivesNone) {
     const struct {
         const char* name;
@@ -125,6 +147,30 @@ TEST_F(PackTest, APackWithoutUsableDefinitionsGivesNone) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ReadHandlingEntries(Put(c.name, c.text)).empty());
         EXPECT_EQ(LogLines(LogLevel::Error, std::string("[Parse] [") + c.name + "] No usable CHandlingData Item in HandlingData").size(), 1u);
+    }
+}
+
+// An Item of exactly 4,096 tags as written (start and end tags, empty elements and comments alike)
+// is read; one tag more and it alone is skipped. The count comes from the entry's own text.
+TEST_F(PackTest, AnItemOfExactly4096TagsIsReadAndOneMoreIsSkipped) {
+    const auto tags = [](const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '<')); };
+    const std::size_t plain = tags(::Test::PackEntry("EDGE"));
+    ASSERT_LT(plain, 4096u);
+    for (const std::size_t total : {std::size_t{4096}, std::size_t{4097}}) {
+        SCOPED_TRACE(total);
+        Logger::Clear();
+        std::string padding = "<!-- padding -->";
+        while (tags(padding) < total - plain) padding += "<x/>";
+        const std::string edge = ::Test::PackEntry("EDGE", padding);
+        ASSERT_EQ(tags(edge), total);
+        const auto items = ReadHandlingEntries(Put("edge.meta", ::Test::PackXml({::Test::PackEntry("FIRST"), edge})));
+        if (total == 4096) {
+            EXPECT_EQ(NamesOf(items), (std::vector<std::string>{"FIRST", "EDGE"}));
+            EXPECT_TRUE(LinesAtLeast(LogLevel::Error).empty());
+        } else {
+            EXPECT_EQ(NamesOf(items), std::vector<std::string>{"FIRST"});
+            EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [edge.meta] Item 2 holds more than 4096 tags, skipping").size(), 1u);
+        }
     }
 }
 

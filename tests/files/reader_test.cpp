@@ -144,8 +144,21 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         EXPECT_EQ(FieldValue(item, c.field), c.expected);
         const auto errors = LogLines(LogLevel::Error, std::string("[Parse] Error reading element [") + c.field + "]");
         EXPECT_EQ(errors.size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: No error").size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), c.hexWarning ? 1u : 0u);
+        // The details give the reason and where, never the XML library's "No error" for a file it
+        // parsed.
+        std::size_t details = 0;
+        for (const std::string& error : LinesAtLeast(LogLevel::Error)) {
+            if (error.find("[Parse] Error details: ") != std::string::npos) {
+                ++details;
+                EXPECT_EQ(error.find("No error"), std::string::npos) << error;
+                EXPECT_NE(error.find(", in Item [CASE]"), std::string::npos) << error;
+            }
+        }
+        EXPECT_EQ(details, c.reported ? 1u : 0u);
+        EXPECT_EQ(LogLines(LogLevel::Warning, std::string("    Failed to convert hex value. (element ") + c.field +
+                                                  " of Item [CASE])")
+                      .size(),
+                  c.hexWarning ? 1u : 0u);
         // Reading goes on after a field that could not be read.
         EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f);
         EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Finished parsing [field.xml]").size(), 1u);
@@ -434,7 +447,14 @@ TEST_F(ReaderTest, SubHandlingEntriesByType) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType ''").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [Index]").size(), 1u);
     // Special flight and the second car entry have no flag word.
-    EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), 2u);
+    EXPECT_EQ(LogLines(LogLevel::Warning,
+                       "    Failed to convert hex value. (element strFlags of CSpecialFlightHandlingData of Item [SUBS])")
+                  .size(),
+              1u);
+    EXPECT_EQ(LogLines(LogLevel::Warning,
+                       "    Failed to convert hex value. (element strAdvancedFlags of CCarHandlingData of Item [SUBS])")
+                  .size(),
+              1u);
     EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 2u + 2u + 2u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member ccarhandlingdata").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member CTrainHandlingData").size(), 1u);

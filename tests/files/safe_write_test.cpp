@@ -152,9 +152,12 @@ TEST_F(FailedWrite, ATargetThatIsNotARegularFileIsRefusedUntouched) {
     fs::create_symlink(pipe, pipeLink);
     const fs::path folder = fs::path(folder_) / "folder.xml";
     fs::create_directory(folder);
-    const fs::path deviceLink = fs::path(folder_) / "null.xml";
-    fs::create_symlink("/dev/null", deviceLink);
-    for (const fs::path& target : {pipe, pipeLink, folder, deviceLink}) {
+    // A socket stands for a device: another kind of file that is not regular, made here.
+    const fs::path socket = fs::path(folder_) / "socket.xml";
+    ASSERT_TRUE(::Test::MakeSocketFile(socket));
+    const fs::path socketLink = fs::path(folder_) / "socket_link.xml";
+    fs::create_symlink(socket, socketLink);
+    for (const fs::path& target : {pipe, pipeLink, folder, socket, socketLink}) {
         SCOPED_TRACE(target.filename().string());
         const fs::file_type before = fs::symlink_status(target).type();
         const SafeFile::Outcome outcome = SafeFile::WriteFile(target.string(), "new content");
@@ -162,8 +165,8 @@ TEST_F(FailedWrite, ATargetThatIsNotARegularFileIsRefusedUntouched) {
         EXPECT_NE(outcome.error.find("is not a regular file"), std::string::npos) << outcome.error;
         EXPECT_EQ(fs::symlink_status(target).type(), before);
     }
-    EXPECT_EQ(::Test::FilesIn(folder_),
-              (std::set<std::string>{"victim.xml", "pipe.xml", "pipe_link.xml", "folder.xml", "null.xml"}));
+    EXPECT_EQ(::Test::FilesIn(folder_), (std::set<std::string>{"victim.xml", "pipe.xml", "pipe_link.xml", "folder.xml",
+                                                               "socket.xml", "socket_link.xml"}));
 }
 
 }  // namespace FilesTest

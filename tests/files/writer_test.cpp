@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "files/handling_reader.h"
 #include "files/handling_writer.h"
 #include "tests/files/file_fixture.h"
+#include "tests/support/failing_writes.h"
 
 namespace FilesTest {
 namespace {
@@ -162,6 +164,46 @@ TEST_F(WriterTest, RenderingsOfSpecialValues) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [special.xml] Unrecognized handlingType 'HANDLING_TYPE_UNKNOWN'").size(), 1u);
 }
 
+// Every value reads back as the same float: six decimals where they do, else the shortest text
+// that does. Six decimals turned 0.0001465 into 0.000146 and -1.49e-09 into -0 in real files.
+TEST_F(WriterTest, EveryValueReadsBackAsTheSameFloat) {
+    const struct {
+        float value;
+        const char* text;  // as the file has it
+    } cases[] = {
+        {1500.0f, "1500.000000"},
+        {-0.1f, "-0.100000"},
+        {0.0001465f, "0.0001465"},
+        {-1.49e-09f, "-1.49e-09"},
+        {1.0e-7f, "1e-07"},
+        {0.1234567f, "0.1234567"},
+        {16777216.0f, "16777216.000000"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {-0.0f, "-0.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CHandlingDataItem item;
+        item.Name = "EXACT";
+        item.fMass = c.value;
+        item.vecCentreOfMassOffset.y = c.value;
+        item.CarItems.resize(1);
+        item.CarItems[0].fToeFront = c.value;
+        item.CarItems[0].AdvancedDataItems = {{nullptr, 1, 2, c.value, {}}};
+        const std::string path = (Folder() / "exact.xml").string();
+        ASSERT_TRUE(WriteHandlingFile(item, path));
+        const std::string text = ::Test::ReadFile(path);
+        EXPECT_NE(text.find(std::string("<fMass value=\"") + c.text + "\"/>"), std::string::npos) << text;
+        const CHandlingDataItem read = ReadHandlingFile(path);
+        ASSERT_EQ(read.CarItems.size(), 1u);
+        ASSERT_EQ(read.CarItems[0].AdvancedDataItems.size(), 1u);
+        for (const float back : {read.fMass, read.vecCentreOfMassOffset.y, read.CarItems[0].fToeFront,
+                                 read.CarItems[0].AdvancedDataItems[0].Value}) {
+            EXPECT_EQ(std::memcmp(&back, &c.value, sizeof(float)), 0) << back;
+        }
+    }
+}
+
 TEST_F(WriterTest, UnwritablePathFailsWithTheLibrarysError) {
     CHandlingDataItem item;
     item.Name = "NOWHERE";
@@ -177,14 +219,17 @@ TEST_F(WriterTest, UnwritablePathFailsWithTheLibrarysError) {
     EXPECT_TRUE(LogLines(LogLevel::Debug, "[Write] Finished writing [x.xml]").empty());
 }
 
+// Room runs out partway (a file-size limit, so that it holds for root too and touches no device):
+// the write is a failure and leaves no file.
 TEST_F(WriterTest, FullDiskIsAFailure) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
-    }
     CHandlingDataItem item;
     item.Name = "FULL";
-    EXPECT_FALSE(WriteHandlingFile(item, "/dev/full"));
-    EXPECT_EQ(LogLines(LogLevel::Error, "[Write] Can't load file [/dev/full]").size(), 1u);
+    item.CarItems.resize(40);
+    const std::string path = (Folder() / "full.xml").string();
+    const int written = ::Test::RunUnderFileSizeLimit(4096, [&] { return WriteHandlingFile(item, path) ? 1 : 0; });
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Write] Can't load file [" + path + "]").size(), 1u);
+    EXPECT_EQ(::Test::FilesIn(Folder()), std::set<std::string>{"test.log"});
 }
 
 }  // namespace

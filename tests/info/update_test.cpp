@@ -307,10 +307,10 @@ namespace {
 
 constexpr const char* kPlayersOwn = "a text of the player's own";
 
-// A pipe, a link to one, a folder, a link to a device or to a file where an info file belongs:
-// the update never opens it for writing (a pipe would hold the game until a reader came, a link
-// may lead to a player's own file) and leaves it as it was, with an ERROR line, for the flags and
-// the notes alike.
+// A pipe, a link to one, a folder, a link to a socket (as to a device) or to a file where an info
+// file belongs: the update never opens it for writing (a pipe would hold the game until a reader
+// came, a link may lead to a player's own file) and leaves it as it was, with an ERROR line, for
+// the flags and the notes alike.
 TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
     struct Odd {
         const char* what;
@@ -324,7 +324,11 @@ TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
              fs::create_symlink(scratch, path);
          }},
         {"folder", [](const fs::path& path, const fs::path&) { fs::create_directory(path); }},
-        {"link to /dev/null", [](const fs::path& path, const fs::path&) { fs::create_symlink("/dev/null", path); }},
+        {"link to a socket",
+         [](const fs::path& path, const fs::path& scratch) {
+             ASSERT_TRUE(::Test::MakeSocketFile(scratch));
+             fs::create_symlink(scratch, path);
+         }},
         // What a link leads to may be any file of the player's, outside the data folder too.
         {"link to a file",
          [](const fs::path& path, const fs::path& scratch) {

@@ -236,9 +236,11 @@ TEST_F(SettingsFile, AFileLargerThanItsCapIsNotRead) {
         std::uintmax_t size;
         bool read;
     };
+    // The documented 64 KiB, written out: a cap that slipped to a round 64,000 fails the middle case.
     const Case cases[] = {
-        {"at the cap", Tessel::kMostSettingsBytes, true},
-        {"one byte past the cap", Tessel::kMostSettingsBytes + 1, false},
+        {"between 64,000 bytes and the cap", 65000, true},
+        {"at the cap", 65536, true},
+        {"one byte past the cap", 65537, false},
         {"a sparse gigabyte", 1024ull * 1024 * 1024, false},
     };
     for (const Case& c : cases) {

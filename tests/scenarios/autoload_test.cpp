@@ -21,6 +21,7 @@
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/pack_xml.h"
 
 namespace {
 
@@ -70,6 +71,20 @@ protected:
         const auto texts = Posted();
         return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
     }
+    // Automatic applies of `name`, alone or after the mark that made them.
+    std::size_t CountApplied(const std::string& name) {
+        const std::string text = "Applied " + name + " handling (automatic)";
+        const auto texts = Posted();
+        return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& posted) {
+            return posted == text || posted.ends_with("\n" + text);
+        }));
+    }
+    // What a new mark that applies at once posts: both in one notification.
+    static std::string MarkedAndApplied(const std::string& name, const std::string& model = "Corsair GT",
+                                        const std::string& instead = "") {
+        return name + " will be applied to every " + model + (instead.empty() ? "" : " instead of " + instead) +
+               "\nApplied " + name + " handling (automatic)";
+    }
     std::vector<std::string> LogWith(const std::string& part) {
         return ::Test::LinesWith(::Test::ReadLines(Data() / "Varnwright.log"), part);
     }
@@ -89,19 +104,26 @@ protected:
             g.Tap(kMenuKey);
         }
     }
-    // Opens the load menu (the opening rescans the library) on the row of `file`.
-    void LoadMenuOn(const std::string& file) {
+    // The list's rows, as the menu orders them: the vehicle's own entries first, below "Search".
+    std::vector<std::size_t> Rows() {
+        const VARN::CHandlingData* record = GetHandlingPtr(g.Vehicle());
+        std::size_t ownCount = 0;
+        return LoadMenuRows(HandlingLibrary(), "", record != nullptr ? record->handlingName : 0, ownCount);
+    }
+    // Opens the load menu (the opening rescans the library) on the row of `file`, or of the
+    // `nth` of its Items named `name`.
+    void LoadMenuOn(const std::string& file, const std::string& name = "", int nth = 1) {
         CloseMenu();
         MainMenu();
         g.Highlight(kLoadRow);
-        g.Tap(kSelect);
+        g.Tap(select);
         ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
-        // The list's rows, as the menu orders them: the vehicle's own entries first, below "Search".
         const auto& library = HandlingLibrary();
-        const VARN::CHandlingData* record = GetHandlingPtr(g.Vehicle());
-        std::size_t ownCount = 0;
-        const std::vector<std::size_t> rows = LoadMenuRows(library, "", record != nullptr ? record->handlingName : 0, ownCount);
-        const auto at = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) { return library[i].FileName == file; });
+        const std::vector<std::size_t> rows = Rows();
+        int seen = 0;
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) {
+            return library[i].FileName == file && (name.empty() || (library[i].Name == name && ++seen == nth));
+        });
         ASSERT_NE(at, rows.end()) << file;
         g.Highlight(static_cast<int>(at - rows.begin()) + 2);
     }
@@ -125,6 +147,7 @@ protected:
     }
 
     EditorGame g;
+    int select = kSelect;
 };
 
 TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
@@ -132,7 +155,7 @@ TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
     LoadMenuOn("tune.xml");
     const std::uint32_t corsair = Model("corsair");
     const Sim::FrameRecord& frame = Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
     EXPECT_TRUE(EditorGame::Shows(g.Frame(), "TUNE (auto)")) << "the marked row shows it";
     EXPECT_TRUE(EditorGame::Shows(frame, "Applied automatically to: Corsair GT"));
@@ -162,7 +185,7 @@ TEST_F(Autoload, SpaceMarksAFileThatAppliesNowAndInTheNextRun) {
     CloseMenu();
     MainMenu();
     g.Frames(10);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    EXPECT_EQ(CountApplied("TUNE"), 1u);
     EXPECT_NE(Mass(g.Vehicle()), 1234.0f);
 }
 
@@ -178,7 +201,7 @@ TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
         g.Frames(2);
     };
     button();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
     button();
     EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
@@ -202,18 +225,18 @@ TEST_F(Autoload, TwoVehiclesOfOneModelShareOneApplyAndOtherModelsAreLeftAlone) {
     LoadMenuOn("tune.xml");
     Space();
     CloseMenu();
-    ASSERT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    ASSERT_EQ(CountApplied("TUNE"), 1u);
     const std::int32_t second = g.World().Spawn("corsair");
     g.World().PutPlayerIn(second);
     g.Frames(5);
     EXPECT_EQ(Mass(second), 1234.0f) << "one record for the model";
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u) << "applied once to the record";
+    EXPECT_EQ(CountApplied("TUNE"), 1u) << "applied once to the record";
 
     const float bikeMass = Mass(g.World().VehicleOfModel("kestrel"));
     g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
     g.Frames(5);
     EXPECT_EQ(Mass(g.Vehicle()), bikeMass);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 1u);
+    EXPECT_EQ(CountApplied("TUNE"), 1u);
 }
 
 TEST_F(Autoload, AChangedFileIsAppliedAgainAfterTheRescanThatFindsIt) {
@@ -227,7 +250,7 @@ TEST_F(Autoload, AChangedFileIsAppliedAgainAfterTheRescanThatFindsIt) {
     MainMenu();
     g.Frames(2);
     EXPECT_EQ(Mass(g.Vehicle()), 1500.0f);
-    EXPECT_EQ(CountPosted("Applied TUNE handling (automatic)"), 2u);
+    EXPECT_EQ(CountApplied("TUNE"), 2u);
 }
 
 TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
@@ -235,10 +258,10 @@ TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
     WriteTune("b.xml", "TUNE_B", "2222.0");
     LoadMenuOn("a.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE_A handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_A"));
     LoadMenuOn("b.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE_B handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B", "Corsair GT", "TUNE_A"));
     EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
     nlohmann::json marks = Marks();
     ASSERT_EQ(marks["marks"].size(), 1u) << marks;
@@ -291,14 +314,19 @@ TEST_F(Autoload, AMissingOrUnusableMarkedFileIsReportedOnceAndAppliedWhenItComes
     g.Frames(2);
     g.World().PutPlayerIn(g.World().VehicleOfModel("corsair"));
     g.Frames(2);
-    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] marked for [Corsair GT] is missing").size(), 1u);
-    EXPECT_EQ(CountPosted("Couldn't apply gone.xml automatically: the file is missing"), 1u);
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [gone.xml] (GONE) marked for [Corsair GT] can't be applied: "
+                      "the file is missing")
+                  .size(),
+              1u);
+    EXPECT_EQ(CountPosted("Couldn't apply gone.xml (GONE) automatically: the file is missing"), 1u);
 
     g.World().PutPlayerIn(g.World().VehicleOfModel("kestrel"));
     g.Frames(5);
-    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [broken.xml] marked for [Kestrel 600] can't be used").size(),
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [broken.xml] (first Item) marked for [Kestrel 600] can't be "
+                      "applied: the file can't be used")
+                  .size(),
               1u);
-    EXPECT_EQ(LastPosted(), "Couldn't apply broken.xml automatically: the file can't be used");
+    EXPECT_EQ(LastPosted(), "Couldn't apply broken.xml (first Item) automatically: the file can't be used");
     EXPECT_EQ(::Test::ReadFile(MarksFile()), marks) << "the marks are kept";
 
     // The file comes back: the next opening reads it, and the mark applies it.
@@ -308,6 +336,179 @@ TEST_F(Autoload, AMissingOrUnusableMarkedFileIsReportedOnceAndAppliedWhenItComes
     g.Frames(2);
     EXPECT_EQ(LastPosted(), "Applied GONE handling (automatic)");
     EXPECT_EQ(Mass(g.Vehicle()), 3333.0f);
+}
+
+// A pack as modders ship them: the marked definition is not the file's first, and its name is
+// taken twice.
+std::string PackOfTwins() {
+    return ::Test::PackXml({::Test::PackEntry("OTHER", "", "fMass", "  <fMass value=\"1000.000000\" />"),
+                            ::Test::PackEntry("TWIN", "", "fMass", "  <fMass value=\"1111.000000\" />"),
+                            ::Test::PackEntry("TWIN", "", "fMass", "  <fMass value=\"2222.000000\" />")});
+}
+
+TEST_F(Autoload, EachOfTwoItemsOfOneNameIsMarkedAndUnmarkedOnItsOwn) {
+    ::Test::WriteFile(Library() / "twins.meta", PackOfTwins());
+    LoadMenuOn("twins.meta", "TWIN", 2);
+    Space();
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TWIN"));
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f) << "the second TWIN, not the first";
+    const nlohmann::json marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["item"], "TWIN");
+    EXPECT_EQ(marks["marks"][0]["place"], 2);
+    // Only the marked row says so, though both rows read TWIN.
+    const auto& library = HandlingLibrary();
+    const std::vector<std::size_t> rows = Rows();
+    std::vector<int> twinRows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (library[rows[r]].Name == "TWIN") {
+            twinRows.push_back(static_cast<int>(r) + 2);
+        }
+    }
+    ASSERT_EQ(twinRows.size(), 2u);
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(twinRows[1])), "TWIN (auto)");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(twinRows[0])), "TWIN");
+
+    // The next run applies the second one again.
+    NextRun("corsair");
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
+
+    // The first can be marked in its place, and the same key on it removes its mark.
+    LoadMenuOn("twins.meta", "TWIN", 1);
+    Space();
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TWIN", "Corsair GT", "TWIN (twins.meta)"));
+    EXPECT_EQ(Mass(g.Vehicle()), 1111.0f);
+    EXPECT_FALSE(Marks()["marks"][0].contains("place")) << "the first needs no place, as files before it had none";
+    Space();
+    EXPECT_EQ(LastPosted(), "TWIN will no longer be applied to every Corsair GT");
+    EXPECT_TRUE(Marks()["marks"].empty());
+}
+
+// Marks that name nothing the library holds.
+struct Unhonoured {
+    const char* name;
+    std::string mark;  // the mark's fields after the model, as JSON
+    const char* label;
+    const char* told;
+};
+
+class UnhonouredMarks : public Autoload, public ::testing::WithParamInterface<Unhonoured> {};
+
+TEST_P(UnhonouredMarks, ApplyNothingAreToldOnceStayAndAreClearedFromTheList) {
+    const Unhonoured& c = GetParam();
+    ::Test::WriteFile(Library() / "twins.meta", PackOfTwins());
+    ::Test::WriteFile(Library() / "broken.meta", "<CHandlingDataMgr><HandlingData><Item type=\"CHandlingData\">");
+    const std::string marks = "{\"marks\":[{\"model\":" + std::to_string(Model("corsair")) + "," + c.mark + "}]}";
+    ::Test::WriteFile(MarksFile(), marks);
+    const float stock = Mass(g.Vehicle());
+    NextRun("corsair");
+    g.Frames(10);
+    MainMenu();
+    CloseMenu();
+    g.Frames(5);
+    EXPECT_EQ(Mass(g.Vehicle()), stock) << "nothing applied";
+    EXPECT_EQ(Posted(), std::vector<std::string>{c.told});
+    EXPECT_EQ(LogWith("[WARNING] [Autoload] Handling file [").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(MarksFile()), marks) << "the mark stays";
+
+    // Listed after the library, where the mark key clears it.
+    LoadMenuOn("twins.meta");
+    const Sim::FrameRecord& row = g.Highlight(static_cast<int>(Rows().size()) + 2);
+    EXPECT_EQ(EditorGame::HighlightedText(row), c.label);
+    Space();
+    EXPECT_TRUE(LastPosted().ends_with(" will no longer be applied to every Corsair GT")) << LastPosted();
+    EXPECT_TRUE(Marks()["marks"].empty());
+    g.Frames(2);
+    EXPECT_FALSE(EditorGame::Shows(g.Frame(), c.label));
+    EXPECT_EQ(Mass(g.Vehicle()), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, UnhonouredMarks,
+    ::testing::Values(
+        Unhonoured{"ItemRenamed", "\"file\":\"twins.meta\",\"item\":\"TWINS\"", "TWINS (auto, missing)",
+                   "Couldn't apply twins.meta (TWINS) automatically: the file holds no TWINS"},
+        Unhonoured{"PlaceGone", "\"file\":\"twins.meta\",\"item\":\"TWIN\",\"place\":3", "TWIN (auto, missing)",
+                   "Couldn't apply twins.meta (TWIN) automatically: the file holds 2 TWIN only, the mark is for number 3"},
+        Unhonoured{"FileDeleted", "\"file\":\"gone.meta\",\"item\":\"GONE\"", "GONE (auto, missing)",
+                   "Couldn't apply gone.meta (GONE) automatically: the file is missing"},
+        Unhonoured{"FileUnusable", "\"file\":\"broken.meta\"", "broken.meta (auto, missing)",
+                   "Couldn't apply broken.meta (first Item) automatically: the file can't be used"}),
+    [](const ::testing::TestParamInfo<Unhonoured>& info) { return std::string(info.param.name); });
+
+TEST_F(Autoload, AFileChangedBackIsAppliedAgain) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    Space();
+    ASSERT_EQ(Mass(g.Vehicle()), 1234.0f);
+    for (const char* mass : {"1500.0", "1234.0"}) {
+        CloseMenu();
+        WriteTune("tune.xml", "TUNE", mass);
+        MainMenu();
+        g.Frames(2);
+        EXPECT_EQ(Mass(g.Vehicle()), std::stof(mass));
+    }
+    EXPECT_EQ(CountApplied("TUNE"), 3u);
+}
+
+TEST_F(Autoload, WithSpaceAsTheSelectKeySpaceAppliesWithoutMarking) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    ::Test::WriteFile(fs::path(GetMenu().settings.path), "[MENU]\nMenuSelect = SPACE\n");
+    select = kSpace;
+    LoadMenuOn("tune.xml");
+    g.Tap(kSpace);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling"});
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    EXPECT_FALSE(fs::exists(MarksFile()));
+    EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), "TUNE");
+}
+
+// A marks file of `count` marks of other models, written compactly as JSON writes it, padded
+// with one mark's long name to `size` bytes when a size is given.
+std::string ManyMarks(std::size_t count, std::uint32_t skip, std::size_t size = 0) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::uint32_t model = 1; list.size() < count; ++model) {
+        if (model != skip) {
+            list.push_back({{"model", model}, {"file", "pack" + std::to_string(model % 50) + ".meta"}, {"item", "ENTRY"}});
+        }
+    }
+    std::string text = nlohmann::json{{"marks", list}}.dump();
+    if (size > text.size()) {
+        list.back()["item"] = std::string(size - text.size() + 5, 'X');
+        text = nlohmann::json{{"marks", list}}.dump();
+    }
+    return text;
+}
+
+TEST_F(Autoload, ThousandsOfMarksStayReadableWhenOneMoreIsMade) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    ::Test::WriteFile(MarksFile(), ManyMarks(15000, Model("corsair")));
+    NextRun("corsair");
+    ASSERT_EQ(LogWith("[Autoload] Marks read: 15000").size(), 1u);
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
+    NextRun("corsair");
+    EXPECT_EQ(LogWith("[Autoload] Marks read: 15001").size(), 1u);
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+}
+
+TEST_F(Autoload, AMarkThatWouldPassTheFilesCapIsRefusedAndTheMarksStay) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string full = ManyMarks(20000, Model("corsair"), (std::size_t{1} << 20) - 16);
+    ASSERT_LE(full.size(), std::size_t{1} << 20);
+    ::Test::WriteFile(MarksFile(), full);
+    NextRun("corsair");
+    ASSERT_EQ(LogWith("[Autoload] Marks read: 20000").size(), 1u);
+    const float stock = Mass(g.Vehicle());
+    LoadMenuOn("tune.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Couldn't mark TUNE: autoload.json would grow past 1024 KiB");
+    EXPECT_EQ(Mass(g.Vehicle()), stock);
+    EXPECT_EQ(::Test::ReadFile(MarksFile()), full);
+    EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), "TUNE");
+    NextRun("corsair");
+    EXPECT_EQ(LogWith("[Autoload] Marks read: 20000").size(), 1u);
 }
 
 // What autoload.json holds when it is not a file of marks; each gives no marks and an ERROR line.
@@ -333,7 +534,7 @@ TEST_P(HostileMarks, GiveNoMarksAndStayUntilAMarkChangesThenAreKeptAsBak) {
 
     LoadMenuOn("tune.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), hostile.content);
     EXPECT_EQ(Marks()["marks"].size(), 1u);
     // Kept once: the next change replaces the file without another backup.
@@ -396,7 +597,7 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     EXPECT_NE(LogWith("not a regular file").size(), 0u);
     LoadMenuOn("tune.xml");
     Space();
-    EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_TRUE(fs::is_regular_file(MarksFile()));
     EXPECT_TRUE(fs::is_fifo(Data() / "autoload.json.bak"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
@@ -450,6 +651,99 @@ TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
     g.Tap(kCancel);
     ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
     EXPECT_EQ(slots(g.Frame()).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and
+// one past it, with a mark that applies when the file is read.
+TEST_F(Autoload, TheMarksFileIsReadAtItsCapsAndRefusedOnePast) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string mark = "{\"model\": " + std::to_string(Model("corsair")) + ", \"file\": \"tune.xml\"";
+    const auto sized = [&](std::size_t bytes) {
+        const std::string head = "{\"marks\": [" + mark + "}], \"pad\": \"";
+        const std::string tail = "\"}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    // An object, the list, a mark, then `depth - 3` lists inside the mark.
+    const auto nested = [&](int depth) {
+        return "{\"marks\": [" + mark + ", \"deep\": " + std::string(depth - 3, '[') + "0" + std::string(depth - 3, ']') +
+               "}]}";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* problem;  // empty: read, and the mark applies
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", sized(1048576), ""},
+        {"one byte past 1 MiB", sized(1048577), "larger than 1048576 bytes"},
+        {"nested exactly 8 levels", nested(8), ""},
+        {"nested 9 levels", nested(9), "nested deeper than 8 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text.size() < 1000) {
+            ASSERT_TRUE(nlohmann::json::accept(c.text)) << c.text;
+        }
+        ::Test::WriteFile(MarksFile(), c.text);
+        NextRun("corsair");
+        const auto errors = LogWith("[ ERROR ] [Autoload] Couldn't read the marks in '");
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(errors.empty());
+            EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TUNE handling (automatic)"});
+            EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
+            EXPECT_TRUE(Posted().empty());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A modder's pack of three car definitions: a mark names the Item it applies, and the Item named
+// is the one applied, in this run and the next, however far down the file it is.
+TEST_F(Autoload, AMarkOfAPackAppliesTheItemItNamesNotTheFilesFirst) {
+    const auto entry = [](const std::string& name, const std::string& mass) {
+        return ::Test::PackEntry(name, "", "fMass", "  <fMass value=\"" + mass + "\" />");
+    };
+    ::Test::WriteFile(Library() / "first.meta", ::Test::PackXml({entry("ONE", "1111.0"), entry("TWO", "2222.0")}));
+    ::Test::WriteFile(Library() / "second.meta",
+                      ::Test::PackXml({entry("ALPHA", "4444.0"), entry("BETA", "5555.0"), entry("GAMMA", "6666.0")}));
+    const std::uint32_t corsair = Model("corsair");
+    ::Test::WriteFile(MarksFile(),
+                      nlohmann::json{{"marks", {{{"model", corsair}, {"file", "first.meta"}, {"item", "TWO"}}}}}.dump());
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied TWO handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
+
+    // Marked in the load menu on the other pack's third row: the mark moves there, and names it.
+    LoadMenuOn("second.meta");
+    const auto& library = HandlingLibrary();
+    std::size_t ownCount = 0;
+    const std::vector<std::size_t> rows =
+        LoadMenuRows(library, "", GetHandlingPtr(g.Vehicle())->handlingName, ownCount);
+    const auto gamma = std::find_if(rows.begin(), rows.end(), [&](std::size_t i) { return library[i].Name == "GAMMA"; });
+    ASSERT_NE(gamma, rows.end());
+    g.Highlight(static_cast<int>(gamma - rows.begin()) + 2);
+    Space();
+    EXPECT_EQ(LastPosted(), "GAMMA will be applied to every Corsair GT instead of TWO\nApplied GAMMA handling (automatic)");
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
+    const nlohmann::json marks = Marks();
+    ASSERT_EQ(marks.at("marks").size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0].at("model").get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][0].at("file"), "second.meta");
+    EXPECT_EQ(marks["marks"][0].at("item"), "GAMMA");
+
+    NextRun("corsair");
+    EXPECT_EQ(Posted(), std::vector<std::string>{"Applied GAMMA handling (automatic)"});
+    EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
 }
 
 }  // namespace

@@ -2,10 +2,15 @@
 // in the simulated game, answers typed on its on-screen keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "editor/menu_instance.h"
 #include "files/handling_library.h"
@@ -14,10 +19,13 @@
 #include "memory/current_handling.h"
 #include "sim/programs/files_written.h"
 #include "sim/host/session.h"
+#include "sim/screen/fonts.h"
+#include "tests/editor/editor_game.h"
 #include "tests/getset/record_layouts.h"
 #include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_values.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -172,6 +180,76 @@ TEST_F(HandlingFiles, ChoosingAFileStoresTheRecordAsTheGameBuildsItFromTheFile) 
     EXPECT_TRUE(GetSet::MatchesWorld(carRecord, Sim::World::SubRecords(expected).at(0), carBefore, carLayout));
 }
 
+// The advanced-data entries of the car's record as the game stores them: slot, index, value.
+std::vector<std::uint8_t> AdvancedBytes(std::uint8_t* record) {
+    const std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    const auto* entries = Sim::Get<const std::uint8_t*>(car, Sim::Stored::CarAdvanced);
+    const std::size_t count = Sim::Get<std::uint16_t>(car, Sim::Stored::CarAdvancedCount);
+    return ::Test::Bytes(entries, count * Sim::Stored::AdvancedStride);
+}
+
+// Advanced data of another count than the vehicle's cannot be written entry by entry: the player
+// is told, in the notification, that the vehicle keeps its own.
+TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
+    const std::size_t vehicleHas = Sim::Fleet().front().handling.subs.at(0).car.advanced.size();
+    ASSERT_EQ(vehicleHas, 3u);
+    struct Case {
+        std::size_t fileHas;
+        const char* said;
+    } cases[] = {
+        {2, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 2"},
+        {4, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 4"},
+        {3, "Applied CORSAIR handling"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileHas);
+        Sim::HandlingDef tuned = GetSet::TunedCar();
+        Sim::CarDef car = tuned.subs.at(0).car;
+        car.advanced.resize(c.fileHas, Sim::AdvancedDef{7, 1, 2.5f});
+        for (Sim::AdvancedDef& a : car.advanced) a.value += 0.5f;
+        ::Test::WriteFile(Library() / "tuned.xml", GetSet::FileFor(tuned, car));
+        const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
+        ToggleMenu();  // the library is read as the menu opens
+        Choose(kLoadOption);
+        Choose(2);  // the file, below the "Search" row
+        EXPECT_EQ(Posted().back(), c.said);
+        EXPECT_EQ(AdvancedBytes(World().VehicleHandling(car_)) == before, c.fileHas != vehicleHas);
+        Tap(kBack);
+        ToggleMenu();
+    }
+}
+
+// The example that ships beside the plug-in fits the car that ships with the simulated game.
+TEST_F(HandlingFiles, TheShippedExampleAppliesWholeToTheShippedCar) {
+    ::Test::WriteFile(Library() / "corsair_track.xml",
+                      ::Test::ReadFile(fs::path(VARN_SOURCE_DIR) / "data" / "HandlingFiles" / "corsair_track.xml"));
+    const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);
+    Tap(kSelect);
+    EXPECT_EQ(Posted().back(), "Applied CORSAIR handling");
+    const std::vector<std::uint8_t> after = AdvancedBytes(World().VehicleHandling(car_));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before) << "the example's advanced data is applied";
+}
+
+// A sub-handling Item of a kind the car has no record of cannot go anywhere; the rest applies.
+TEST_F(HandlingFiles, AnAppliedFileNamesTheItemsTheVehicleHasNoRecordFor) {
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    std::string file = GetSet::FileFor(tuned, tuned.subs.at(0).car);
+    const std::string null = "    <Item type=\"NULL\" />\n";
+    ASSERT_NE(file.find(null), std::string::npos);
+    file.insert(file.find(null), "    <Item type=\"CBoatHandlingData\">\n      <fBoxFrontMult value=\"1.5\" />\n    </Item>\n");
+    ::Test::WriteFile(Library() / "amphibious.xml", file);
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);
+    Tap(kSelect);
+    EXPECT_EQ(Posted().back(), "Applied " + tuned.name + " handling; CBoatHandlingData skipped: the vehicle has none");
+    EXPECT_FLOAT_EQ(StoredMass(car_), tuned.mass) << "the main record is applied";
+}
+
 TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     fs::create_directories(Library());
     for (const auto& [file, mass] : {std::pair{"a.xml", "1111.0"}, std::pair{"b.xml", "2222.0"}}) {
@@ -189,14 +267,14 @@ TEST_F(HandlingFiles, TwoFilesOfOneNameAreTwoRowsEachApplyingItsOwnValues) {
     EXPECT_EQ(rows.size(), 2u);
 
     Tap(kDown);  // below the "Search" row
-    for (int row = 0; row < 2; ++row) {
-        SCOPED_TRACE(row);
+    // One name: the rows follow the files' names, whatever order the folder lists them in.
+    for (const float mass : {1111.0f, 2222.0f}) {
+        SCOPED_TRACE(mass);
         Tap(kSelect);
-        EXPECT_FLOAT_EQ(StoredMass(car_), HandlingLibrary()[row].fMass);
+        EXPECT_FLOAT_EQ(StoredMass(car_), mass);
         EXPECT_EQ(Posted().back(), "Applied TWIN handling");
         Tap(kDown);
     }
-    EXPECT_NE(HandlingLibrary()[0].fMass, HandlingLibrary()[1].fMass);
 }
 
 // The "Search" row asks for a text on the on-screen keyboard: the list then holds the entries
@@ -230,6 +308,164 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     Run(5);
     EXPECT_TRUE(OnScreen("Corsair GT"));
     for (const char* name : {"ALPHA", "BETA", "GAMMA"}) EXPECT_TRUE(OnScreen(name)) << name;
+}
+
+// The texts of the last frame that are among `names`, in the order they were drawn.
+std::vector<std::string> DrawnAmong(const Sim::FrameRecord& frame, const std::vector<std::string>& names) {
+    std::vector<std::string> drawn;
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (std::find(names.begin(), names.end(), t->text) != names.end()) drawn.push_back(t->text);
+    }
+    return drawn;
+}
+
+// The list reads in name order (case ignored) below the car's own; the Search row says which
+// text is in use, a cancelled keyboard keeps it, an empty answer clears it and says so.
+TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedByName) {
+    fs::create_directories(Library());
+    for (const auto& [file, name] : {std::pair{"1.xml", "zeta"}, std::pair{"2.xml", "Beta"}, std::pair{"3.xml", "ALPHA"},
+                                     std::pair{"4.xml", "CORSAIR"}, std::pair{"5.xml", "gamma"}}) {
+        ::Test::WriteFile(Library() / file, std::string("<Item type=\"CHandlingData\"><handlingName>") + name +
+                                                "</handlingName></Item>");
+    }
+    const std::vector<std::string> rows = {"CORSAIR (this vehicle)", "ALPHA", "Beta", "gamma", "zeta"};
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
+
+    Type("ta");
+    Tap(kSelect);  // on "Search"
+    Run(5);
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_TRUE(OnScreen("2 of 5"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    // Still in use at the next opening, and the row says so.
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    Choose(1);
+    Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Cancel, "", 0});
+    Run(5);
+    EXPECT_EQ(Posted().back(), "Cancelled value entry");
+    EXPECT_TRUE(OnScreen("Search: ta"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
+
+    Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Empty, "", 0});
+    Tap(kSelect);
+    Run(5);
+    EXPECT_EQ(Posted().back(), "Search cleared");
+    EXPECT_TRUE(OnScreen("Search"));
+    EXPECT_FALSE(OnScreen("Search: ta"));
+    EXPECT_TRUE(OnScreen("Corsair GT"));
+    EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), rows);
+}
+
+// The search in use belongs to the run: the next start of the game lists the whole library.
+TEST_F(HandlingFiles, TheNextStartOfTheGameBeginsWithNoSearch) {
+    fs::create_directories(Library());
+    for (const char* name : {"ALPHA", "BETA"}) {
+        ::Test::WriteFile(Library() / (std::string(name) + ".xml"),
+                          std::string("<Item type=\"CHandlingData\"><handlingName>") + name + "</handlingName></Item>");
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    Type("alp");
+    Tap(kSelect);
+    Run(5);
+    ASSERT_TRUE(OnScreen("Search: alp"));
+    EXPECT_FALSE(OnScreen("BETA"));
+
+    game_.Detach();
+    game_.NewSession();
+    GetMenu() = Tessel::Menu();
+    game_.Start(5);
+    World().PutPlayerIn(World().VehicleOfModel("corsair"));
+    Run(20);
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_FALSE(OnScreen("Search: alp"));
+    EXPECT_TRUE(OnScreen("ALPHA"));
+    EXPECT_TRUE(OnScreen("BETA"));
+}
+
+// A file name with no space to wrap at stays inside the overview's panel: every text drawn in the
+// panel ends short of its right edge, as the game measures it, and the whole name is there.
+TEST_F(HandlingFiles, ALongFileNameWithoutSpacesStaysInsideTheOverviewPanel) {
+    const std::string file = "Corsair_GT_track_setup_by_a_modder_who_never_uses_spaces_version_12_final_FINAL.xml";
+    ::Test::WriteFile(Library() / file, "<Item type=\"CHandlingData\"><handlingName>CORSAIR</handlingName></Item>");
+    ToggleMenu();
+    Choose(kLoadOption);
+    Tap(kDown);  // the file, below the "Search" row
+    const Sim::FrameRecord& frame = Session().LastRecord();
+    const auto texts = frame.Texts();
+    const auto title = std::find_if(texts.begin(), texts.end(), [](const Sim::TextDraw* t) { return t->text == "Handling overview"; });
+    ASSERT_NE(title, texts.end());
+    // The panel's header bar: the widest rectangle whose span holds the panel's title.
+    float left = 0, right = 0;
+    for (const Sim::RectDraw* r : frame.Rects()) {
+        if (r->x - r->width / 2 < (*title)->x && (*title)->x < r->x + r->width / 2 && r->width > right - left) {
+            left = r->x - r->width / 2;
+            right = r->x + r->width / 2;
+        }
+    }
+    ASSERT_GT(right, left);
+    std::string panel;
+    for (const Sim::TextDraw* t : texts) {
+        if (t->x <= left || t->x >= right || t == *title) continue;
+        std::string shown = t->text;
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        EXPECT_LE(t->x + Sim::Fonts::TextWidth(shown, t->font, t->scale, 1920, 1080), right + 1e-4f) << shown;
+        panel += shown;
+    }
+    EXPECT_NE(panel.find("File: " + file), std::string::npos) << panel;
+}
+
+// A pack's description, long past what its overview can show: every entry of the pack holds the
+// one text, through the menu's openings; the search finds what the overview shows of it, in any
+// case, and not a word far past what any panel shows.
+TEST_F(HandlingFiles, APacksLongDescriptionIsHeldOnceAndSearchedWhereItIsShown) {
+    fs::create_directories(Library());
+    std::string description;
+    for (int i = 1; i <= 5000; ++i) description += fmt::format("word{:05d} ", i);
+    ::Test::WriteFile(Library() / "pack.meta",
+                      ::Test::PackXml({::Test::PackEntry("PACK_A"), ::Test::PackEntry("PACK_B"), ::Test::PackEntry("PACK_C")}) +
+                          "<VARN><description>" + description + "</description></VARN>");
+    ToggleMenu();
+    Choose(kLoadOption);
+    ToggleMenu();
+    ToggleMenu();  // a second opening keeps the unchanged file's entries
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    for (const auto& item : HandlingLibrary()) {
+        EXPECT_EQ(item.Description, description) << item.Name;
+        EXPECT_EQ(item.Description.data(), HandlingLibrary()[0].Description.data()) << item.Name;
+    }
+
+    Tap(kDown);  // the pack's first entry, below "Search"
+    std::string shown;  // the overview's last line, cut short
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+        if (t->text.find("word") != std::string::npos && t->text.ends_with("...")) shown = t->text;
+    }
+    ASSERT_GE(shown.size(), 3u + 9u) << "the overview shows a part of the description";
+    std::string tail = shown.substr(shown.size() - 3 - 9, 9);
+    for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string last = fmt::format("word{:05d}", 5000);
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) EXPECT_EQ(t->text.find(last), std::string::npos);
+
+    Tap(kUp);
+    Type(tail);
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("3 of 3")) << tail;
+    Type(last);
+    Tap(kSelect);
+    Run(5);
+    EXPECT_TRUE(OnScreen("0 of 3"));
+    EXPECT_FALSE(OnScreen("PACK_A"));
 }
 
 // The text drawn dark on the highlight bar this frame, or "(none)".
@@ -345,6 +581,97 @@ TEST_F(HandlingFiles, ARespawnTheGameRefusesLeavesTheMenuRunningAndSaysSo) {
     EXPECT_TRUE(World().DeletedVehicles().empty());
     EXPECT_TRUE(OnScreen("Respawn vehicle"));
     EXPECT_FALSE(OnScreen("Unavailable"));
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's difference count follows the highlight, down the list and back up, and the vehicle
+// the player sits in: files written from the car's own definition, with none, one or two values
+// changed.
+TEST_F(HandlingFiles, TheDifferenceCountFollowsTheHighlightAndTheVehicle) {
+    Sim::HandlingDef def = World().FleetModelOf(World().ModelHash(car_))->handling;
+    const Sim::CarDef car = def.subs.at(0).car;
+    def.name = "SAME";
+    ::Test::WriteFile(Library() / "same.xml", GetSet::FileFor(def, car));
+    def.name = "ONE";
+    def.mass += 100.0f;
+    ::Test::WriteFile(Library() / "one.xml", GetSet::FileFor(def, car));
+    def.name = "TWO";
+    def.brakeForce += 0.25f;
+    ::Test::WriteFile(Library() / "two.xml", GetSet::FileFor(def, car));
+    const std::map<std::string, std::string> expected = {
+        {"SAME", "Differs from this vehicle in 0 fields"},
+        {"ONE", "Differs from this vehicle in 1 field"},
+        {"TWO", "Differs from this vehicle in 2 fields"},
+    };
+    const auto highlighted = [&] { return EditorTest::EditorGame::HighlightedText(Session().LastRecord()); };
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 3u);
+    std::vector<std::string> order;
+    for (int step = 0; step < 3; ++step) {
+        Tap(kDown);
+        order.push_back(highlighted());
+        SCOPED_TRACE(order.back());
+        ASSERT_EQ(expected.count(order.back()), 1u);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order.back())));
+    }
+    for (int step = 1; step >= 0; --step) {
+        Tap(kUp);
+        ASSERT_EQ(highlighted(), order[static_cast<std::size_t>(step)]);
+        EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(order[static_cast<std::size_t>(step)])))
+            << "back up on " << order[static_cast<std::size_t>(step)];
+    }
+
+    // Another vehicle, with the menu open: the row is measured against it, then against the car
+    // again once the player is back in it.
+    const std::string row = highlighted();
+    World().PutPlayerIn(World().VehicleOfModel("kestrel"));
+    Run(3);
+    EXPECT_FALSE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+    World().PutPlayerIn(car_);
+    Run(3);
+    EXPECT_TRUE(EditorTest::EditorGame::Shows(Session().LastRecord(), expected.at(row)));
+}
+
+}  // namespace
+
+namespace {
+
+// A list longer than a page shows a window of ten rows that ends at the highlight once it passes
+// the first page: every row of the window carries its own entry's name, in the list's order by
+// name, the last one included, and no other entry is drawn.
+TEST_F(HandlingFiles, TheLoadMenusWindowShowsItsTenRowsToTheLastOne) {
+    for (int i = 0; i < 25; ++i) {
+        ::Test::WriteFile(Library() / fmt::format("f{:02}.xml", i), ::Test::HandlingXml(fmt::format("ROW{:02}", i)));
+    }
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_EQ(HandlingLibrary().size(), 25u);
+    // Option 1 is "Search"; option n is the (n - 1)th name in order, as none is the car's own.
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) {
+        names.push_back(fmt::format("ROW{:02}", i));
+    }
+    for (const int highlight : {1, 10, 11, 17, 26}) {
+        SCOPED_TRACE(highlight);
+        GetMenu().currentOption = highlight;
+        Run(2);
+        const int first = highlight <= 10 ? 1 : highlight - 9;
+        std::vector<std::string> expected;
+        for (int option = first; option < first + 10; ++option) {
+            expected.push_back(option == 1 ? "Search" : names[static_cast<std::size_t>(option - 2)]);
+        }
+        std::vector<std::string> drawn;
+        for (const Sim::TextDraw* t : Session().LastRecord().Texts()) {
+            if (t->text == "Search" || (t->text.starts_with("ROW") && t->text.size() == 5)) {
+                drawn.push_back(t->text);
+            }
+        }
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_NE(record(17).FindText("Applied automatically to: Corsair GT "), nullptr);
     EXPECT_TRUE(feedShows(17, "MY_TUNE will be applied to every Corsair GT"));
     const std::string marks = ::Test::ReadFile(game.ModuleDataFolder() / "autoload.json");
-    EXPECT_NE(marks.find("\"file\": \"my tune.xml\""), std::string::npos) << marks;
+    EXPECT_NE(marks.find("\"file\":\"my tune.xml\""), std::string::npos) << marks;
     EXPECT_EQ(highlighted(18), "Respawn vehicle");
     const std::int32_t vehicleAtEnd = game.Session().GameWorld().PlayerVehicle();
     EXPECT_NE(vehicleAtEnd, 0);

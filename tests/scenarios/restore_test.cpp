@@ -211,35 +211,70 @@ protected:
     RestoreWithRebinder() : Restore(true) {}
 };
 
-TEST_F(RestoreWithRebinder, ItRestoresTheRecordTheEditMenuEdits) {
+// The sibling's vehicle drives on its replacement; the load menu and marks write that record, the
+// edit menu the original while "Edit original?" is on. Whatever was written, restore leaves both
+// records word for word as the game built them, and says "Nothing to restore" only then.
+TEST_F(RestoreWithRebinder, LoadEditAndMarkAreUndoneInBothRecords) {
     std::uint8_t* original = g.World().ModelHandling("corsair");
     std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    ASSERT_EQ(g.Record(), replacement);
     const Snapshot originalBefore = Take(original);
     const Snapshot replacementBefore = Take(replacement);
-    // The load menu writes the vehicle's own record, the replacement; the edit menu, with "Edit
-    // original?" on, the original.
-    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    const auto restoredBoth = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Choose(kRestoreRow);
+        EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+        EXPECT_TRUE(Take(original) == originalBefore);
+        EXPECT_TRUE(Take(replacement) == replacementBefore);
+        Choose(kRestoreRow);
+        EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+        EXPECT_TRUE(Take(replacement) == replacementBefore);
+    };
+    Sim::HandlingDef tuned = GetSet::TunedCar();
     ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
                       GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    tuned.mass = 1999.0f;
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned_heavy.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+
+    // A loaded file alone: the car drives on it, the original's own main record is untouched.
     Choose(kLoadRow);
-    g.Highlight(2);  // the first entry, below "Search"
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    g.Highlight(2);  // tuned.xml, the first entry below "Search"
+    g.Tap(kSelect);
+    ASSERT_FALSE(Take(replacement) == replacementBefore);
+    ASSERT_EQ(::Test::Bytes(original, 0x170), originalBefore.main);
+    restoredBoth("loaded");
+
+    // Loaded, then the original edited.
+    Choose(kLoadRow);
+    g.Highlight(2);
     g.Tap(kSelect);
     EditMenu();
     g.Highlight(EditorGame::MainOption("fMass") + 1);  // below "Edit original?"
     g.Step(kRight);
-    ASSERT_FALSE(Take(original) == originalBefore);
+    ASSERT_NE(::Test::Bytes(original, 0x170), originalBefore.main);
     ASSERT_FALSE(Take(replacement) == replacementBefore);
+    restoredBoth("loaded and the original edited");
 
-    Choose(kRestoreRow);
-    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
-    EXPECT_TRUE(Take(original) == originalBefore);
-    EXPECT_FALSE(Take(replacement) == replacementBefore) << "the replacement's main record keeps the file (the sub-handling records are shared)";
-
+    // The replacement edited.
     EditOriginal = false;
-    Choose(kRestoreRow);
-    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
-    EXPECT_TRUE(Take(replacement) == replacementBefore);
-    EXPECT_TRUE(Take(original) == originalBefore);
+    EditMenu();
+    g.Highlight(EditorGame::MainOption("fMass") + 1);
+    g.Step(kRight);
+    ASSERT_FALSE(Take(replacement) == replacementBefore);
+    restoredBoth("the replacement edited");
+    EditOriginal = true;
+
+    // A mark's automatic apply.
+    Choose(kLoadRow);
+    g.Highlight(3);  // tuned_heavy.xml
+    g.Session().PressKey(kSpace, true);
+    g.Frames(3);
+    g.Session().PressKey(kSpace, false);
+    g.Frames(2);
+    ASSERT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1999.0f) << "the mark was applied to the car's own record";
+    restoredBoth("marked");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     for (const char* line : {
              "  handling record +0xC (fMass): 1450 -> 1455 (0x44B54000 -> 0x44B5E000)\n",
              "  handling record +0x28 (vecCentreOfMassOffset.z): -0.100000001 -> 0.5 (0xBDCCCCCD -> 0x3F000000)\n",
-             "  handling record +0x12C (strDamageFlags): 0 -> 1 (0x00000000 -> 0x00000001)\n",
+             "  handling record +0x12C (strDamageFlags): 0x00000000 -> 0x00000001\n",
              "  handling record, sub-handling record 0 (CCarHandlingData) +0x8: 0.100000001 -> 0.109999999 "
              "(0x3DCCCCCD -> 0x3DE147AE)\n",
          }) {

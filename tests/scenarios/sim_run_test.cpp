@@ -1,6 +1,7 @@
 // The demo program as a newcomer runs it: the plug-in file loaded at run time by varnwright-sim.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -20,8 +21,9 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunSim(const std::string& arguments) {
-    const std::string command = std::string(VARN_BIN_DIR) + "/varnwright-sim " + arguments + " 2>&1";
+// `environment`: assignments put before the program, as "TMPDIR=/x ".
+RunResult RunSim(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = environment + std::string(VARN_BIN_DIR) + "/varnwright-sim " + arguments + " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -106,6 +108,54 @@ TEST_F(SimRun, TheSummaryShowsTheFileSavedAndTheVehicleRespawned) {
     EXPECT_NE(after, 0);
     EXPECT_TRUE(fs::is_regular_file(root / "Game" / "Varnwright" / "HandlingFiles" / "my_tune.xml"));
     EXPECT_NE(run.output.find(": ~b~Varnwright~w~ Saved as my_tune\n"), std::string::npos) << run.output;
+}
+
+// Without --game-folder and --appdata a run makes both in the temporary folder: about 24 MB a
+// run, so they go at exit unless kept.
+TEST_F(SimRun, ARunRemovesTheFoldersItMadeUnlessKept) {
+    const fs::path temporary = root / "tmp";
+    fs::create_directories(temporary);
+    const std::string environment = "TMPDIR='" + temporary.string() + "' ";
+    const RunResult plain = RunSim("--frames 5", environment);
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    EXPECT_NE(plain.output.find("Temporary:     removed at exit (--keep keeps them):\n  " + temporary.string()),
+              std::string::npos)
+        << plain.output;
+    EXPECT_TRUE(fs::is_empty(temporary));
+
+    const RunResult kept = RunSim("--frames 5 --keep", environment);
+    ASSERT_EQ(kept.exitCode, 0) << kept.output;
+    EXPECT_NE(kept.output.find("Temporary:     kept at exit:\n"), std::string::npos) << kept.output;
+    std::size_t folders = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temporary)) {
+        EXPECT_NE(kept.output.find("  " + entry.path().string() + "\n"), std::string::npos) << entry.path();
+        EXPECT_TRUE(fs::is_directory(entry.path()));
+        ++folders;
+    }
+    EXPECT_EQ(folders, 2u) << "the game folder and the application-data folder";
+
+    // Folders given are the caller's: never removed.
+    const RunResult given = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
+                                   (root / "AppData").string() + " --frames 5");
+    ASSERT_EQ(given.exitCode, 0) << given.output;
+    EXPECT_NE(given.output.find("Temporary:     none made\n"), std::string::npos) << given.output;
+    EXPECT_TRUE(fs::is_regular_file(root / "Game" / "Varnwright.asi"));
+}
+
+// A pipe at the local copy's log path: the plug-in goes on without its log, and so does the
+// report, which says why it shows none.
+TEST_F(SimRun, APipeAtTheLogPathHoldsNothingUp) {
+    const fs::path local = root / "AppData" / "Varnwright";
+    fs::create_directories(local);
+    ASSERT_EQ(mkfifo((local / "Varnwright.log").c_str(), 0600), 0);
+    // The time limit only ends a run that hangs; a sound one takes a second.
+    const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
+                                     (root / "AppData").string() + " --frames 30",
+                                 "timeout 120 ");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Data folder:   " + local.string() + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Log: not a regular file, not read\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Frames run:    30"), std::string::npos) << run.output;
 }
 
 TEST_F(SimRun, HelpAndBadOptions) {

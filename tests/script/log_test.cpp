@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -107,20 +108,20 @@ std::vector<std::string> Messages(const std::vector<std::string>& lines) {
     return messages;
 }
 
-// Every way the file can fail sets the flag: a device that takes no data (the open succeeds and
-// the write fails), a path whose folder does not exist and a folder where the file should be
-// (the open fails). A batch's write and Clear report the same way.
+// Every way the file can fail sets the flag: a full disk (the open succeeds and the write
+// fails), a path whose folder does not exist and a folder where the file should be (the open
+// fails). A batch's write and Clear report the same way.
 TEST_F(LogTest, EveryFailureSetsTheErrorFlag) {
     std::filesystem::create_directories(game.GameFolder() / "folder.log");
+    std::filesystem::create_directories(game.GameFolder() / "full");
+    game.Session().FillDisk(game.GameFolder() / "full");
     struct Case {
         const char* what;
         std::string path;
     };
-    std::vector<Case> cases = {{"missing folder", (game.GameFolder() / "missing" / "deeper" / "x.log").string()},
-                               {"folder in the way", (game.GameFolder() / "folder.log").string()}};
-    if (std::filesystem::exists("/dev/full")) {
-        cases.push_back({"full device", "/dev/full"});
-    }
+    const std::vector<Case> cases = {{"missing folder", (game.GameFolder() / "missing" / "deeper" / "x.log").string()},
+                                     {"folder in the way", (game.GameFolder() / "folder.log").string()},
+                                     {"full disk", (game.GameFolder() / "full" / "x.log").string()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Logger::SetFile(c.path);
@@ -141,6 +142,7 @@ TEST_F(LogTest, EveryFailureSetsTheErrorFlag) {
         EXPECT_TRUE(Logger::HasError());
     }
     EXPECT_FALSE(std::filesystem::exists(game.GameFolder() / "missing"));
+    EXPECT_EQ(std::filesystem::file_size(game.GameFolder() / "full" / "x.log"), 0u);
 
     // Back on a usable file, lines are written and nothing more is reported.
     Logger::SetFile((game.GameFolder() / "test.log").string());
@@ -593,6 +595,53 @@ TEST_F(LogTest, WithTheSinkAloneNoFileIsOpenedAndEveryLineReachesTheSink) {
     EXPECT_FALSE(fs::exists(log));
     EXPECT_FALSE(Logger::HasError());
     Logger::SetFile(log.string());
+}
+
+}  // namespace
+
+namespace {
+
+// A log at its cap whose older log's name is blocked (a folder of the player's own there, with a
+// file in it, or moves refused by the system) cannot move aside: it starts again, so the file on
+// disk never grows past 32 MiB, says so in its first line, and leaves what blocked it untouched.
+TEST_F(LogTest, ALogAtItsCapThatCannotMoveAsideStartsAgainAndTouchesNothingElse) {
+    const fs::path log = game.GameFolder() / "Varnwright.log";
+    const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    struct Block {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Block blocks[] = {
+        {"a folder with a file in it", [&] { ::Test::WriteFile(old / "keep.txt", "the player's\n"); }},
+        {"moves refused", [&] { game.Session().DenyFileMoves(game.GameFolder()); }},
+    };
+    for (const Block& block : blocks) {
+        SCOPED_TRACE(block.what);
+        block.make();
+        Logger::SetFile(log.string());
+        Logger::Clear();
+        FillLogToItsCap(log);
+        ASSERT_GT(fs::file_size(log) + kFillerLine.size() + 40, kLogCap);
+        Logger::Write(LogLevel::Info, "the line past the cap " + kFillerLine);
+        Logger::Write(LogLevel::Info, "and the next");
+        Logger::Tidy();
+
+        EXPECT_LE(fs::file_size(log), 2 * kFillerLine.size()) << "started again, not grown past the cap";
+        const auto lines = ::Test::ReadLines(log);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_TRUE(lines[0].substr(15).starts_with(
+            "[WARNING] Log reached 32 MiB and could not be moved to [Varnwright.old.log] ("))
+            << lines[0];
+        EXPECT_TRUE(lines[0].ends_with("); the earlier lines are gone")) << lines[0];
+        EXPECT_EQ(lines[1].substr(15), "[ INFO  ] the line past the cap " + kFillerLine);
+        EXPECT_EQ(lines[2].substr(15), "[ INFO  ] and the next");
+        EXPECT_FALSE(Logger::HasError());
+        if (fs::is_directory(old)) {
+            EXPECT_EQ(::Test::ReadFile(old / "keep.txt"), "the player's\n");
+            fs::remove_all(old);
+        }
+        EXPECT_FALSE(fs::exists(Logger::RetiredLogFile(log.string())));
+    }
 }
 
 }  // namespace

@@ -212,6 +212,22 @@ TEST(Renderer, NonsenseInTheRecordGivesAPictureAndNoCrash) {
     EXPECT_GT(p.height, 0);
 }
 
+// While someone types into the on-screen keyboard (the window), its field shows the typed text
+// where the text it opened with stood.
+TEST(Renderer, TheKeyboardFieldShowsTheTextBeingTyped) {
+    FrameRecord opened;
+    opened.keyboard = Sim::KeyboardPrompt{1, "FMMC_KEY_TIP8", "", 64, 1};
+    FrameRecord withText = opened;
+    withText.keyboard->defaultText = "MY_TUNE 2";
+    Sim::RenderOptions typing;
+    typing.keyboardText = "MY_TUNE 2";
+
+    const Picture empty = Sim::RenderFrame(opened);
+    const Picture typed = Sim::RenderFrame(opened, typing);
+    EXPECT_EQ(typed.pixels, Sim::RenderFrame(withText).pixels);
+    EXPECT_NE(typed.pixels, empty.pixels);
+}
+
 TEST(Renderer, WritesAPngAndSaysWhichFileItCouldNotWrite) {
     const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-renderer-test");
     const Picture p = Sim::RenderFrame(FrameRecord{});

@@ -1,6 +1,8 @@
 #include "tests/support/failing_writes.h"
 
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,22 @@ int RunUnderFileSizeLimit(std::size_t bytes, const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
+bool MakeSocketFile(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof(address.sun_path)) {
+        return false;
+    }
+    std::strcpy(address.sun_path, path.c_str());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (socket < 0) {
+        return false;
+    }
+    const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(socket);
+    return bound;
+}
+
 std::set<std::string> FilesIn(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
@@ -67,7 +85,8 @@ SmallFileSystem::~SmallFileSystem() {
 
 namespace {
 
-int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+// What the tool prints goes to the test's own output, where it explains a skipped test.
+int Run(const std::string& command) { return std::system(command.c_str()); }
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 

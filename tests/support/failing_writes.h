@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 // EFBIG instead of a signal). The child's exit code (body's result), or -1 when it did not exit.
 int RunUnderFileSizeLimit(std::size_t bytes, const std::function<int()>& body);
 
+// Leaves a socket file at `path` (no one listens on it): a file that is neither regular, nor a
+// folder, nor a pipe, like a device, made inside the test's own folder. False when it could not.
+bool MakeSocketFile(const fs::path& path);
+
 // The names of the entries of a folder.
 std::set<std::string> FilesIn(const fs::path& folder);
 

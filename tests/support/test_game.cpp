@@ -56,17 +56,29 @@ void TestGame::Load() {
 
 namespace {
 
+// Once downloads failed to finish in a test program, every later game would wait the whole
+// minute for the same fault: they give up at once instead.
+bool downloadsHung = false;
+
 // Waits in real time, as the downloads take it, never in frames.
 bool WaitForDownloads() {
+    if (downloadsHung) {
+        return Info::DownloadsDone();
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!Info::DownloadsDone()) {
         if (std::chrono::steady_clock::now() > deadline) {
+            downloadsHung = true;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
+
+const char* const kDownloadsHung =
+    "the info downloads did not finish within a minute of real time, though the loopback server "
+    "answers at once and a download gives up within seconds: no later frame would install them";
 
 }  // namespace
 
@@ -75,8 +87,8 @@ void TestGame::Start(int frames) {
         Load();
     }
     session_->RunFrames(1);
-    if (setup_.waitForDownloads) {
-        WaitForDownloads();
+    if (setup_.waitForDownloads && !WaitForDownloads()) {
+        FAIL() << kDownloadsHung;
     }
     if (frames > 1) {
         session_->RunFrames(frames - 1);
@@ -85,7 +97,11 @@ void TestGame::Start(int frames) {
 
 bool TestGame::FinishInfoUpdate() {
     for (int frame = 0; Info::UpdateRunning(); ++frame) {
-        if (!WaitForDownloads() || frame > 100 || !session_->RunFrames(1)) {
+        if (!WaitForDownloads()) {
+            ADD_FAILURE() << kDownloadsHung;
+            return false;
+        }
+        if (frame > 100 || !session_->RunFrames(1)) {
             return false;
         }
     }

@@ -33,6 +33,7 @@ public:
     // Attach, then run frames; the script starts on the first one. The info downloads it starts
     // run on a thread of their own; unless the setup says otherwise, the frames after the first
     // wait for them, so that they are installed in the second frame whatever the machine's speed.
+    // Downloads that do not finish fail the test at once, saying so, and no frame more runs.
     void Start(int frames = 1);
     // Runs frames until the info update that runs (and one asked for meanwhile) is installed,
     // waiting for each download before the frame that installs it; false if that took longer

@@ -34,7 +34,9 @@ protected:
     ToolResult Tool(const std::vector<std::string>& args) const {
         std::string command = "'" + std::string(VARN_BIN_DIR) + "/varnwright-handling'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' </dev/null";
+        ::Test::WriteFile(folder_ / "in", "");
+        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' <'" +
+                   (folder_ / "in").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
                 ::Test::ReadFile(folder_ / "err")};
@@ -49,7 +51,7 @@ protected:
 TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
     const std::string a = Put("a.xml", ::Test::HandlingXml("A", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                "      <fToeFront value=\"0.1\" />\n    </Item>\n  </SubHandlingData>\n"));
-    const std::string same = Put("same.xml", ::Test::HandlingXml("OTHER NAME", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
+    const std::string same = Put("same.xml", ::Test::HandlingXml("A", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                  "      <fToeFront value=\"0.100000\" />\n    </Item>\n  </SubHandlingData>\n"));
     const std::string b = Put("b.xml", ::Test::HandlingXml("B", "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                                                                "      <fToeFront value=\"0.2\" />\n      <AdvancedData>\n"
@@ -62,18 +64,19 @@ TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
     EXPECT_EQ(Tool({"diff", a, same}).out, "");
     const ToolResult differ = Tool({"diff", a, b});
     EXPECT_EQ(differ.exitCode, 1) << differ.err;
-    EXPECT_EQ(differ.out, "fMass: 1500.000000 -> 1600.000000\n"
-                          "CCarHandlingData[0].fToeFront: 0.100000 -> 0.200000\n"
+    EXPECT_EQ(differ.out, "handlingName: A -> B\n"
+                          "fMass: 1500 -> 1600\n"
+                          "CCarHandlingData[0].fToeFront: 0.1 -> 0.2\n"
                           "CCarHandlingData[0].AdvancedData[0].Slot: - -> 1\n"
                           "CCarHandlingData[0].AdvancedData[0].Index: - -> 0\n"
-                          "CCarHandlingData[0].AdvancedData[0].Value: - -> 2.000000\n");
+                          "CCarHandlingData[0].AdvancedData[0].Value: - -> 2\n");
 
     // --item picks a definition of a pack on either side.
     const ToolResult moto = Tool({"diff", "--item", "MOTO", pack, "--item", "JET", pack});
     EXPECT_EQ(moto.exitCode, 1);
-    EXPECT_THAT(moto.out, HasSubstr("fMass: 220.000000 -> 9000.000000\n"));
-    EXPECT_THAT(moto.out, HasSubstr("CBikeHandlingData[0].fMaxBankAngle: 45.000000 -> -\n"));
-    EXPECT_THAT(moto.out, HasSubstr("CFlyingHandlingData[0].fThrust: - -> 0.600000\n"));
+    EXPECT_THAT(moto.out, HasSubstr("handlingName: MOTO -> JET\nfMass: 220 -> 9000\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CBikeHandlingData[0].fMaxBankAngle: 45 -> -\n"));
+    EXPECT_THAT(moto.out, HasSubstr("CFlyingHandlingData[0].fThrust: - -> 0.6\n"));
     EXPECT_EQ(Tool({"diff", "--item", "SPORTY", pack, pack}).exitCode, 0) << "the first is SPORTY";
 
     for (const std::vector<std::string>& trouble : std::vector<std::vector<std::string>>{
@@ -94,7 +97,7 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_THAT(show.out, HasSubstr("Item         2 of 3\nName         MOTO\n"));
     EXPECT_THAT(Tool({"show", pack}).out, HasSubstr("Item         1 of 3\nName         SPORTY\n"));
     EXPECT_THAT(Tool({"show", "--json", "--item", "JET", pack}).out, HasSubstr("\"Item\": 3"));
-    EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 1);
+    EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 2);
 
     EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
     EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3), 0 problems\n"));
@@ -107,6 +110,46 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
     EXPECT_EQ(rewrite.out, pack + " -> " + out + " (handling MOTO, item 2 of 3)\n");
     EXPECT_EQ(Tool({"diff", out, "--item", "MOTO", pack}).exitCode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs of files alike but for one known place: the diff names that place alone, each value with
+// the digits that tell it apart, and nothing for two files that store the same values.
+TEST_F(PackToolTest, DiffFindsTheOnePlaceTwoFilesDiffer) {
+    struct Case {
+        const char* what;
+        const char* field;
+        const char* left;
+        const char* right;
+        const char* line;  // empty: no difference
+    };
+    const Case cases[] = {
+        {"a vector's z alone", "vecCentreOfMassOffset", R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.3" />)",
+         R"(  <vecCentreOfMassOffset x="0.1" y="0.2" z="0.4" />)",
+         "vecCentreOfMassOffset: 0.1, 0.2, 0.3 -> 0.1, 0.2, 0.4\n"},
+        {"a vector's x alone", "vecInertiaMultiplier", R"(  <vecInertiaMultiplier x="1" y="1" z="1" />)",
+         R"(  <vecInertiaMultiplier x="2" y="1" z="1" />)",
+         "vecInertiaMultiplier: 1, 1, 1 -> 2, 1, 1\n"},
+        {"one part in 100,000 of a large value", "fMass", R"(  <fMass value="2000" />)",
+         R"(  <fMass value="2000.02" />)", "fMass: 2000 -> 2000.02\n"},
+        {"one part in 100,000 of a small value", "fBrakeForce", R"(  <fBrakeForce value="0.5" />)",
+         R"(  <fBrakeForce value="0.500005" />)", "fBrakeForce: 0.5 -> 0.500005\n"},
+        {"the same value written two ways", "fMass", R"(  <fMass value="1500" />)",
+         R"(  <fMass value="1.5e3" />)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string left = Put("left.xml", ::Test::HandlingXml("SAME", "", c.field, c.left));
+        const std::string right = Put("right.xml", ::Test::HandlingXml("SAME", "", c.field, c.right));
+        const ToolResult result = Tool({"diff", left, right});
+        EXPECT_EQ(result.exitCode, *c.line == '\0' ? 0 : 1) << result.err;
+        EXPECT_EQ(result.out, c.line);
+        const ToolResult back = Tool({"diff", right, left});
+        EXPECT_EQ(back.exitCode, *c.line == '\0' ? 0 : 1) << "either way round";
+    }
 }
 
 }  // namespace

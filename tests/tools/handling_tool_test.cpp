@@ -73,7 +73,9 @@ protected:
         for (const std::string& arg : args) {
             command += " " + ShellQuote(arg);
         }
-        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " </dev/null";
+        const fs::path in = folder_ / "stdin.txt";
+        ::Test::WriteFile(in, "");
+        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " <" + ShellQuote(in.string());
         const int status = std::system(command.c_str());
         ToolRun run;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -173,7 +175,7 @@ TEST_F(ToolTest, ShowJsonGivesEveryFieldInTableOrderWithExactFloats) {
     text = Replace(text, "<AIHandling>AVERAGE</AIHandling>", "<AIHandling>SPORTS_CAR</AIHandling>");
     const std::string path = Put("json.xml", text);
 
-    const ToolRun run = Tool({"show", "--json", path});
+    const ToolRun run = Tool({"show", "--verbose", "--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const ordered_json json = ordered_json::parse(run.out);
     EXPECT_EQ(Keys(json), (std::vector<std::string>{"Name", "FileName", "Description", "fields", "SubHandlingData"}));
@@ -238,9 +240,9 @@ TEST_F(ToolTest, ShowExitCodes) {
     } cases[] = {
         {{"show", good}, 0},
         {{"show", "--json", good}, 0},
-        {{"show", nameless}, 1},
-        {{"show", "--json", malformed}, 1},
-        {{"show", (folder_ / "absent.xml").string()}, 1},
+        {{"show", nameless}, 2},
+        {{"show", "--json", malformed}, 2},
+        {{"show", (folder_ / "absent.xml").string()}, 2},
         {{"show"}, 2},
         {{"show", good, good}, 2},
         {{"show", "--json"}, 2},
@@ -255,7 +257,7 @@ TEST_F(ToolTest, ShowExitCodes) {
         const ToolRun run = Tool(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         if (c.exitCode == 2) {
-            EXPECT_THAT(run.err, HasSubstr("usage: varnwright-handling"));
+            EXPECT_THAT(run.err, HasSubstr("varnwright-handling: "));
         }
     }
     const ToolRun listing = Tool({"show", good});
@@ -297,15 +299,24 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(clean + ": usable (handling CLEAN), 0 problems")));
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(flawed + ": usable (handling FLAWED), 3 problems")));
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error reading element [fMass]")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error details: No error")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[WARNING]     Failed to convert hex value.")));
+    EXPECT_THAT(lines, ::testing::Contains(
+                           HasSubstr("[ ERROR ] [Parse] Error details: value 'heavy' is not a number that fits, in Item [FLAWED]")));
+    EXPECT_THAT(lines, ::testing::Contains(
+                           HasSubstr("[WARNING]     Failed to convert hex value. (element strModelFlags of Item [FLAWED])")));
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr(broken + ": unusable, 2 problems")));
     EXPECT_THAT(all.out, HasSubstr("Error name: XML_ERROR_MISMATCHED_ELEMENT"));
-    // With --log the log lines go to the file, all of them, and not to standard error.
+    // With --log the log lines go to the file and not to standard error: warnings and errors, and
+    // with --verbose every line.
     EXPECT_THAT(all.err, Not(HasSubstr("[Parse]")));
     const std::string logText = ::Test::ReadFile(log);
-    EXPECT_THAT(logText, HasSubstr("[ DEBUG ] [Parse] Finished parsing [clean.xml]"));
+    EXPECT_THAT(logText, Not(HasSubstr("[ DEBUG ]")));
     EXPECT_THAT(logText, HasSubstr("[ ERROR ] [Parse] Can't load file [" + broken + "]"));
+    const ToolRun verbose = Tool({"--log", log.string(), "-v", "check", clean});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_THAT(::Test::ReadFile(log), HasSubstr("[ DEBUG ] [Parse] Finished parsing [clean.xml]"));
+    const ToolRun quiet = Tool({"show", clean});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "") << "a clean file gives no log line without --verbose";
 
     const ToolRun none = Tool({"check"});
     EXPECT_EQ(none.exitCode, 2);
@@ -322,7 +333,7 @@ TEST_F(ToolTest, FileTextCannotCrashTheToolOrInventProblems) {
     const std::string injected = Put("injected.xml", withClass("INJECTED", "AVERAGE\n[00:00:00.000] [ ERROR ] injected"));
     for (const std::string& file : {prefixOnly, injected}) {
         SCOPED_TRACE(file);
-        const ToolRun show = Tool({"show", file});
+        const ToolRun show = Tool({"show", "-v", file});
         EXPECT_EQ(show.exitCode, 0) << show.err;
         const ToolRun check = Tool({"check", file});
         EXPECT_EQ(check.exitCode, 0) << check.err;
@@ -351,7 +362,7 @@ TEST_F(ToolTest, RewriteOverItselfCutShortKeepsTheFile) {
 
     // The limit holds for every file the tool writes, its log and standard error included.
     const ToolRun cut = Tool({"rewrite", victim, victim}, "trap '' XFSZ; ulimit -f 8; ");
-    EXPECT_EQ(cut.exitCode, 1) << cut.err;
+    EXPECT_EQ(cut.exitCode, 2) << cut.err;
     EXPECT_EQ(::Test::ReadFile(victim), before);
     EXPECT_EQ(::Test::FilesIn(folder_).count("victim.xml"), 1u);
     for (const std::string& name : ::Test::FilesIn(folder_)) {
@@ -383,7 +394,7 @@ TEST_F(ToolTest, SplitCutShortLeavesOnlyWholeFiles) {
 TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
     const std::string typical = std::string(VARN_SOURCE_DIR) + "/tests/files/data/typical_car.xml";
     const fs::path out = folder_ / "rewritten.xml";
-    const ToolRun run = Tool({"rewrite", typical, out.string()});
+    const ToolRun run = Tool({"--verbose", "rewrite", typical, out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("CORSAIR"));
 
@@ -394,11 +405,11 @@ TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
 
     const std::string unusable = Put("unusable.xml", "<Other/>");
     const fs::path notWritten = folder_ / "not_written.xml";
-    EXPECT_EQ(Tool({"rewrite", unusable, notWritten.string()}).exitCode, 1);
+    EXPECT_EQ(Tool({"rewrite", unusable, notWritten.string()}).exitCode, 2);
     EXPECT_FALSE(fs::exists(notWritten));
 
     const ToolRun noFolder = Tool({"rewrite", typical, (folder_ / "missing" / "x.xml").string()});
-    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_EQ(noFolder.exitCode, 2);
     EXPECT_THAT(noFolder.err, HasSubstr("[ ERROR ] [Write] Can't load file ["));
     EXPECT_EQ(Tool({"rewrite", typical}).exitCode, 2);
 }
@@ -487,19 +498,19 @@ TEST_F(ToolTest, SplitWritesEveryDefinitionToItsOwnSafeNewFile) {
 TEST_F(ToolTest, SplitFailures) {
     const fs::path outDir = folder_ / "out";
     const ToolRun malformed = Tool({"split", Put("bad.meta", "<CHandlingDataMgr><Item>"), outDir.string()});
-    EXPECT_EQ(malformed.exitCode, 1);
+    EXPECT_EQ(malformed.exitCode, 2);
     EXPECT_THAT(malformed.err, HasSubstr("XML_ERROR"));
 
     // A lone handling file has no definition below its root.
     const ToolRun single = Tool({"split", Put("single.xml", ::Test::HandlingXml("ALONE")), outDir.string()});
-    EXPECT_EQ(single.exitCode, 1);
+    EXPECT_EQ(single.exitCode, 2);
     EXPECT_THAT(single.err, HasSubstr("no Item of type CHandlingData"));
 
     // A nameless definition is reported; the others are still written.
     const ToolRun nameless = Tool({"split",
                                Put("nameless.meta", "<M>" + ::Test::HandlingXml("") + ::Test::HandlingXml("NAMED") + "</M>"),
                                outDir.string()});
-    EXPECT_EQ(nameless.exitCode, 1);
+    EXPECT_EQ(nameless.exitCode, 2);
     EXPECT_THAT(nameless.err, HasSubstr("no handlingName"));
     EXPECT_TRUE(fs::exists(outDir / "NAMED.xml"));
     EXPECT_EQ(Tool({"split", "only-one-argument"}).exitCode, 2);
@@ -508,7 +519,7 @@ TEST_F(ToolTest, SplitFailures) {
     std::string wide = "<M><Item type=\"CHandlingData\" ";
     for (int i = 0; i < 5000; ++i) wide += " a" + std::to_string(i) + "=\"1\"";
     const ToolRun hostile = Tool({"split", Put("wide.meta", wide + "><handlingName>W</handlingName></Item></M>"), outDir.string()});
-    EXPECT_EQ(hostile.exitCode, 1);
+    EXPECT_EQ(hostile.exitCode, 2);
     EXPECT_THAT(hostile.err, HasSubstr("an element holds more than 16 attributes"));
     EXPECT_FALSE(fs::exists(outDir / "W.xml"));
 }

@@ -5,9 +5,10 @@
 //    painter paints it. The session says which frame the window put on the screen before and
 //    after the pixels were read, so the picture is compared with the painter's own pictures of
 //    those frames (at a steady menu they are all the same).
-// 2. A game controller (SDL's virtual one) holds the game's controls, and the menu's controller
+// 2. Text typed while the on-screen keyboard is open shows in the keyboard's own field.
+// 3. A game controller (SDL's virtual one) holds the game's controls, and the menu's controller
 //    combination from the settings file opens the menu.
-// 3. The program itself, `varnwright-sim --window`: the menu key, Return on "Edit current
+// 4. The program itself, `varnwright-sim --window`: the menu key, Return on "Edit current
 //    handling" and Right on its first field step fMass; closing the window ends the run with the
 //    report, which lists the handling word the keys changed in the world's memory.
 //
@@ -211,6 +212,112 @@ TEST_F(WindowTest, TheMenuKeyPressedIntoTheWindowOpensTheMenuAndTheWindowShowsTh
     // The person's input, recorded as a script that --input reads.
     EXPECT_NE(run.input.find("down VK_OEM_4"), std::string::npos) << run.input;
     EXPECT_NO_THROW(Sim::ParseInputScript(run.input)) << run.input;
+}
+
+// Typing while the on-screen keyboard is open: the keyboard's own field shows the text, as the
+// painter paints a field holding it.
+TEST_F(WindowTest, TextTypedIntoTheOnScreenKeyboardShowsInItsField) {
+    setenv("DISPLAY", display_.Name().c_str(), 1);
+    ::Test::TestGame game;
+    game.Load();
+    Sim::Session& session = game.Session();
+    session.Ui().keyboard.Open(Sim::KeyboardPrompt{1, "FMMC_KEY_TIP8", "", 64, session.Frame()});
+
+    std::atomic<std::uint64_t> shown{0};
+    std::atomic<bool> focused{false};
+    std::mutex recordsMutex;
+    std::map<std::uint64_t, Sim::FrameRecord> records;
+    session.OnFrameEnd([&](const Sim::FrameRecord& record) {
+        focused = session.WindowFocused();
+        std::lock_guard lock(recordsMutex);
+        if (records.size() < 4000) {
+            records.emplace(record.frame, record);
+        }
+    });
+
+    std::string failure;
+    ::Test::Grab before, grab;
+    std::uint64_t firstShown = 0, lastShown = 0;
+    std::thread person([&] {
+        ::Test::XClient x(display_.Name());
+        if (!x.Connected()) {
+            failure = "cannot connect to " + display_.Name();
+            return;
+        }
+        unsigned long window = 0;
+        auto step = [&](bool ok, const char* what) {
+            if (!ok && failure.empty()) {
+                failure = what;
+            }
+            return ok;
+        };
+        std::vector<std::uint32_t> last;
+        const bool ok =
+            step(::Test::WaitUntil([&] { return (window = x.FindWindow(Sim::Window::kTitle)) != 0; }, kLimit),
+                 "the window did not appear") &&
+            step(::Test::WaitUntil([&] { return shown >= 60; }, kLimit), "the window showed no frames") &&
+            step((x.Focus(window), ::Test::WaitUntil([&] { return focused.load(); }, kLimit)),
+                 "the game did not get the window's focus") &&
+            step((before = x.Capture(window), !before.pixels.empty()), "cannot read the window's pixels") &&
+            step((x.Key(XK_a, true), x.Key(XK_a, false), x.Key(XK_b, true), x.Key(XK_b, false), true), "") &&
+            // The field changes once the text is in, and then stays.
+            step(::Test::WaitUntil([&] { return PicturePart(x.Capture(window)) != PicturePart(before); }, kLimit),
+                 "the window did not change as the keys were typed") &&
+            step(::Test::WaitUntil(
+                     [&] {
+                         std::vector<std::uint32_t> now = PicturePart(x.Capture(window));
+                         const bool steady = now == last;
+                         last = std::move(now);
+                         return steady;
+                     },
+                     kLimit),
+                 "the window's picture did not settle");
+        if (ok) {
+            firstShown = shown;
+            grab = x.Capture(window);
+            lastShown = shown;
+        }
+        if (window != 0) {
+            x.RequestClose(window);
+        } else {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+
+    Sim::Window::WindowOptions options;
+    options.frames = 20000;  // a safety net: the person closes the window long before
+    options.onShown = [&](std::uint64_t frame) { shown = frame; };
+    const Sim::Window::WindowRun run = Sim::Window::PlayInWindow(session, options);
+    person.join();
+    ASSERT_TRUE(run.ran) << run.error << session.Error();
+    ASSERT_TRUE(failure.empty()) << failure;
+    grab.Save(PictureFolder() / "window-keyboard-typed.png");
+
+    const Sim::Window::Area area = Sim::Window::PictureArea(grab.width, grab.height, 1920, 1080);
+    Sim::RenderOptions paint;
+    paint.width = area.width;
+    paint.height = area.height;
+    Sim::RenderOptions typed = paint;
+    typed.keyboardText = "ab";
+    std::uint64_t matched = 0;
+    std::lock_guard lock(recordsMutex);
+    for (std::uint64_t frame = firstShown; frame <= lastShown + 2 && matched == 0; ++frame) {
+        const auto it = records.find(frame);
+        if (it == records.end()) {
+            break;
+        }
+        ASSERT_TRUE(it->second.keyboard.has_value()) << frame;
+        if (Differences(grab, area, Sim::RenderFrame(it->second, typed)) == 0) {
+            matched = frame;
+            // The painting of the keyboard as it opened, empty, is not what the window shows.
+            EXPECT_NE(Differences(grab, area, Sim::RenderFrame(it->second, paint)), 0u);
+        }
+    }
+    EXPECT_NE(matched, 0u) << "the window (" << (PictureFolder() / "window-keyboard-typed.png")
+                           << ") shows no frame from " << firstShown << " to " << lastShown
+                           << " as the painter paints it with \"ab\" in the keyboard's field";
 }
 
 // A game controller (a virtual one, as SDL offers it to tests) holds the game's controls; with a

@@ -13,8 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
+#include "sim/host/install.h"
 #include "sim/screen/renderer.h"
 
 extern char** environ;
@@ -45,8 +48,10 @@ VirtualDisplay::VirtualDisplay() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    folder_ = Sim::MakeTempFolder("varnwright-xvfb");
+    const std::string output = (folder_ / "xvfb.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(ready[1]);
@@ -72,7 +77,9 @@ VirtualDisplay::VirtualDisplay() {
     }
     close(ready[0]);
     if (number.find('\n') == std::string::npos) {
-        error_ = "Xvfb did not say which display it serves";
+        std::ifstream said(folder_ / "xvfb.txt");
+        error_ = "Xvfb did not say which display it serves; it printed: " +
+                 std::string(std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>());
         return;
     }
     name_ = ":" + number.substr(0, number.find('\n'));
@@ -84,6 +91,8 @@ VirtualDisplay::~VirtualDisplay() {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
 }
 
 void Grab::Save(const std::filesystem::path& file) const {

@@ -34,6 +34,8 @@ public:
 
 private:
     pid_t pid_ = -1;
+    // Holds what the server prints, so that a server that did not start can say why.
+    std::filesystem::path folder_;
     std::string name_;
     std::string error_;
 };

@@ -31,7 +31,8 @@ public:
 
 class ListingFields {
 public:
-    ListingFields(std::string& out, const char* indent) : out_(out), indent_(indent) {}
+    ListingFields(std::string& out, const char* indent, std::string_view classText = {})
+        : out_(out), indent_(indent), classText_(classText) {}
 
     void Float(const char* name, float value, bool) { Line(name, fmt::format("{}", value)); }
     void Vector(const char* name, const VARN::CVector3& value, bool) {
@@ -41,7 +42,7 @@ public:
     void Gears(const char* name, std::uint8_t value, bool) { Line(name, fmt::format("{}", static_cast<unsigned>(value))); }
     void Flags(const char* name, std::uint32_t value, bool) { Line(name, FieldValues::FormatFlags(value)); }
     void ClassName(const char* name, std::uint32_t value, bool) {
-        Line(name, fmt::format("{} (hash {:08X})", FieldValues::AIHandlingName(value), value));
+        Line(name, FieldValues::AIHandlingShown(value, classText_));
     }
     void TypeName(const char* name, std::int32_t value) {
         const std::string_view type = VARN::HandlingTypeName(value);
@@ -53,6 +54,7 @@ private:
 
     std::string& out_;
     const char* indent_;
+    std::string_view classText_;
 };
 
 }  // namespace
@@ -73,7 +75,7 @@ ordered_json ItemToJson(const VARN::CHandlingDataItem& item) {
     ordered_json json = ordered_json::object();
     json["Name"] = item.Name;
     json["FileName"] = item.FileName;
-    json["Description"] = item.Description;
+    json["Description"] = item.Description.str();
     JsonFields main;
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
     json["fields"] = std::move(main.fields);
@@ -101,10 +103,10 @@ std::string ItemListing(const VARN::CHandlingDataItem& item) {
     std::string out;
     out += fmt::format("Name         {}\nFile         {}\n", item.Name, item.FileName);
     if (!item.Description.empty()) {
-        out += fmt::format("Description  {}\n", item.Description);
+        out += fmt::format("Description  {}\n", item.Description.str());
     }
     out += "Fields\n";
-    ListingFields main(out, "  ");
+    ListingFields main(out, "  ", item.AIHandlingText);
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
     out += fmt::format("SubHandlingData ({} entries)\n", item.SubItemCount());
     HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {

@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
         return HandlingTool::RunTool(argc, argv, std::cout, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "varnwright-handling: " << error.what() << '\n';
-        return HandlingTool::kExitFailed;
+        return HandlingTool::kExitTrouble;
     }
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -36,6 +38,63 @@ void CollectDefinitions(const XMLElement& parent, std::vector<const XMLElement*>
     }
 }
 
+// Whether the element and what it holds come to more than `most` tags (an element with content
+// has two), as the library counts them for each Item of a pack.
+bool MoreTagsThan(const XMLElement& element, std::size_t most) {
+    std::size_t tags = 0;
+    const tinyxml2::XMLNode* node = &element;
+    while (node != nullptr) {
+        if (node->ToText() == nullptr) {
+            tags += node->FirstChild() != nullptr ? 2 : 1;
+            if (tags > most) {
+                return true;
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &element && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node == &element ? nullptr : node->NextSibling();
+    }
+    return false;
+}
+
+// The file's text, held to a pack's size; why not, when it cannot be had. Only a regular file is
+// opened: a pipe would wait for a writer and a device such as /dev/zero never ends.
+std::optional<std::string> ReadInput(const std::string& input, std::string& error) {
+    std::error_code code;
+    const fs::file_status status = fs::status(fs::path(input), code);
+    if (!fs::exists(status)) {
+        error = fmt::format("cannot open {}", input);
+        return std::nullopt;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = fs::is_directory(status) ? "the path is a folder, not a file" : "the path is not a regular file";
+        return std::nullopt;
+    }
+    std::ifstream in(input, std::ios::binary);
+    if (!in) {
+        error = fmt::format("cannot open {}", input);
+        return std::nullopt;
+    }
+    // One byte past the cap shows a file too large, or one that grew meanwhile.
+    std::string text(kMaxHandlingPackBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = "the file cannot be read";
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxHandlingPackBytes) {
+        error = fmt::format("the file is larger than {} bytes", kMaxHandlingPackBytes);
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::string HandlingNameOf(const XMLElement& definition) {
     const XMLElement* name = definition.FirstChildElement("handlingName");
     const char* text = name != nullptr ? name->GetText() : nullptr;
@@ -47,16 +106,13 @@ std::string HandlingNameOf(const XMLElement& definition) {
 SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFolder) {
     SplitResult result;
     XMLDocument source;
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        source.LoadFile(input.c_str());
-        result.error = source.Error() ? FieldValues::XmlErrorDetails(source) : fmt::format("cannot open {}", input);
+    const std::optional<std::string> read = ReadInput(input, result.error);
+    if (!read) {
         return result;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The game's own data runs to megabytes, so only the attributes on one element are limited:
-    // the XML library's cost grows with their square.
-    if (const auto problem = XmlStructure::Problem(text, {0, kMaxHandlingFileAttributes})) {
+    const std::string& text = *read;
+    // The limits of a pack in the library: the game's own data fits them.
+    if (const auto problem = XmlStructure::Problem(text, {kMaxHandlingPackNodes, kMaxHandlingFileAttributes})) {
         result.error = *problem;
         return result;
     }
@@ -80,11 +136,19 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
         return result;
     }
 
+    // The next number to try for each file stem: a pack of thousands of one name does not try
+    // every taken name again for each of them.
+    std::map<std::string, int> nextNumber;
     for (const XMLElement* definition : definitions) {
         const std::string name = HandlingNameOf(*definition);
         if (name.empty()) {
             result.problems.push_back(
                 fmt::format("line {}: the definition has no handlingName and was not written", definition->GetLineNum()));
+            continue;
+        }
+        if (MoreTagsThan(*definition, kMaxHandlingFileNodes)) {
+            result.problems.push_back(fmt::format("line {}: {} holds more than {} tags and was not written",
+                                                  definition->GetLineNum(), name, kMaxHandlingFileNodes));
             continue;
         }
         XMLDocument copy;
@@ -104,12 +168,16 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
         }
         fs::path path;
         SafeFile::Outcome placed;
-        for (int number = 1; number <= 10000; ++number) {
+        int& number = nextNumber.try_emplace(stem, 1).first->second;
+        for (const int last = number + 10000; number <= last; ++number) {
             path = outputFolder / (number == 1 ? stem + ".xml" : fmt::format("{}_{}.xml", stem, number));
             placed = temporary.PlaceAs(path.string(), Platform::ExistingFile::Keep);
             if (placed.status != SafeFile::Status::TargetExists) {
                 break;
             }
+        }
+        if (placed) {
+            ++number;
         }
         if (!placed) {
             result.problems.push_back(fmt::format("{}: no new file could be created ({})", name, placed.error));

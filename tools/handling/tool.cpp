@@ -1,6 +1,8 @@
 #include "tools/handling/tool.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,24 +23,29 @@ namespace HandlingTool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: varnwright-handling [--log FILE] COMMAND ...\n"
+    "usage: varnwright-handling [--log FILE] [-v|--verbose] COMMAND ...\n"
     "  show [--json] [--item NAME] FILE   read FILE and print what the plug-in reads from it\n"
-    "  check [--item NAME] FILE...        read each FILE and report whether it is usable and its problems\n"
-    "  rewrite [--item NAME] IN OUT       read IN and write it to OUT as the plug-in writes handling files\n"
+    "  check [--item NAME] FILE...        read each FILE and report whether it is usable and its problems;\n"
+    "                                     exit 0 when all are usable without problems, 1 when not\n"
+    "  rewrite [--item NAME] IN OUT       read IN and write it to OUT as the plug-in writes handling files;\n"
+    "                                     OUT may be IN only when IN holds one definition\n"
     "  diff [--item NAME] A [--item NAME] B\n"
     "                                     print every field in which B differs from A, with both values;\n"
     "                                     exit 0 when none does, 1 when some do, 2 on an error\n"
     "  split FILE OUTDIR                  write every CHandlingData Item of FILE to its own file in OUTDIR\n"
-    "A file in the game's own layout (CHandlingDataMgr) holds many definitions, as the library reads\n"
-    "it: the commands act on the first, or with --item NAME on the first whose handlingName is NAME.\n"
-    "Log lines go to standard error, or with --log to the end of FILE.\n";
+    "A file in the game's own layout (CHandlingDataMgr, or HandlingData alone) holds many definitions,\n"
+    "as the library reads it: the commands act on the first, or with --item NAME on the first whose\n"
+    "handlingName is NAME.\n"
+    "Warnings and errors go to standard error, or with --log to the end of FILE (a regular file);\n"
+    "--verbose adds every line of the parse. Any trouble (arguments, a file that cannot be read or\n"
+    "written, the log) exits 2.\n";
 
 int Usage(std::ostream& err, std::string_view problem) {
     if (!problem.empty()) {
         err << "varnwright-handling: " << problem << '\n';
     }
     err << kUsage;
-    return kExitUsage;
+    return kExitTrouble;
 }
 
 // The definition of a file that a command acts on.
@@ -46,22 +53,56 @@ struct Picked {
     VARN::CHandlingDataItem item;
     std::size_t index = 0;  // from 1; 0 when none was found
     std::size_t count = 0;  // definitions in the file
+    std::size_t position = 0;  // the picked one's place among the Items of a pack's list
     std::vector<std::string> names;
 };
 
 // The first definition of `file`, or the first named `name`.
 Picked Pick(const std::string& file, const std::optional<std::string>& name) {
     Picked picked;
-    std::vector<VARN::CHandlingDataItem> items = ReadHandlingEntries(file);
+    std::vector<std::size_t> positions;
+    std::vector<VARN::CHandlingDataItem> items = ReadHandlingEntries(file, &positions);
     picked.count = items.size();
     for (std::size_t i = 0; i < items.size(); ++i) {
         picked.names.push_back(items[i].Name);
         if (picked.index == 0 && (!name || items[i].Name == *name)) {
             picked.index = i + 1;
+            picked.position = i < positions.size() ? positions[i] : 0;
             picked.item = std::move(items[i]);
         }
     }
     return picked;
+}
+
+// The Item a pack's line is about, from the DEBUG line "[Parse] [file] Item N" that begins each
+// Item's lines; nothing for any other line.
+std::optional<std::size_t> ItemMarker(const LogRecord& record) {
+    if (record.level != LogLevel::Debug || record.text.rfind("[Parse] [", 0) != 0) {
+        return std::nullopt;
+    }
+    const std::size_t at = record.text.rfind("] Item ");
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::size_t number = 0;
+    std::size_t i = at + 7;
+    if (i >= record.text.size()) {
+        return std::nullopt;
+    }
+    for (; i < record.text.size(); ++i) {
+        const char c = record.text[i];
+        if (c < '0' || c > '9' || number > 100000000) {
+            return std::nullopt;
+        }
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return number;
+}
+
+// Whether the file's path and `other` lead to the same file, through links included.
+bool SameFile(const std::string& file, const std::string& other) {
+    std::error_code error;
+    return std::filesystem::equivalent(file, other, error) && !error;
 }
 
 // ", item K of N" for a file of several definitions, nothing for a file of one.
@@ -109,9 +150,9 @@ int Show(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, 
     }
     const Picked picked = Pick(files.front(), itemName);
     log.Collect();
-    if (picked.index == 0 && itemName && picked.count > 0) {
+    if (picked.index == 0) {
         err << fmt::format("varnwright-handling: {}\n", PickFailure(files.front(), picked, itemName));
-        return kExitFailed;
+        return kExitTrouble;
     }
     if (json) {
         nlohmann::ordered_json shown = ItemToJson(picked.item);
@@ -126,7 +167,7 @@ int Show(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, 
         }
         out << ItemListing(picked.item);
     }
-    return picked.item.Name.empty() ? kExitFailed : kExitOk;
+    return kExitOk;
 }
 
 int Check(const std::vector<std::string>& args, ToolLog& log, std::ostream& out) {
@@ -148,8 +189,16 @@ int Check(const std::vector<std::string>& args, ToolLog& log, std::ostream& out)
     for (const std::string& file : files) {
         const Picked picked = Pick(file, itemName);
         std::vector<LogRecord> problems;
+        // With --item, only the lines of the file and of that Item: a pack's lines about each Item
+        // follow its marker.
+        std::optional<std::size_t> inItem;
         for (LogRecord& record : log.Collect()) {
-            if (static_cast<int>(record.level) >= static_cast<int>(LogLevel::Warning)) {
+            if (const auto marker = ItemMarker(record)) {
+                inItem = marker;
+                continue;
+            }
+            const bool theirs = !itemName || picked.index == 0 || !inItem || *inItem == picked.position;
+            if (theirs && static_cast<int>(record.level) >= static_cast<int>(LogLevel::Warning)) {
                 problems.push_back(std::move(record));
             }
         }
@@ -201,22 +250,29 @@ int Rewrite(const std::vector<std::string>& args, ToolLog& log, std::ostream& ou
     log.Collect();
     if (picked.index == 0) {
         err << fmt::format("varnwright-handling: {}\n", PickFailure(files[0], picked, itemName));
-        return kExitFailed;
+        return kExitTrouble;
+    }
+    // A file holds one definition once written: over its own input of several, the others would
+    // be lost.
+    if (picked.count > 1 && SameFile(files[0], files[1])) {
+        err << fmt::format(
+            "varnwright-handling: {} is {} itself, which holds {} definitions; writing one over it would lose the "
+            "others (use split, or another OUT)\n",
+            files[1], files[0], picked.count);
+        return kExitTrouble;
     }
     const bool written = WriteHandlingFile(picked.item, files[1]);
     log.Collect();
     if (!written) {
         err << fmt::format("varnwright-handling: writing {} failed\n", files[1]);
-        return kExitFailed;
+        return kExitTrouble;
     }
     out << fmt::format("{} -> {} (handling {}{})\n", files[0], files[1], picked.item.Name, PlaceText(picked));
     return kExitOk;
 }
 
-// Exit codes as diff(1) has them.
-constexpr int kExitSame = 0;
-constexpr int kExitDiffer = 1;
-constexpr int kExitTrouble = 2;
+constexpr int kExitSame = kExitOk;
+constexpr int kExitDiffer = kExitFailed;
 
 int Diff(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
     std::optional<std::string> pending;
@@ -242,11 +298,16 @@ int Diff(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, 
             return kExitTrouble;
         }
     }
-    const std::vector<HandlingDiff::Difference> differences = HandlingDiff::Differences(picked[0].item, picked[1].item);
+    const bool otherName = picked[0].item.Name != picked[1].item.Name;
+    if (otherName) {
+        out << fmt::format("handlingName: {} -> {}\n", LogSafe(picked[0].item.Name), LogSafe(picked[1].item.Name));
+    }
+    const std::vector<HandlingDiff::Difference> differences =
+        HandlingDiff::Differences(picked[0].item, picked[1].item, HandlingDiff::Sameness::Stored);
     for (const HandlingDiff::Difference& difference : differences) {
         out << fmt::format("{}: {} -> {}\n", difference.field, difference.left, difference.right);
     }
-    return differences.empty() ? kExitSame : kExitDiffer;
+    return differences.empty() && !otherName ? kExitSame : kExitDiffer;
 }
 
 int Split(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, std::ostream& err) {
@@ -257,11 +318,11 @@ int Split(const std::vector<std::string>& args, ToolLog& log, std::ostream& out,
     log.Collect();
     if (!result.loaded) {
         err << fmt::format("varnwright-handling: cannot read {}:\n{}\n", args[0], result.error);
-        return kExitFailed;
+        return kExitTrouble;
     }
     if (!result.error.empty()) {
         err << fmt::format("varnwright-handling: {}\n", result.error);
-        return kExitFailed;
+        return kExitTrouble;
     }
     for (const SplitFile& file : result.written) {
         out << fmt::format("{}: {}\n", file.handlingName, file.path.string());
@@ -271,15 +332,37 @@ int Split(const std::vector<std::string>& args, ToolLog& log, std::ostream& out,
     }
     if (result.written.empty() && result.problems.empty()) {
         err << fmt::format("varnwright-handling: {} holds no Item of type CHandlingData below its root\n", args[0]);
-        return kExitFailed;
+        return kExitTrouble;
     }
-    return result.problems.empty() ? kExitOk : kExitFailed;
+    return result.problems.empty() ? kExitOk : kExitTrouble;
+}
+
+// The command's exit code; -1 for wrong arguments.
+int RunCommand(const std::string& command, const std::vector<std::string>& args, ToolLog& log, std::ostream& out,
+               std::ostream& err) {
+    if (command == "show") {
+        return Show(args, log, out, err);
+    }
+    if (command == "diff") {
+        return Diff(args, log, out, err);
+    }
+    if (command == "check") {
+        return Check(args, log, out);
+    }
+    if (command == "rewrite") {
+        return Rewrite(args, log, out, err);
+    }
+    if (command == "split") {
+        return Split(args, log, out, err);
+    }
+    return Usage(err, fmt::format("unknown command '{}'", command));
 }
 
 }  // namespace
 
 int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     std::optional<std::string> logFile;
+    bool verbose = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -288,6 +371,8 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
                 return Usage(err, "--log needs a file");
             }
             logFile = argv[++i];
+        } else if (arg == "-v" || arg == "--verbose") {
+            verbose = true;
         } else if (arg == "--help" || arg == "-h") {
             out << kUsage;
             return kExitOk;
@@ -301,30 +386,30 @@ int RunTool(int argc, const char* const* argv, std::ostream& out, std::ostream& 
     const std::string command = args.front();
     args.erase(args.begin());
 
-    ToolLog log(logFile, err);
-    if (!log.Ready()) {
-        err << fmt::format("varnwright-handling: cannot write the log file {}\n", logFile.value_or("(temporary)"));
-        return kExitFailed;
-    }
-    int result = -1;
-    if (command == "show") {
-        result = Show(args, log, out, err);
-    } else if (command == "diff") {
-        result = Diff(args, log, out, err);
-        if (result < 0) {
-            Usage(err, "wrong arguments for diff");
-            return kExitTrouble;
+    // Log lines appended to a handling file would spoil it.
+    if (logFile) {
+        for (const std::string& arg : args) {
+            if (SameFile(*logFile, arg)) {
+                err << fmt::format("varnwright-handling: the log file {} is also a file of the command\n", *logFile);
+                return kExitTrouble;
+            }
         }
-    } else if (command == "check") {
-        result = Check(args, log, out);
-    } else if (command == "rewrite") {
-        result = Rewrite(args, log, out, err);
-    } else if (command == "split") {
-        result = Split(args, log, out, err);
-    } else {
-        return Usage(err, fmt::format("unknown command '{}'", command));
     }
-    return result < 0 ? Usage(err, fmt::format("wrong arguments for {}", command)) : result;
+    ToolLog log(logFile, err, verbose);
+    if (!log.Ready()) {
+        err << fmt::format("varnwright-handling: cannot open the log file {} (it must be a regular file that can be written)\n",
+                           logFile.value_or(""));
+        return kExitTrouble;
+    }
+    int result = RunCommand(command, args, log, out, err);
+    if (result == kExitTrouble || result < 0) {
+        return result < 0 ? Usage(err, fmt::format("wrong arguments for {}", command)) : result;
+    }
+    if (log.WritesFailed()) {
+        err << fmt::format("varnwright-handling: writing the log file {} failed\n", logFile.value_or(""));
+        return kExitTrouble;
+    }
+    return result;
 }
 
 }  // namespace HandlingTool

@@ -1,10 +1,11 @@
 #pragma once
-// Where the tool's log lines go: the plug-in's log is pointed at a file, and every message is
-// also taken as the log is handed it, so that `check` reports the problems of each file as the
-// reader stated them. The log's text is never read back: a file's own text could pass for a line.
+// Where the tool's log lines go. The plug-in's log hands every message to the tool as it is
+// written and keeps no file of its own, so that `check` reports the problems of each file as the
+// reader stated them, and the tool writes the lines it shows: warnings and errors, and with
+// --verbose every parse line, to standard error or to the end of the --log file. The log's text is
+// never read back: a file's own text could pass for a line.
 
-#include <cstdint>
-#include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "script/log.h"
+#include "script/platform.h"
 
 namespace HandlingTool {
 
@@ -23,23 +25,29 @@ struct LogRecord {
 
 class ToolLog {
 public:
-    // With a file, lines are appended to it; without one, they go to `errors` (standard error).
-    ToolLog(const std::optional<std::string>& file, std::ostream& errors);
+    // With a file, lines are appended to it (a regular file only: a pipe would hold the tool up
+    // and a device would be written into); without one, they go to `errors` (standard error).
+    ToolLog(const std::optional<std::string>& file, std::ostream& errors, bool verbose);
     ~ToolLog();
     ToolLog(const ToolLog&) = delete;
     ToolLog& operator=(const ToolLog&) = delete;
 
-    // False when the log file cannot be written.
+    // False when the log file cannot be opened.
     bool Ready() const { return ready_; }
-    // The messages logged since the last call.
+    // Whether every line shown so far reached its file.
+    bool WritesFailed() const { return writeFailed_; }
+    // The messages logged since the last call, DEBUG ones included whatever is shown.
     std::vector<LogRecord> Collect();
 
 private:
     static void Take(void* context, LogLevel level, std::string_view message);
-    std::filesystem::path file_;
-    bool temporary_ = false;
+    void Show(LogLevel level, std::string_view message);
+
+    Platform::AppendFile* file_ = nullptr;
+    bool useFile_ = false;
     bool ready_ = false;
-    std::uintmax_t offset_ = 0;
+    bool writeFailed_ = false;
+    LogLevel shown_ = LogLevel::Warning;
     std::ostream& errors_;
     std::vector<LogRecord> records_;
 };

@@ -1,0 +1,223 @@
+// varnwright-handling on the files modders feed it: packs rewritten onto themselves, packs rooted
+// at HandlingData, names the game does not know, values six decimals would change, and pipes and
+// devices where a file should be. Every case runs the program and checks its exit code.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/host/install.h"
+#include "tests/support/pack_xml.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class TrustToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = Sim::MakeTempFolder("varnwright-trust");
+        // Three definitions, the first lacking a required field and the second a flag word.
+        pack_ = Put("pack.meta", ::Test::PackXml({::Test::PackEntry("FIRST", "", "fMass", ""),
+                                                  ::Test::PackEntry("SECOND", "", "strModelFlags",
+                                                                    "  <strModelFlags>XYZ</strModelFlags>"),
+                                                  ::Test::PackEntry("THIRD")}));
+        // The list alone as the root, as some packs ship it.
+        bare_ = Put("bare.meta", "<?xml version=\"1.0\"?>\n<HandlingData>\n" + ::Test::PackEntry("BARE_A") +
+                                     ::Test::PackEntry("BARE_B") + "</HandlingData>\n");
+        unknownAi_ = Put("sportsbike.xml", ::Test::HandlingXml("BIKE", "", "AIHandling", "  <AIHandling>SPORTSBIKE</AIHandling>"));
+        average_ = Put("average.xml", ::Test::HandlingXml("BIKE"));
+        // 0.0001465 in six decimals is 0.000146 (-0.34 %), and -1.49e-09 is -0.
+        fine_ = Put("fine.xml",
+                    ::Test::HandlingXml("FINE",
+                                        "  <SubHandlingData>\n    <Item type=\"CFlyingHandlingData\">\n"
+                                        "      <fThrustFallOff value=\"0.0001465\" />\n"
+                                        "      <handlingType>HANDLING_TYPE_FLYING</handlingType>\n    </Item>\n"
+                                        "  </SubHandlingData>\n",
+                                        "fSuspensionRaise", "  <fSuspensionRaise value=\"-1.49e-09\" />"));
+        coarse_ = Put("coarse.xml",
+                      ::Test::HandlingXml("FINE",
+                                          "  <SubHandlingData>\n    <Item type=\"CFlyingHandlingData\">\n"
+                                          "      <fThrustFallOff value=\"0.000146\" />\n"
+                                          "      <handlingType>HANDLING_TYPE_FLYING</handlingType>\n    </Item>\n"
+                                          "  </SubHandlingData>\n",
+                                          "fSuspensionRaise", "  <fSuspensionRaise value=\"-1.49e-09\" />"));
+        // Two masses a float tells apart, and one it does not.
+        mass_ = Put("mass.xml", ::Test::HandlingXml("HEAVY", "", "fMass", "  <fMass value=\"1000.0\" />"));
+        massApart_ = Put("mass_apart.xml", ::Test::HandlingXml("HEAVY", "", "fMass", "  <fMass value=\"1000.0009\" />"));
+        massSame_ = Put("mass_same.xml", ::Test::HandlingXml("HEAVY", "", "fMass", "  <fMass value=\"1000.00001\" />"));
+        pipe_ = (folder_ / "pipe").string();
+        EXPECT_EQ(mkfifo(pipe_.c_str(), 0600), 0);
+        fs::create_symlink(pack_, folder_ / "link.meta");
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+
+    // The time limit ends a run that hangs (on a pipe, say), so that it fails instead.
+    ToolResult Tool(const std::vector<std::string>& args) const {
+        std::string command = "timeout 60 " + Quote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
+        for (const std::string& arg : args) {
+            command += " " + Quote(arg);
+        }
+        command += " >" + Quote((folder_ / "out").string()) + " 2>" + Quote((folder_ / "err").string()) + " </dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
+                ::Test::ReadFile(folder_ / "err")};
+    }
+    std::string Put(const std::string& name, const std::string& text) const {
+        ::Test::WriteFile(folder_ / name, text);
+        return (folder_ / name).string();
+    }
+    std::string At(const std::string& name) const { return (folder_ / name).string(); }
+
+    fs::path folder_;
+    std::string pack_, bare_, unknownAi_, average_, fine_, coarse_, mass_, massApart_, massSame_, pipe_;
+};
+
+TEST_F(TrustToolTest, RealShapedFilesGetTrueAnswersAndExitCodesAsDiffs) {
+    const std::string packBefore = ::Test::ReadFile(pack_);
+    const std::string link = At("link.meta");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> outHas;
+        std::vector<std::string> errHas;
+        std::vector<std::string> outLacks;
+    } cases[] = {
+        // A pack rewritten onto itself, directly or through a link, is refused as it is.
+        {{"rewrite", pack_, pack_}, 2, {}, {"holds 3 definitions"}, {}},
+        {{"rewrite", "--item", "THIRD", pack_, link}, 2, {}, {"holds 3 definitions"}, {}},
+        // Problems are listed under their Item, and each names its element and Item.
+        {{"check", "--item", "SECOND", pack_},
+         1,
+         {"usable (handling SECOND, item 2 of 3), 1 problem\n",
+          "[WARNING]     Failed to convert hex value. (element strModelFlags of Item [SECOND])\n"},
+         {},
+         {"fMass"}},
+        {{"check", "--item", "FIRST", pack_},
+         1,
+         {"usable (handling FIRST, item 1 of 3), 2 problems\n", "[ ERROR ] [Parse] Error reading element [fMass]\n",
+          "[ ERROR ] [Parse] Error details: the element is missing, in Item [FIRST]\n"},
+         {},
+         {"strModelFlags", "No error"}},
+        {{"check", "--item", "THIRD", pack_}, 0, {"usable (handling THIRD, item 3 of 3), 0 problems\n"}, {}, {}},
+        // HandlingData as the root is a pack for every command.
+        {{"check", bare_}, 0, {"usable (2 items: BARE_A, BARE_B), 0 problems\n"}, {}, {}},
+        {{"show", "--item", "BARE_B", bare_}, 0, {"Item         2 of 2\nName         BARE_B\n"}, {}, {}},
+        {{"split", bare_, At("split")}, 0, {"BARE_A: ", "BARE_B: "}, {}, {}},
+        // An AI name the game does not know is shown as written.
+        {{"show", unknownAi_}, 0, {"SPORTSBIKE (not a name the game knows; written as AVERAGE)\n"}, {}, {"hash"}},
+        {{"diff", unknownAi_, average_},
+         1,
+         {"AIHandling: SPORTSBIKE (not a name the game knows; written as AVERAGE) -> AVERAGE\n"},
+         {},
+         {}},
+        // Values a float tells apart differ, printed so that they do; a value given two ways is one.
+        {{"diff", mass_, massApart_}, 1, {"fMass: 1000 -> 1000.0009\n"}, {}, {}},
+        {{"diff", mass_, massSame_}, 0, {}, {}, {"fMass"}},
+        {{"diff", fine_, coarse_}, 1, {"CFlyingHandlingData[0].fThrustFallOff: 0.0001465 -> 0.000146\n"}, {}, {"fSuspensionRaise"}},
+        {{"diff", mass_, unknownAi_}, 1, {"handlingName: HEAVY -> BIKE\n"}, {}, {}},
+        // A value six decimals would change is written so that it reads back the same.
+        {{"rewrite", fine_, At("fine_out.xml")}, 0, {"(handling FINE)"}, {}, {}},
+        // Pipes and devices are refused at once, as input and as log; so is a log that cannot be opened.
+        {{"show", pipe_}, 2, {}, {"not a regular file"}, {}},
+        {{"split", pipe_, At("split_pipe")}, 2, {}, {"not a regular file"}, {}},
+        {{"split", "/dev/zero", At("split_zero")}, 2, {}, {"not a regular file"}, {}},
+        {{"check", "/dev/zero"}, 1, {"/dev/zero: unusable"}, {}, {}},
+        {{"--log", pipe_, "show", average_}, 2, {}, {"cannot open the log file"}, {}},
+        {{"--log", "/dev/zero", "show", average_}, 2, {}, {"cannot open the log file"}, {}},
+        {{"--log", At("missing/x.log"), "diff", average_, average_}, 2, {}, {"cannot open the log file"}, {}},
+        // A log onto a file of the command would spoil it.
+        {{"--log", pack_, "check", pack_}, 2, {}, {"is also a file of the command"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        SCOPED_TRACE(line);
+        const ToolResult run = Tool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        for (const std::string& text : c.outHas) EXPECT_THAT(run.out, HasSubstr(text));
+        for (const std::string& text : c.errHas) EXPECT_THAT(run.err, HasSubstr(text));
+        for (const std::string& text : c.outLacks) EXPECT_THAT(run.out, Not(HasSubstr(text)));
+    }
+
+    EXPECT_EQ(::Test::ReadFile(pack_), packBefore);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(At("split_pipe")));
+    EXPECT_FALSE(fs::exists(At("split_zero")));
+    EXPECT_TRUE(fs::is_regular_file(At("split/BARE_B.xml")));
+    EXPECT_FALSE(fs::exists(At("missing")));
+
+    // The rewritten file holds the shortest text of each value six decimals would change, six
+    // decimals elsewhere, and reads back as the same definition.
+    const std::string rewritten = ::Test::ReadFile(At("fine_out.xml"));
+    EXPECT_THAT(rewritten, HasSubstr("<fThrustFallOff value=\"0.0001465\"/>"));
+    EXPECT_THAT(rewritten, HasSubstr("<fSuspensionRaise value=\"-1.49e-09\"/>"));
+    EXPECT_THAT(rewritten, HasSubstr("<fMass value=\"1500.000000\"/>"));
+    const ToolResult same = Tool({"diff", fine_, At("fine_out.xml")});
+    EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "");
+}
+
+// A file of one definition may be rewritten onto itself: it loses nothing.
+TEST_F(TrustToolTest, ARewriteOntoItselfKeepsItsOneDefinition) {
+    const ToolResult run = Tool({"rewrite", fine_, fine_});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const ToolResult back = Tool({"diff", coarse_, fine_});
+    EXPECT_EQ(back.exitCode, 1);
+    EXPECT_EQ(back.out, "CFlyingHandlingData[0].fThrustFallOff: 0.000146 -> 0.0001465\n");
+}
+
+// Two drag coefficients a float tells apart that the game keeps as one (it stores a ten-thousandth
+// of the file's value): the same to the game, so the files do not differ.
+TEST_F(TrustToolTest, DiffComparesWhatTheGameWouldStore) {
+    float low = 8.0f;
+    float high = std::nextafter(low, 16.0f);
+    while (low * 0.0001f != high * 0.0001f) {
+        low = high;
+        high = std::nextafter(low, 16.0f);
+    }
+    const auto drag = [](float value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        return std::string("  <fInitialDragCoeff value=\"") + text + "\" />";
+    };
+    const std::string a = Put("drag_a.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(low)));
+    const std::string b = Put("drag_b.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(high)));
+    const std::string c = Put("drag_c.xml", ::Test::HandlingXml("DRAG", "", "fInitialDragCoeff", drag(low * 2.0f)));
+    const ToolResult same = Tool({"diff", a, b});
+    EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "");
+    const ToolResult other = Tool({"diff", a, c});
+    EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
+    EXPECT_THAT(other.out, HasSubstr("fInitialDragCoeff: "));
+}
+
+}  // namespace
