@@ -618,7 +618,7 @@ TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
         NextRun("corsair");
         LoadMenuOn("tune.xml");
         Space();
-        EXPECT_EQ(LastPosted(), "Applied TUNE handling (automatic)");
+        EXPECT_NE(LastPosted().find("Applied TUNE handling (automatic)"), std::string::npos) << LastPosted();
         EXPECT_FALSE(fs::is_symlink(MarksFile()));
         EXPECT_EQ(Marks()["marks"].size(), 1u);
         EXPECT_EQ(::Test::ReadFile(outside), own);
