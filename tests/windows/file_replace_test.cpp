@@ -179,7 +179,8 @@ protected:
             Shown(link)) {
             return true;
         }
-        return RunUnix("/bin/ln", L"-s", {target, link}, [&] { return Shown(link); });
+        // Wine shows a link to a file as the file itself: such a link would only be left behind.
+        return toFolder && RunUnix("/bin/ln", L"-s", {target, link}, [&] { return Shown(link); });
     }
     // Removes the link itself: Wine removes neither kind of link through the system's calls.
     static void RemoveLink(const std::string& link) {
