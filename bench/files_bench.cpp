@@ -92,8 +92,22 @@ public:
     // Puts the chosen set of files in the library folder: the copies of the typical car, or the
     // modder's library.
     // modder's library, or the library of real shape (files written an hour ago).
+    // The big libraries are written when first used: "names" (one pack of 32,000 Items holding
+    // only a name), "packs8" (eight real-shaped packs of nearly 4 MiB), "files5000".
     void UseLibrary(const std::string& name) {
         const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+        if (name != inPlace_ && !fs::exists(root_ / name)) {
+            if (name == "names") {
+                Bench::WriteNamesOnlyPack(root_ / name, 32000);
+            } else if (name == "packs8") {
+                Bench::WriteRealShapePacks(root_ / name, 8);
+            } else {
+                Bench::WriteRealShapeLibrary(root_ / name, 5000);
+            }
+            for (const fs::directory_entry& file : fs::directory_iterator(root_ / name)) {
+                fs::last_write_time(file.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+            }
+        }
         if (name != inPlace_) {
             fs::rename(library, root_ / inPlace_);
             fs::rename(root_ / name, library);
@@ -165,9 +179,9 @@ void BM_WriteTypicalCar(benchmark::State& state) {
 BENCHMARK(BM_WriteTypicalCar)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The whole scan, with the log on when the argument is 1.
-void ScanLibrary(benchmark::State& state, const std::string& library, bool keep = false) {
+void ScanLibrary(benchmark::State& state, const std::string& library, bool keep = false, bool logOn = false) {
     environment->UseLibrary(library);
-    environment->SetLog(state.range(0) != 0);
+    environment->SetLog(logOn || state.range(0) != 0);
     std::int64_t count = 0;
     ScanHandlingFiles();
     for (auto _ : state) {
@@ -193,9 +207,18 @@ void BM_ScanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real
 BENCHMARK(BM_ScanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same files unchanged since the last scan, as at each later opening of the menu: every file
-// kept unread, its lines written again.
+// kept unread, writing nothing.
 void BM_RescanRealLibraryOf700(benchmark::State& state) { ScanLibrary(state, "real", true); }
 BENCHMARK(BM_RescanRealLibraryOf700)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The big libraries (see UseLibrary), log on: read whole as at start-up (second argument 0), and
+// rescanned unchanged as at every later opening of the menu (1).
+void BM_ScanBigLibrary(benchmark::State& state) {
+    constexpr const char* kLibraries[] = {"names", "packs8", "files5000"};
+    state.SetLabel(kLibraries[state.range(0)]);
+    ScanLibrary(state, kLibraries[state.range(0)], state.range(1) != 0, true);
+}
+BENCHMARK(BM_ScanBigLibrary)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Hostile handling files, each read with every log line written as the plug-in does. The goal:
 // no file of any content holds the game up for more than 100 ms. Those past the reader's limits

@@ -100,7 +100,6 @@ AppendFile g_discardingFile;
 }  // namespace
 AppendFile* OpenAppendFile(const std::string&, bool) { return &g_discardingFile; }
 bool AppendToFile(AppendFile*, const char*, std::size_t) { return true; }
-bool AppendPiecesToFile(AppendFile*, std::span<const std::string_view>) { return true; }
 bool AppendFileDeleted(AppendFile*) { return false; }
 bool CloseAppendFile(AppendFile*) { return true; }
 // Nothing a benchmarked frame does saves a file; should one try, it is told the move failed.

@@ -5,6 +5,7 @@
 // read) and elements the editor does not know. Real files cost the reader more than the writer's
 // own output, so the opening's benchmark measures these.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,42 @@ inline void WriteRealShapeLibrary(const std::filesystem::path& folder, int count
     for (int i = 0; i < count; ++i) {
         std::ofstream(folder / ("real" + std::to_string(i) + ".meta"), std::ios::binary) << RealShapeFile(i);
     }
+}
+
+// Writes `count` packs in the game's own layout, "pack0.meta" on, each as many Items of real
+// shape (with their sub-handling records) as a pack may hold: under 4 MiB and its tag limit.
+inline void WriteRealShapePacks(const std::filesystem::path& folder, int count) {
+    constexpr std::size_t kMostBytes = (std::size_t{4} << 20) - 4096;
+    constexpr std::size_t kMostTags = 131072 - 1024;
+    std::filesystem::create_directories(folder);
+    int index = 0;
+    for (int pack = 0; pack < count; ++pack) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n<HandlingData>\n";
+        std::size_t tags = 4;
+        for (;; ++index) {
+            std::string item = RealShapeFile(index);
+            item.erase(0, item.find("<Item"));
+            const auto itemTags = static_cast<std::size_t>(std::count(item.begin(), item.end(), '<'));
+            if (text.size() + item.size() + 64 > kMostBytes || tags + itemTags > kMostTags) {
+                break;
+            }
+            text += item;
+            tags += itemTags;
+        }
+        text += "</HandlingData>\n</CHandlingDataMgr>\n";
+        std::ofstream(folder / ("pack" + std::to_string(pack) + ".meta"), std::ios::binary) << text;
+    }
+}
+
+// Writes one pack of `count` Items that hold nothing but their name, "names.meta".
+inline void WriteNamesOnlyPack(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n  <HandlingData>\n";
+    for (int i = 0; i < count; ++i) {
+        text += fmt::format("<Item type=\"CHandlingData\"><handlingName>NAME{:05d}</handlingName></Item>\n", i);
+    }
+    text += "  </HandlingData>\n</CHandlingDataMgr>\n";
+    std::ofstream(folder / "names.meta", std::ios::binary) << text;
 }
 
 }  // namespace Bench

@@ -13,6 +13,15 @@
 // BM_MenuOpeningFrameWith700RealFiles: the same frame over 700 files of the shape real ones have
 // (bench/real_library.h): tab-indented, six decimals on every value, four Items a file.
 //
+// BM_FindOver700RealFiles: a whole `find` process listing the same folder with every file's size
+// and time, the yardstick for the opening frame over files unchanged.
+//
+// BM_MenuOpeningFrameWithBigLibrary: the opening frame, files unchanged, over a pack of 32,000
+// Items holding only a name (2.3 MB), three and eight real-shaped packs of nearly 4 MiB, and
+// 5,000 real-shaped files of one definition.
+//
+// Each opening's "log_bytes" counter is what the frame added to the log.
+//
 // Arguments: 0 runs with the log off, 1 with every line written to the log file, as the plug-in
 // does by default (start-up sets DEBUG itself, so "off" lowers the level right after attach).
 //
@@ -28,6 +37,10 @@
 // the car's, the others on eight files of the library: steady on the row of one of those files
 // (argument 0), or with the highlight moving to the next of them every frame (1). "max_ms" is
 // the slowest frame.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -60,19 +73,28 @@ namespace fs = std::filesystem;
 
 constexpr int kMenuKey = 219;
 
+// The libraries a game folder may hold.
+enum class Library { None, Modded, Real, NamesPack, ThreePacks, EightPacks, FiveThousandFiles };
+
 // A game folder with the plug-in's data folder holding the library; removed at the end.
 class GameWithLibrary {
 public:
-    explicit GameWithLibrary(bool realShape = false, bool files = true)
+    explicit GameWithLibrary(Library kind = Library::Modded)
         : root_(Sim::MakeTempFolder("varnwright-startup")), game_(root_ / "Game") {
         const fs::path library = game_ / "Varnwright" / "HandlingFiles";
         fs::create_directories(library);
         // An empty application-data folder of its own: without one the plug-in would take a
         // "Varnwright" folder in the working directory for its local data folder.
         fs::create_directories(AppData());
-        if (!files) {
-        } else if (realShape) {
+        if (kind == Library::None) {
+        } else if (kind == Library::Real) {
             Bench::WriteRealShapeLibrary(library);
+        } else if (kind == Library::NamesPack) {
+            Bench::WriteNamesOnlyPack(library, 32000);
+        } else if (kind == Library::ThreePacks || kind == Library::EightPacks) {
+            Bench::WriteRealShapePacks(library, kind == Library::ThreePacks ? 3 : 8);
+        } else if (kind == Library::FiveThousandFiles) {
+            Bench::WriteRealShapeLibrary(library, 5000);
         } else {
             for (int i = 0; i < Bench::kLibraryFiles; ++i) {
                 WriteHandlingFile(Bench::LibraryFixture(i),
@@ -95,6 +117,7 @@ public:
     GameWithLibrary& operator=(const GameWithLibrary&) = delete;
 
     const fs::path& Folder() const { return game_; }
+    fs::path LibraryFolder() const { return game_ / "Varnwright" / "HandlingFiles"; }
     fs::path DataFolder() const { return game_ / "Varnwright"; }
     fs::path AppData() const { return root_ / "AppData" / "Local"; }
     Sim::SessionOptions Options() const {
@@ -138,11 +161,11 @@ void BM_StartUpWith700Files(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpWith700Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void MenuOpeningFrame(benchmark::State& state, bool realShape) {
+void MenuOpeningFrame(benchmark::State& state, Library kind) {
     // The menu lives as long as the process: start it afresh, or it would carry another run's
     // key timing into a clock that starts again.
     GetMenu() = Tessel::Menu();
-    const GameWithLibrary library(realShape);
+    const GameWithLibrary library(kind);
     // A run before this one removed its log with its folder; the failure it left would make the
     // plug-in take its local fallback folder, a fresh copy of the library.
     Logger::ClearError();
@@ -154,10 +177,15 @@ void MenuOpeningFrame(benchmark::State& state, bool realShape) {
         Logger::SetMinLevel(LogLevel::Fatal);
     }
     session.RunFrames(100);
-    if (session.Failed() || HandlingLibrary().size() != static_cast<std::size_t>(Bench::kLibraryFiles)) {
+    const bool libraryOf700 = kind == Library::Modded || kind == Library::Real;
+    if (session.Failed() || HandlingLibrary().empty() ||
+        (libraryOf700 && HandlingLibrary().size() != static_cast<std::size_t>(Bench::kLibraryFiles))) {
         state.SkipWithError("start-up did not read the library");
         return;
     }
+    const std::size_t entries = HandlingLibrary().size();
+    const fs::path log = Logger::File();
+    std::uintmax_t logBytes = 0;
 
     // The menu acts on the key's release, once the repeat delay since its last action has
     // passed; the frames around the opening are not measured.
@@ -169,9 +197,13 @@ void MenuOpeningFrame(benchmark::State& state, bool realShape) {
     double frameSeconds = 0;
     for (auto _ : state) {
         tap();
+        std::error_code sizeError;
+        const std::uintmax_t logBefore = fs::file_size(log, sizeError);
         const auto frameStart = std::chrono::steady_clock::now();
         session.RunFrame();
         const auto frameTime = std::chrono::steady_clock::now() - frameStart;
+        const std::uintmax_t logAfter = fs::file_size(log, sizeError);
+        logBytes += logAfter >= logBefore ? logAfter - logBefore : logAfter;
         if (GetMenu().menuLevel == 0 || session.Failed()) {
             state.SkipWithError("the menu did not open");
             break;
@@ -186,16 +218,51 @@ void MenuOpeningFrame(benchmark::State& state, bool realShape) {
             break;
         }
     }
-    state.counters["frame_ms"] =
-        benchmark::Counter(frameSeconds * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["frame_ms"] = benchmark::Counter(frameSeconds * 1000.0 / iterations);
+    state.counters["log_bytes"] = benchmark::Counter(static_cast<double>(logBytes) / iterations);
+    state.counters["entries"] = benchmark::Counter(static_cast<double>(entries));
     Logger::SetMinLevel(LogLevel::Debug);
 }
 
-void BM_MenuOpeningFrameWith700Files(benchmark::State& state) { MenuOpeningFrame(state, false); }
+void BM_MenuOpeningFrameWith700Files(benchmark::State& state) { MenuOpeningFrame(state, Library::Modded); }
 BENCHMARK(BM_MenuOpeningFrameWith700Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_MenuOpeningFrameWith700RealFiles(benchmark::State& state) { MenuOpeningFrame(state, true); }
+void BM_MenuOpeningFrameWith700RealFiles(benchmark::State& state) { MenuOpeningFrame(state, Library::Real); }
 BENCHMARK(BM_MenuOpeningFrameWith700RealFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A whole process that lists the folder of 700 real-shaped files with each one's size and time.
+void BM_FindOver700RealFiles(benchmark::State& state) {
+    const GameWithLibrary library(Library::Real);
+    const std::string folder = library.LibraryFolder().string();
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execlp("find", "find", folder.c_str(), "-printf", "%s %T@ %p\n", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("find did not run");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FindOver700RealFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MenuOpeningFrameWithBigLibrary(benchmark::State& state) {
+    constexpr Library kKinds[] = {Library::NamesPack, Library::ThreePacks, Library::EightPacks, Library::FiveThousandFiles};
+    constexpr const char* kNames[] = {"32000 Items of a name", "3 packs of 4 MiB", "8 packs of 4 MiB", "5000 files"};
+    state.SetLabel(kNames[state.range(1)]);
+    MenuOpeningFrame(state, kKinds[state.range(1)]);
+}
+BENCHMARK(BM_MenuOpeningFrameWithBigLibrary)
+    ->ArgsProduct({{1}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 // The player's car in a fresh world: the model the marks are made for.
 std::uint32_t PlayersModel(const GameWithLibrary& library) {
@@ -288,7 +355,7 @@ void MeasureFrames(benchmark::State& state, Sim::Session& session, Step step) {
 }
 
 void BM_ClosedMenuFrameWithAMarkedPack(benchmark::State& state) {
-    const GameWithLibrary library(false, false);
+    const GameWithLibrary library(Library::None);
     // Real-shaped definitions in one file, up to the pack's cap.
     std::string pack = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n<HandlingData>\n";
     const bool described = state.range(0) == 2;

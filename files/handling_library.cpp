@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -81,13 +80,13 @@ struct Listed {
     Platform::ListedEntry entry;
 };
 
-// What the last scan knows of a file it read: what the listing said of it, the level the log
-// was at, its log lines and where its entries are in the library.
+// What the last scan knows of a file: what the listing said of it, whether its read logged
+// problems and where its entries are in the library.
 struct KnownFile {
     Platform::ListedEntry entry;
-    LogLevel level = LogLevel::Debug;
     bool trusted = false;  // written long enough before the scan that read it
-    Logger::KeptLines lines;
+    bool problems = false;
+    bool listed = false;   // in this scan's listing too; one that is not was removed
     std::size_t first = 0;
     std::size_t count = 0;
 };
@@ -97,6 +96,7 @@ struct LibraryState {
     std::vector<LibraryPlace> places;  // one per entry of the library
     std::vector<KnownFile> known;      // the last scan's files, in listing order
     std::size_t scannedSize = 0;       // the library's size as the last scan left it
+    bool rescan = false;               // a scan since the cache was last forgotten
     std::uint64_t generation = 0;
     std::uint64_t contentGeneration = 0;
 };
@@ -128,54 +128,53 @@ Items ReadEntry(const Listed& listed) {
 // One file of this scan: kept from the last scan (its entries still in `old`), or read now.
 struct Slot {
     Listed* listed = nullptr;  // its entry moves to the file's record once added
-    KnownFile* kept = nullptr;  // the last scan's record, whose lines and entries move over
+    KnownFile* kept = nullptr;  // the last scan's record, whose entries move over
     Items items;
     std::string lines;
     std::exception_ptr failure;
     bool done = false;
-    bool written = false;  // its lines are in the log already
+    bool written = false;   // its lines are in the log already
+    bool problems = false;  // its read logged a WARNING or worse
 };
 
-// Puts the scan together in listing order: each file's lines go to the log, file after file, and
-// its entries to the library; what is needed to keep the file at the next scan is remembered.
+// Puts the scan together in listing order: the lines of each file read go to the log, file after
+// file, and every file's entries to the library; what is needed to keep the file at the next scan
+// is remembered. A kept file writes nothing: its lines are in the log from when it was read.
 class Assembly {
 public:
     // `files`: how many files the scan adds. The library grows by moving its entries, which are
     // large, so it is given room for as many as the last scan had at once.
-    Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files)
-        : state_(state), old_(old), scanTime_(scanTime) {
-        state_.library.reserve(old_.size());
-        state_.places.reserve(old_.size());
+    // `inPlace`: every file is kept, and the library already holds their entries in order.
+    Assembly(LibraryState& state, Items& old, std::int64_t scanTime, std::size_t files, bool inPlace)
+        : state_(state), old_(old), scanTime_(scanTime), inPlace_(inPlace) {
+        if (!inPlace_) {
+            state_.library.reserve(old_.size());
+            state_.places.reserve(old_.size());
+        }
         known_.reserve(files);
     }
 
-    // Adds the slot's lines to those pending and its entries to the library. The pending lines
-    // are where they are kept (some megabytes with the log on), not copied together: a kept file's
-    // lines are stamped anew in place, and a file read now leaves its lines here until Flush.
+    // Adds the slot's lines to those pending and its entries to the library.
     void Add(Slot& slot) {
         KnownFile known;
-        known.level = Logger::MinLevel();
-        known.first = state_.library.size();
-        bool pendingKept = false;
+        known.first = inPlace_ ? next_ : state_.library.size();
         if (slot.kept != nullptr) {
-            Logger::Restamp(slot.kept->lines);
-            pendingKept = true;
+            ++kept_;
             known.trusted = true;
-            known.lines = std::move(slot.kept->lines);
+            known.problems = slot.kept->problems;
             known.count = slot.kept->count;
-            for (std::size_t i = 0; i < known.count; ++i) {
+            next_ += known.count;
+            for (std::size_t i = 0; !inPlace_ && i < known.count; ++i) {
                 state_.library.push_back(std::move(old_[slot.kept->first + i]));
             }
         } else {
+            ++read_;
             const Platform::ListedEntry& entry = slot.listed->entry;
             known.trusted = slot.listed->convertible && !entry.folder && !entry.link &&
                             entry.writeTime < scanTime_ - kWriteTimeResolution;
-            if (known.trusted) {
-                known.lines = Logger::KeptLines(slot.lines);
-                pendingKept = !slot.written;
-            } else if (!slot.written && !slot.lines.empty()) {
-                held_.push_back(std::move(slot.lines));
-                pending_.push_back(held_.back());
+            known.problems = slot.problems;
+            if (!slot.written) {
+                pending_.append(slot.lines);
             }
             std::string().swap(slot.lines);
             known.count = slot.items.size();
@@ -184,54 +183,54 @@ public:
             }
             Items().swap(slot.items);
         }
-        for (std::size_t i = 0; i < known.count; ++i) {
-            state_.places.push_back({i + 1, known.count});
+        for (std::size_t i = 0; !inPlace_ && i < known.count; ++i) {
+            state_.places.push_back({i + 1, known.count, known.problems});
         }
         // Nothing reads the listing's entry after this.
         known.entry = std::move(slot.listed->entry);
-        // Room for every file was made at the start: the lines stay where they are until Flush.
         known_.push_back(std::move(known));
-        if (pendingKept) {
-            pending_.push_back(known_.back().lines.Text());
-        }
     }
 
     // Hands the pending lines to the log.
     void Flush() {
-        Logger::WritePieces(pending_);
+        Logger::WriteLines(pending_);
         pending_.clear();
-        held_.clear();
     }
 
     std::vector<KnownFile> TakeKnown() { return std::move(known_); }
+    std::size_t Read() const { return read_; }
+    std::size_t Kept() const { return kept_; }
 
 private:
     LibraryState& state_;
     Items& old_;
     std::int64_t scanTime_;
-    std::vector<std::string_view> pending_;  // the lines on their way to the log, in order
-    std::deque<std::string> held_;           // those of files read now and not kept; never moved
+    std::string pending_;  // the lines of files read, on their way to the log, in order
     std::vector<KnownFile> known_;
+    std::size_t read_ = 0;
+    std::size_t kept_ = 0;
+    bool inPlace_ = false;
+    std::size_t next_ = 0;  // in place: where the next file's entries are
 };
 
 // Reads one slot, collecting its lines.
 void ReadSlot(Slot& slot, bool batched) {
+    const std::size_t problemsBefore = Logger::ProblemCount();
     try {
         if (batched) {
             Logger::Batch batch;
             slot.items = ReadEntry(*slot.listed);
             slot.lines = batch.Take();
         } else {
-            // The lines are written as they come (the reader's first line at once, so that a
-            // crash still names the file) and copied for the next scan.
-            Logger::Copy copy;
+            // The lines are written as they come: the reader's first line at once, so that a
+            // crash still names the file.
             slot.items = ReadEntry(*slot.listed);
-            slot.lines = copy.Take();
             slot.written = true;
         }
     } catch (...) {
         slot.failure = std::current_exception();
     }
+    slot.problems = Logger::ProblemCount() != problemsBefore;
 }
 
 // Reads the slots to be read on several threads, this one among them. Each file's lines are
@@ -303,7 +302,8 @@ void ReadInParallel(std::vector<Slot>& slots, const std::vector<std::size_t>& to
 }
 
 // The last scan's record of the same file, when the listing shows it unchanged and it may be
-// trusted: written before that scan by more than the time resolution, read at the same log level.
+// trusted: written before that scan by more than the time resolution. The record found by name is
+// marked as listed, changed or not.
 // `next`: where the last scan's record of the previous file was, plus one. The listing's order
 // rarely changes, and a file added or removed only shifts the files after it, so the record is
 // looked for there first.
@@ -323,8 +323,9 @@ KnownFile* Unchanged(std::vector<KnownFile>& known, std::size_t& next, const Lis
     }
     if (file != nullptr) {
         next = static_cast<std::size_t>(file - known.data()) + 1;
+        file->listed = true;
     }
-    if (file == nullptr || !file->trusted || file->level != Logger::MinLevel() || listed.entry.link ||
+    if (file == nullptr || !file->trusted || listed.entry.link ||
         listed.entry.folder || file->entry.size != listed.entry.size ||
         file->entry.writeTime != listed.entry.writeTime) {
         return nullptr;
@@ -352,6 +353,7 @@ void ForgetHandlingFileCache() {
     LibraryState& state = State();
     state.known.clear();
     state.scannedSize = 0;
+    state.rescan = false;
 }
 
 void ScanHandlingFiles() {
@@ -363,6 +365,7 @@ void ScanHandlingFiles() {
     const std::uint64_t contentBefore = state.contentGeneration - 1;
     Items old = std::move(state.library);
     state.library.clear();
+    std::vector<LibraryPlace> oldPlaces = std::move(state.places);
     state.places.clear();
     std::vector<KnownFile> known = std::move(state.known);
     state.known.clear();
@@ -378,6 +381,7 @@ void ScanHandlingFiles() {
     std::error_code error;
     if (!fs::is_directory(listed, error)) {
         Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
+        state.rescan = true;
         return;
     }
 
@@ -422,7 +426,21 @@ void ScanHandlingFiles() {
         state.contentGeneration = contentBefore;
     }
 
-    Assembly assembly(state, old, scanTime, slots.size());
+    // Nothing to read and every kept file's entries where they lie: the library stays in its
+    // memory. Moved into new memory, tens of thousands of entries cost the opening's frame its
+    // page faults.
+    bool inPlace = toRead.empty() && oldPlaces.size() == old.size();
+    std::size_t covered = 0;
+    for (std::size_t i = 0; inPlace && i < slots.size(); ++i) {
+        inPlace = slots[i].kept->first == covered;
+        covered += slots[i].kept->count;
+    }
+    inPlace = inPlace && covered == old.size();
+    if (inPlace) {
+        state.library = std::move(old);
+        state.places = std::move(oldPlaces);
+    }
+    Assembly assembly(state, old, scanTime, slots.size(), inPlace);
     const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
                                        static_cast<unsigned>(toRead.size() / kFilesPerThread)});
     if (threads > 1) {
@@ -441,10 +459,26 @@ void ScanHandlingFiles() {
         }
         assembly.Flush();
     }
+    std::size_t removed = 0;
+    for (const KnownFile& file : known) {
+        if (!file.listed) {
+            ++removed;
+            const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name));
+            const std::string path = narrow ? JoinPath(folder, *narrow) : DisplayName(listed / file.entry.name);
+            Logger::Writef(LogLevel::Info, "[Files] Handling file [%s] was removed", LogSafe(path).c_str());
+        }
+    }
     state.known = assembly.TakeKnown();
     state.scannedSize = state.library.size();
     if (!listingError.empty()) {
         Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
     }
-    Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
+    if (state.rescan) {
+        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%d read, %d unchanged, %d removed)",
+                       static_cast<int>(state.library.size()), static_cast<int>(assembly.Read()),
+                       static_cast<int>(assembly.Kept()), static_cast<int>(removed));
+    } else {
+        Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d", static_cast<int>(state.library.size()));
+    }
+    state.rescan = true;
 }

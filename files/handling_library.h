@@ -17,17 +17,21 @@ std::string HandlingLibraryFolder();
 std::vector<VARN::CHandlingDataItem>& HandlingLibrary();
 
 // Where an entry sits in its file: item `index` (from 1) of `count`. A file of one definition
-// gives 1 of 1; so does an index the library does not hold.
+// gives 1 of 1; so does an index the library does not hold. `problems`: reading the file logged
+// a WARNING or worse; the lines are in the log from when it was read, not repeated.
 struct LibraryPlace {
     std::size_t index = 1;
     std::size_t count = 1;
+    bool problems = false;
 };
 LibraryPlace HandlingLibraryPlace(std::size_t entry);
 
 // Builds the library afresh from the folder. A file whose name, size and last write time in the
 // folder listing are those of the last scan, and whose write was already older than that scan by
-// more than the file system's time resolution, keeps its entries without being opened; its log
-// lines are written again, so the log reads as if every file had been read.
+// more than the file system's time resolution, keeps its entries without being opened and logs
+// nothing. The log gets the lines of the files read, one line per file gone since the last scan,
+// and "[Files] Configs loaded: N", with how many files were read, kept and removed after the
+// first scan.
 void ScanHandlingFiles();
 
 // Counts the scans: a reader of the library that keeps something derived from it (the load
@@ -39,5 +43,5 @@ std::uint64_t HandlingLibraryGeneration();
 // something costly from the library (the load menu's sorted order) keeps it while this stays.
 std::uint64_t HandlingLibraryContentGeneration();
 
-// Forgets what the last scan read, so that the next one reads every file.
+// Forgets what the last scan read, so that the next one reads every file, as the first does.
 void ForgetHandlingFileCache();

@@ -593,6 +593,8 @@ std::vector<VARN::CHandlingDataItem> ReadFile(const std::string& path, bool pack
     // The first line names the file at once; the rest of its lines, often a hundred, reach the
     // log together when the file is done, in one write instead of one each.
     Logger::Batch batch;
+    // A pack of thousands of faulty Items would otherwise write their faults by the megabyte.
+    const Logger::ProblemLimit limit(kMostProblemLinesPerFile, fmt::format("[Parse] [{}] ", fileName));
 
     XMLDocument document;
     std::string loadFailure;

@@ -32,3 +32,7 @@ inline constexpr std::size_t kMaxHandlingFileAttributes = 16;
 // 664 Items and about 44,000 tags. Each of its Items is held to kMaxHandlingFileNodes tags.
 inline constexpr std::size_t kMaxHandlingPackBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxHandlingPackNodes = 131072;
+
+// The lines of WARNING or worse one file's read writes; the log counts the others in one line
+// "… and N more". A broken field costs two lines, so a file with a few faults shows them all.
+inline constexpr std::size_t kMostProblemLinesPerFile = 10;

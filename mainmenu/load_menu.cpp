@@ -17,6 +17,7 @@
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/joaat.h"
+#include "script/log.h"
 
 namespace {
 
@@ -353,6 +354,11 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
             names += names.empty() ? name : ", " + name;
         }
         lines.push_back(fmt::format("Could not be read (the vehicle keeps its own): {}", names));
+    }
+    if (place.problems) {
+        // Logged once, when the file was read: the log holds the details.
+        const std::string log = Logger::File();
+        lines.push_back(fmt::format("The file had problems when read: see {}", log.substr(log.find_last_of("/\\") + 1)));
     }
     if (differing) {
         lines.push_back(fmt::format("Differs from this vehicle in {} field{}", *differing, *differing == 1 ? "" : "s"));

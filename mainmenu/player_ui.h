@@ -1,7 +1,7 @@
 #pragma once
 // The editor's notification and keyboard, handed to the flows below it that talk to the player.
 
-#include "script/player_ui.h"
+#include "script/player_interface.h"
 
 // Notify and ShowKeyboard of the editor.
 PlayerUi EditorPlayerUi();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "script/host.h"
-#include "script/player_ui.h"
+#include "script/player_interface.h"
 
 // One part of a vehicle's look, read from one vehicle and applied to another.
 struct VehicleProperty {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "script/player_ui.h"
+#include "script/player_interface.h"
 
 // Asks for a handling name (proposing one from the hash cache) and a file name, takes a snapshot
 // of the vehicle's handling and writes it into the library folder under a file name that is safe

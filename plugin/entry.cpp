@@ -1,5 +1,7 @@
 #include "plugin/entry.h"
 
+#include <string>
+
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu.h"
 #include "files/autoload_marks.h"
@@ -9,6 +11,7 @@
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/log.h"
+#include "script/log_safe.h"
 #include "script/version.h"
 
 namespace {
@@ -18,9 +21,12 @@ void Attach(void* module) {
         return;
     }
     const int gameVersion = getGameVersion();
-    Logger::Writef(LogLevel::Info, "Varnwright %s (built %s %s)", kProgramVersion, BuildDate(), BuildTime());
-    Logger::Write(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
-                                      (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
+    // What a bug report needs first: the log keeps these at the top of every file it starts.
+    Logger::WriteHeader(LogLevel::Info, std::string("Varnwright ") + kProgramVersion + " (built " + BuildDate() + " " +
+                                            BuildTime() + ")");
+    Logger::WriteHeader(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
+                                            (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
+    Logger::WriteHeader(LogLevel::Info, "Data folder [" + LogSafe(GetDataFolder()) + "]");
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
         Logger::Write(LogLevel::Warning, "Unsupported game version! Update your game.");
     }

@@ -19,7 +19,6 @@
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
-#include "script/log.h"
 #include "script/paths.h"
 #include "script/version.h"
 
@@ -87,7 +86,9 @@ void Startup() {
     LoadMenuSettings();
 
     ReloadInfo();
-    // Last, so that the library is there before the first frame of the menu.
+    // Last, so that the library is there before the first frame of the menu. Every file is read
+    // and logged at start-up, even when the host restarts the scripts of a library it kept.
+    ForgetHandlingFileCache();
     ScanHandlingFiles();
     Autoload::LoadMarks();
 }
@@ -104,7 +105,5 @@ void ScriptMain() {
         }
         Info::FinishUpdate();
         scriptWait(0);
-        // First in the next frame: never in the frame whose lines filled the log.
-        Logger::Tidy();
     }
 }

@@ -6,158 +6,16 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
-#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "script/platform.h"
 
 namespace {
-
-struct LoggerState {
-    std::mutex mutex;
-    std::string file;
-    // Lines go to the sink alone (SetSinkOnly): no file is opened or written.
-    bool sinkOnly = false;
-    // Opened by the first line after SetFile, and again after a failed open.
-    Platform::AppendFile* handle = nullptr;
-    bool error = false;
-
-    ~LoggerState() {
-        CloseLocked();
-        RemoveRetiredLocked();
-    }
-
-    void CloseLocked() {
-        if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
-            error = true;
-        }
-        unchecked.clear();
-    }
-
-    // A file deleted by someone else is replaced by a new one of the same name, as it would be if
-    // the file were opened for every line. Asking the system costs as much as writing a line, so
-    // it is asked at most once a millisecond; the lines written since it was last asked, which
-    // may have gone to the deleted file, are kept until then and written again into the new one,
-    // so that none is lost. A text too large to keep is followed by the question at once.
-    // `pieces`: complete lines, written one after the other as one text.
-    void AppendLocked(std::span<const std::string_view> pieces) {
-        const auto now = std::chrono::steady_clock::now();
-        if (handle != nullptr && now - checked >= kCheckEvery) {
-            RenewIfDeletedLocked(now, {});
-        }
-        const std::size_t total = WriteLocked(pieces);
-        if (handle == nullptr) {
-            return;
-        }
-        if (unchecked.size() + total <= kMostUnchecked) {
-            for (const std::string_view piece : pieces) {
-                unchecked.append(piece);
-            }
-        } else {
-            RenewIfDeletedLocked(now, pieces);
-        }
-    }
-    void AppendLocked(std::string_view text) { AppendLocked(std::span<const std::string_view>(&text, 1)); }
-
-    // `alsoWritten`: written since, and not among the kept lines.
-    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::span<const std::string_view> alsoWritten) {
-        checked = now;
-        if (Platform::AppendFileDeleted(handle)) {
-            std::string lines = std::move(unchecked);
-            for (const std::string_view piece : alsoWritten) {
-                lines.append(piece);
-            }
-            CloseLocked();
-            const std::string_view text = lines;
-            WriteLocked(std::span<const std::string_view>(&text, 1));
-        }
-        unchecked.clear();
-    }
-
-    // Gives the size of all the pieces together.
-    std::size_t WriteLocked(std::span<const std::string_view> pieces) {
-        std::size_t total = 0;
-        for (const std::string_view piece : pieces) {
-            total += piece.size();
-        }
-        if (sinkOnly) {
-            return total;
-        }
-        if (handle == nullptr) {
-            OpenLocked(false);
-        }
-        if (handle != nullptr && size > 0 && size + total > kMostBytes) {
-            RotateLocked();
-        }
-        const bool written = handle != nullptr && (pieces.size() == 1
-                                                       ? Platform::AppendToFile(handle, pieces[0].data(), pieces[0].size())
-                                                       : Platform::AppendPiecesToFile(handle, pieces));
-        if (!written) {
-            error = true;
-            return total;
-        }
-        size += total;
-        return total;
-    }
-
-    void OpenLocked(bool truncate) {
-        handle = Platform::OpenAppendFile(file, truncate);
-        unchecked.clear();
-        checked = std::chrono::steady_clock::now();
-        std::error_code ec;
-        const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(file), ec);
-        size = ec ? 0 : existing;
-    }
-
-    // Moves the full file to its old name and starts a new one; defined after Line.
-    void RotateLocked();
-
-    // Removing a file of 32 MiB frees its thousands of pages, some milliseconds of work: the
-    // older old log is moved out of the way at the rotation (a rename, cheap) and removed by
-    // Tidy in a later frame, not in the frame whose lines filled the log, which is a menu
-    // opening's, the plug-in's costliest.
-    void RemoveRetiredLocked() {
-        if (!retired.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(Platform::PathFromNarrow(std::exchange(retired, {})), ignored);
-        }
-    }
-    // The older old log, moved aside to be removed; empty when there is none.
-    std::string retired;
-
-    static constexpr std::chrono::milliseconds kCheckEvery{1};
-    // A long session logs every menu opening's parse of the whole library: past this, the
-    // lines so far move to the old log (see OldLogFile) and a new file begins.
-    static constexpr std::uintmax_t kMostBytes = 32ull * 1024 * 1024;
-    // The file's size as this process last knew it: what it had when opened plus what was written.
-    std::uintmax_t size = 0;
-    static constexpr std::size_t kMostUnchecked = 64 * 1024;
-    // The lines written since the system was last asked whether the file was deleted.
-    std::string unchecked;
-    std::chrono::steady_clock::time_point checked;
-    LogSink sink = nullptr;
-    void* sinkContext = nullptr;
-};
-
-// Read by every line, so kept apart from the state: plain atomics are ready before any code runs
-// and need no check that they are, as the state's first use does.
-std::atomic<int> g_minLevel{static_cast<int>(LogLevel::Debug)};
-// Lets every line skip the lock while no sink is set, the usual case.
-std::atomic<bool> g_hasSink{false};
-
-LoggerState& State() {
-    static LoggerState state;
-    return state;
-}
-
-// The lines of the batch collecting on this thread, if one is.
-thread_local std::string* t_batch = nullptr;
-// The lines of the copy taken on this thread, if one is.
-thread_local std::string* t_copy = nullptr;
 
 constexpr std::array<std::string_view, 5> kLevelNames = {" DEBUG ", " INFO  ", "WARNING", " ERROR ",
                                                          " FATAL "};
@@ -251,53 +109,205 @@ private:
     std::size_t size_ = 0;
 };
 
-void LoggerState::RotateLocked() {
-    // Only a file of the log's own is moved aside: a path that leads to a device or a pipe (which
-    // the platforms refuse to open, but a path may change under an open log) would be renamed,
-    // and the system's device replaced by a file of log lines.
-    std::error_code statusError;
-    if (std::filesystem::status(Platform::PathFromNarrow(file), statusError).type() !=
-        std::filesystem::file_type::regular) {
-        size = 0;
-        return;
+
+// A long session logs every file read at start-up and at each rescan that finds it new or
+// changed: past this, the lines so far move to the old log (see OldLogFile) and a new file begins.
+constexpr std::uintmax_t kMostBytes = 32ull * 1024 * 1024;
+
+struct LoggerState {
+    std::mutex mutex;
+    std::string file;
+    // Lines go to the sink alone (SetSinkOnly): no file is opened or written.
+    bool sinkOnly = false;
+    // Opened by the first line after SetFile, and again after a failed open.
+    Platform::AppendFile* handle = nullptr;
+    bool error = false;
+    // The messages every file the log starts begins with (WriteHeader).
+    std::vector<std::pair<LogLevel, std::string>> header;
+
+    ~LoggerState() { CloseLocked(); }
+
+    void CloseLocked() {
+        if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
+            error = true;
+        }
+        unchecked.clear();
     }
-    CloseLocked();
-    const std::string old = Logger::OldLogFile(file);
-    std::string why;
-    // The older one goes first: a move that replaces a file makes some file systems (ext4) write
-    // the moved file's 32 MiB out before the move returns, which holds the frame for many
-    // milliseconds, where a move to a free name only renames. It goes out of the way for Tidy
-    // to remove; only when it cannot move is it removed now.
-    RemoveRetiredLocked();
-    const std::string retiring = Logger::RetiredLogFile(file);
-    std::string retireWhy;
-    std::error_code removeError;
-    if (Platform::MoveFileIntoPlace(old, retiring, Platform::ExistingFile::Keep, {}, retireWhy) ==
-        Platform::MoveOutcome::Moved) {
-        retired = retiring;
-    } else {
+
+    // A file deleted by someone else is replaced by a new one of the same name, as it would be if
+    // the file were opened for every line. Asking the system costs as much as writing a line, so
+    // it is asked at most once a millisecond; the lines written since it was last asked, which
+    // may have gone to the deleted file, are kept until then and written again into the new one,
+    // so that none is lost. A text too large to keep is followed by the question at once.
+    void AppendLocked(std::string_view text) {
+        const auto now = std::chrono::steady_clock::now();
+        if (handle != nullptr && now - checked >= kCheckEvery) {
+            RenewIfDeletedLocked(now, {});
+        }
+        const std::string_view inFile = WriteLocked(text);
+        if (handle == nullptr) {
+            return;
+        }
+        if (unchecked.size() + inFile.size() <= kMostUnchecked) {
+            unchecked.append(inFile);
+        } else {
+            RenewIfDeletedLocked(now, inFile);
+        }
+    }
+
+    // `alsoWritten`: written since, and not among the kept lines.
+    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::string_view alsoWritten) {
+        checked = now;
+        if (Platform::AppendFileDeleted(handle)) {
+            std::string lines = std::move(unchecked);
+            lines.append(alsoWritten);
+            CloseLocked();
+            WriteLocked(lines);
+        }
+        unchecked.clear();
+    }
+
+    // Writes complete lines, moving the file aside between two of them whenever the next would
+    // take it past the cap; gives the part of the text that went into the file open now.
+    std::string_view WriteLocked(std::string_view text) {
+        if (sinkOnly) {
+            return {};
+        }
+        std::size_t inFileFrom = 0;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            if (handle == nullptr) {
+                OpenLocked(false);
+                if (handle == nullptr) {
+                    error = true;
+                    return {};
+                }
+            }
+            const std::string_view rest = text.substr(at);
+            const std::uintmax_t room = size < kMostBytes ? kMostBytes - size : 0;
+            if (rest.size() <= room) {
+                return AppendOrFail(rest) ? text.substr(inFileFrom) : std::string_view();
+            }
+            const std::size_t lastEnd = room == 0 ? std::string_view::npos : rest.rfind('\n', static_cast<std::size_t>(room - 1));
+            if (lastEnd != std::string_view::npos) {
+                if (!AppendOrFail(rest.substr(0, lastEnd + 1))) {
+                    return {};
+                }
+                at += lastEnd + 1;
+            } else if (size > started) {
+                RotateLocked();
+                inFileFrom = at;
+            } else {
+                // One line longer than a whole file: as much of it as fits, and the line ends.
+                const std::size_t lineEnd = rest.find('\n');
+                if (room > 1 && (!AppendOrFail(rest.substr(0, static_cast<std::size_t>(room - 1))) || !AppendOrFail("\n"))) {
+                    return {};
+                }
+                at += lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
+            }
+        }
+        return text.substr(inFileFrom);
+    }
+
+    bool AppendOrFail(std::string_view text) {
+        if (!Platform::AppendToFile(handle, text.data(), text.size())) {
+            error = true;
+            return false;
+        }
+        size += text.size();
+        return true;
+    }
+
+    // Opens the file; one that is empty begins with the header.
+    void OpenLocked(bool truncate) {
+        handle = Platform::OpenAppendFile(file, truncate);
+        unchecked.clear();
+        checked = std::chrono::steady_clock::now();
+        std::error_code ec;
+        const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(file), ec);
+        size = ec ? 0 : existing;
+        started = 0;
+        if (handle != nullptr && size == 0) {
+            for (const auto& [level, message] : header) {
+                const Line line(level, message);
+                if (!AppendOrFail(line.Text())) {
+                    return;
+                }
+            }
+            started = size;
+        }
+    }
+
+    // Moves the full file to its old name and starts a new one.
+    void RotateLocked() {
+        // Only a file of the log's own is moved aside: a path that leads to a device or a pipe
+        // (which the platforms refuse to open, but a path may change under an open log) would be
+        // renamed, and the system's device replaced by a file of log lines.
+        std::error_code statusError;
+        if (std::filesystem::status(Platform::PathFromNarrow(file), statusError).type() !=
+            std::filesystem::file_type::regular) {
+            size = 0;
+            started = 0;
+            return;
+        }
+        CloseLocked();
+        const std::string old = Logger::OldLogFile(file);
+        // The older one goes first: a move that replaces a file makes some file systems (ext4)
+        // write the moved file's 32 MiB out before the move returns, where a move to a free name
+        // only renames.
+        std::error_code removeError;
         std::filesystem::remove(Platform::PathFromNarrow(old), removeError);
+        std::string why;
+        const bool moved = Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) ==
+                           Platform::MoveOutcome::Moved;
+        // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
+        // file moved aside leaves its name free, and a new file needs no emptying: emptying makes
+        // the same file systems write the file out when it is closed.
+        OpenLocked(!moved);
+        if (handle == nullptr) {
+            return;
+        }
+        const std::string fileName = old.substr(old.find_last_of(Platform::PathSeparator == '/' ? "/" : "/\\") + 1);
+        const std::string message =
+            moved ? "Log reached 32 MiB; the earlier lines are in [" + fileName + "]"
+                  : "Log reached 32 MiB and could not be moved to [" + fileName + "] (" + why + "); the earlier lines are gone";
+        const Line line(moved ? LogLevel::Info : LogLevel::Warning, message);
+        if (AppendOrFail(line.Text())) {
+            started = size;
+        }
     }
-    const bool moved =
-        Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) == Platform::MoveOutcome::Moved;
-    // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
-    // file moved aside leaves its name free, and a new file needs no emptying: emptying makes the
-    // same file systems write the file out when it is closed.
-    OpenLocked(!moved);
-    if (handle == nullptr) {
-        return;
-    }
-    const std::string fileName = old.substr(old.find_last_of(Platform::PathSeparator == '/' ? "/" : "/\\") + 1);
-    const std::string message =
-        moved ? "Log reached 32 MiB; the earlier lines are in [" + fileName + "]"
-              : "Log reached 32 MiB and could not be moved to [" + fileName + "] (" + why + "); the earlier lines are gone";
-    const Line line(moved ? LogLevel::Info : LogLevel::Warning, message);
-    if (!Platform::AppendToFile(handle, line.Text().data(), line.Text().size())) {
-        error = true;
-        return;
-    }
-    size += line.Text().size();
+
+    static constexpr std::chrono::milliseconds kCheckEvery{1};
+    // The file's size as this process last knew it: what it had when opened plus what was written.
+    std::uintmax_t size = 0;
+    // The size of what the log began the file with (header, rotation line): a line that does not
+    // fit after that alone would not fit in any file.
+    std::uintmax_t started = 0;
+    static constexpr std::size_t kMostUnchecked = 64 * 1024;
+    // The lines written since the system was last asked whether the file was deleted.
+    std::string unchecked;
+    std::chrono::steady_clock::time_point checked;
+    LogSink sink = nullptr;
+    void* sinkContext = nullptr;
+};
+
+// Read by every line, so kept apart from the state: plain atomics are ready before any code runs
+// and need no check that they are, as the state's first use does.
+std::atomic<int> g_minLevel{static_cast<int>(LogLevel::Debug)};
+// Lets every line skip the lock while no sink is set, the usual case.
+std::atomic<bool> g_hasSink{false};
+
+LoggerState& State() {
+    static LoggerState state;
+    return state;
 }
+
+// The lines of the batch collecting on this thread, if one is.
+thread_local std::string* t_batch = nullptr;
+// The problem limit in force on this thread, if one is.
+thread_local Logger::ProblemLimit* t_limit = nullptr;
+// This thread's lines of WARNING or above. Plain data, so the thread-local needs no destructor.
+thread_local std::size_t t_problems = 0;
 
 // Hands the message to the sink, if one is set.
 void Sink(LogLevel level, std::string_view message) {
@@ -321,18 +331,25 @@ bool Logger::Enabled(LogLevel level) {
     return static_cast<int>(level) >= g_minLevel.load(std::memory_order_relaxed);
 }
 
+std::size_t Logger::ProblemCount() { return t_problems; }
+
 void Logger::Write(LogLevel level, std::string_view message) {
     if (!Enabled(level)) {
         return;
     }
     Sink(level, message);
+    if (level >= LogLevel::Warning) {
+        ++t_problems;
+        if (ProblemLimit* limit = t_limit; limit != nullptr && limit->written_++ >= limit->most_) {
+            ++limit->held_;
+            limit->worst_ = std::max(limit->worst_, level);
+            return;
+        }
+    }
     const Line line(level, message);
     if (t_batch != nullptr) {
         t_batch->append(line.Text());
         return;
-    }
-    if (t_copy != nullptr) {
-        t_copy->append(line.Text());
     }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
@@ -354,144 +371,29 @@ void Logger::Writef(LogLevel level, const char* format, ...) {
     Write(level, buffer);
 }
 
-void Logger::WriteLines(std::string_view lines) {
-    if (!lines.empty()) {
-        WritePieces(std::span<const std::string_view>(&lines, 1));
+void Logger::WriteHeader(LogLevel level, std::string_view message) {
+    if (!Enabled(level)) {
+        return;
     }
+    {
+        LoggerState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.header.emplace_back(level, std::string(message));
+    }
+    Write(level, message);
 }
 
-void Logger::WritePieces(std::span<const std::string_view> pieces) {
-    if (pieces.empty()) {
+void Logger::WriteLines(std::string_view lines) {
+    if (lines.empty()) {
         return;
     }
     if (t_batch != nullptr) {
-        for (const std::string_view piece : pieces) {
-            t_batch->append(piece);
-        }
+        t_batch->append(lines);
         return;
-    }
-    if (t_copy != nullptr) {
-        for (const std::string_view piece : pieces) {
-            t_copy->append(piece);
-        }
     }
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.AppendLocked(pieces);
-}
-
-void Logger::WriteAgain(std::string_view lines) {
-    std::string again;
-    AppendRestamped(again, KeptLines(lines));
-    WriteLines(again);
-}
-
-namespace {
-
-// Where the line's stamp "[hh:mm:ss.mmm] [" ends: at its first "] ["; 0 for a line without one
-// (none the log writes), which is stamped like the others.
-std::size_t StampEnd(std::string_view line) {
-    const std::size_t end = line.find("] [");
-    return end == std::string_view::npos ? 0 : end + 3;
-}
-
-// Hands each kept line's message to the sink as if it were written now.
-void SinkKept(std::string_view text, const std::vector<std::uint32_t>& starts) {
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-        std::string_view line = text.substr(starts[i], end - starts[i]);
-        line.remove_prefix(StampEnd(line));
-        if (line.size() < kLevelNames[0].size() + 2) {
-            continue;
-        }
-        const auto level = std::find(kLevelNames.begin(), kLevelNames.end(), line.substr(0, kLevelNames[0].size()));
-        std::string_view message = line.substr(kLevelNames[0].size() + 2);
-        if (!message.empty() && message.back() == '\n') {
-            message.remove_suffix(1);
-        }
-        if (level != kLevelNames.end()) {
-            Sink(static_cast<LogLevel>(level - kLevelNames.begin()), message);
-        }
-    }
-}
-
-}  // namespace
-
-Logger::KeptLines::KeptLines(std::string_view lines) : text_(lines) {
-    std::size_t at = 0;
-    while (at < lines.size()) {
-        std::size_t end = lines.find('\n', at);
-        end = end == std::string_view::npos ? lines.size() : end + 1;
-        const std::size_t stampSize = StampEnd(lines.substr(at, end - at));
-        if (starts_.empty()) {
-            stampSize_ = stampSize;
-        }
-        sameStampSize_ = sameStampSize_ && stampSize != 0 && stampSize == stampSize_;
-        starts_.push_back(static_cast<std::uint32_t>(at));
-        at = end;
-    }
-}
-
-namespace {
-
-// Puts the stamp over each line's own, all of them the stamp's size.
-void PutStamps(char* text, const std::vector<std::uint32_t>& starts, std::string_view stamp) {
-    // A library's lines are some tens of thousands: a copy of a size known here is a few moves.
-    constexpr std::size_t kUsualStampSize = std::string_view("[hh:mm:ss.mmm] [").size();
-    if (stamp.size() == kUsualStampSize) {
-        for (const std::uint32_t at : starts) {
-            std::memcpy(text + at, stamp.data(), kUsualStampSize);
-        }
-    } else {
-        for (const std::uint32_t at : starts) {
-            std::memcpy(text + at, stamp.data(), stamp.size());
-        }
-    }
-}
-
-}  // namespace
-
-void Logger::Restamp(KeptLines& lines) {
-    if (lines.Empty()) {
-        return;
-    }
-    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
-    if (!lines.sameStampSize_ || stamp.size() != lines.stampSize_) {
-        std::string again;
-        AppendRestamped(again, lines);
-        lines = KeptLines(again);
-        return;
-    }
-    PutStamps(lines.text_.data(), lines.starts_, stamp);
-    if (g_hasSink.load(std::memory_order_acquire)) {
-        SinkKept(lines.text_, lines.starts_);
-    }
-}
-
-void Logger::AppendRestamped(std::string& again, const KeptLines& lines) {
-    if (lines.Empty()) {
-        return;
-    }
-    const std::string_view stamp = Stamp(Platform::CurrentLocalTime());
-    const std::size_t start = again.size();
-    if (lines.sameStampSize_ && stamp.size() == lines.stampSize_) {
-        // Copying the whole text at once and each stamp of a fixed size is far cheaper than
-        // copying line by line.
-        again.append(lines.text_);
-        PutStamps(again.data() + start, lines.starts_, stamp);
-    } else {
-        const std::string_view text = lines.text_;
-        for (std::size_t i = 0; i < lines.starts_.size(); ++i) {
-            const std::size_t end = i + 1 < lines.starts_.size() ? lines.starts_[i + 1] : text.size();
-            std::string_view line = text.substr(lines.starts_[i], end - lines.starts_[i]);
-            line.remove_prefix(StampEnd(line));
-            again.append(stamp);
-            again.append(line);
-        }
-    }
-    if (g_hasSink.load(std::memory_order_acquire)) {
-        SinkKept(lines.text_, lines.starts_);
-    }
+    state.AppendLocked(lines);
 }
 
 void Logger::Clear() {
@@ -513,23 +415,8 @@ void Logger::SetFile(const std::string& path) {
     state.CloseLocked();
     state.file = path;
     state.sinkOnly = false;
-    // One a run ended before Tidy came to it: removed like one of this run's.
-    state.RemoveRetiredLocked();
-    const std::string retiring = RetiredLogFile(path);
-    std::error_code error;
-    if (std::filesystem::symlink_status(Platform::PathFromNarrow(retiring), error).type() ==
-        std::filesystem::file_type::regular) {
-        state.retired = retiring;
-    }
+    state.header.clear();
 }
-
-void Logger::Tidy() {
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.RemoveRetiredLocked();
-}
-
-std::string Logger::RetiredLogFile(const std::string& path) { return OldLogFile(path) + ".removing"; }
 
 void Logger::SetSinkOnly() {
     LoggerState& state = State();
@@ -537,6 +424,7 @@ void Logger::SetSinkOnly() {
     state.CloseLocked();
     state.file.clear();
     state.sinkOnly = true;
+    state.header.clear();
 }
 
 std::string Logger::OldLogFile(const std::string& path) {
@@ -589,17 +477,31 @@ std::string Logger::Batch::Take() {
     return std::move(lines_);
 }
 
-Logger::Copy::Copy() : outer_(t_copy) {
-    t_copy = outer_ == nullptr ? &lines_ : outer_;
-}
-
-Logger::Copy::~Copy() {
-    if (outer_ == nullptr) {
-        t_copy = nullptr;
+Logger::ProblemLimit::ProblemLimit(std::size_t most, std::string prefix) : prefix_(std::move(prefix)), most_(most) {
+    if (t_limit == nullptr) {
+        t_limit = this;
+        active_ = true;
     }
 }
 
-std::string Logger::Copy::Take() { return std::exchange(lines_, {}); }
+Logger::ProblemLimit::~ProblemLimit() {
+    if (!active_) {
+        return;
+    }
+    t_limit = nullptr;
+    if (held_ > 0) {
+        const std::string message = prefix_ + "\xE2\x80\xA6 and " + std::to_string(held_) + " more";
+        // Written past the sink, which had every line held back already.
+        const Line line(worst_, message);
+        if (t_batch != nullptr) {
+            t_batch->append(line.Text());
+            return;
+        }
+        LoggerState& state = State();
+        std::lock_guard lock(state.mutex);
+        state.AppendLocked(line.Text());
+    }
+}
 
 void Logger::SetSink(LogSink sink, void* context) {
     LoggerState& state = State();

@@ -3,11 +3,9 @@
 // that it stays readable (and deletable) by others while the game runs. Every line reaches the
 // system before Write returns, except inside a Batch, which hands its lines over together.
 
-#include <cstdint>
-#include <span>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Severity of a log line; lines below the minimum level are dropped.
 enum class LogLevel : int { Debug = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
@@ -26,6 +24,11 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // Writes the line and keeps it for the top of every file the log starts later (at its cap,
+    // or when someone deleted its file), stamped anew there: the plug-in's version, the game's
+    // and the data folder, which a bug report needs, stay in the current file. SetFile forgets
+    // what was kept.
+    static void WriteHeader(LogLevel level, std::string_view message);
     // Whether a line of this level would be written; lets a caller skip formatting a dropped one.
     static bool Enabled(LogLevel level);
     // Empties the log file.
@@ -39,14 +42,10 @@ public:
     static std::string File();
     // Where the lines go when the file reaches its cap of 32 MiB: the log's name with ".old.log"
     // in place of ".log" (or added), so the default "Varnwright.log" keeps "Varnwright.old.log".
-    // An older one there is replaced, and the new file begins with a line that says so.
+    // An older one there is replaced, and the new file begins with the header and a line that
+    // says so. The cap holds for any write, however large: a text larger than what is left
+    // moves the file aside between two lines, as often as it takes.
     static std::string OldLogFile(const std::string& path);
-    // Where the older old log waits at a rotation to be removed by Tidy: OldLogFile's name with
-    // ".removing" added. One found there when the file is set is removed the same way.
-    static std::string RetiredLogFile(const std::string& path);
-    // Removes the older old log a rotation moved aside, if any. The script calls it once a frame,
-    // first thing after the wait, so that the removal never falls in the frame that rotated.
-    static void Tidy();
     // Lines below this level are dropped.
     static void SetMinLevel(LogLevel level);
     // The level below which lines are dropped.
@@ -57,6 +56,9 @@ public:
     static void ClearError();
     // The seven-character name a line shows for the level.
     static std::string_view LevelName(LogLevel level);
+    // How many lines of WARNING or above this thread has written so far, those a ProblemLimit
+    // held back included: the library tells by it which files had problems when read.
+    static std::size_t ProblemCount();
 
     // Collects the lines this thread writes while it lives and hands them to the system in one
     // write when it ends: a burst of lines, such as one file's parse, then costs one system call
@@ -76,51 +78,27 @@ public:
         std::string lines_;
         bool collecting_ = false;
     };
-    // Keeps a copy of every line this thread writes while it lives, as written (a batch's lines
-    // when the batch hands them over), without holding any back: the library keeps a file's lines
-    // to write them again when the file is kept unread at the next scan. Copies do not nest.
-    class Copy {
+    // Writes at most `most` of the lines of WARNING or above this thread writes while it lives;
+    // the others are held back and counted (the sink still gets them), and when it ends one line
+    // "<prefix>… and N more", at the highest level held back, says how many. One file full of
+    // faults then cannot flood the log. Inside another on the same thread it holds nothing back
+    // itself: the outer one counts.
+    class ProblemLimit {
     public:
-        Copy();
-        ~Copy();
-        Copy(const Copy&) = delete;
-        Copy& operator=(const Copy&) = delete;
-        // The complete lines copied so far; the copy goes on.
-        std::string Take();
-
-    private:
-        std::string lines_;
-        std::string* outer_ = nullptr;
-    };
-    // Writes complete lines, as a batch or a copy collected them, once more, each stamped with
-    // the time now instead of the time it was first written at, in one write (or into the batch
-    // or copy collecting on this thread).
-    static void WriteAgain(std::string_view lines);
-    // Complete lines kept to be written again, taken apart once so that stamping them anew is
-    // copying the whole text and putting the new stamp over each old one.
-    class KeptLines {
-    public:
-        KeptLines() = default;
-        explicit KeptLines(std::string_view lines);
-        bool Empty() const { return starts_.empty(); }
-        // The lines as last stamped.
-        std::string_view Text() const { return text_; }
+        ProblemLimit(std::size_t most, std::string prefix);
+        ~ProblemLimit();
+        ProblemLimit(const ProblemLimit&) = delete;
+        ProblemLimit& operator=(const ProblemLimit&) = delete;
 
     private:
         friend class Logger;
-        std::string text_;                   // the lines as first written, stamps included
-        std::vector<std::uint32_t> starts_;  // where each line begins in the text
-        std::size_t stampSize_ = 0;          // the size of every line's stamp
-        bool sameStampSize_ = true;          // false: the sizes differ, or a line has no stamp
+        std::string prefix_;
+        std::size_t most_ = 0;
+        std::size_t written_ = 0;
+        std::size_t held_ = 0;
+        LogLevel worst_ = LogLevel::Warning;
+        bool active_ = false;
     };
-    // What WriteAgain writes, appended to `out` for the caller to hand to WriteLines: many files'
-    // lines then go in one write. Messages reach the sink as they are appended.
-    static void AppendRestamped(std::string& out, const KeptLines& lines);
-    // Stamps the kept lines anew where they are, for a caller that hands them to WritePieces
-    // without copying them; their messages reach the sink.
-    static void Restamp(KeptLines& lines);
-    // Writes complete lines held in several texts, one after the other, as WriteLines writes one.
-    static void WritePieces(std::span<const std::string_view> pieces);
     // Hands complete lines, as a batch collected them, to the system in one write.
     static void WriteLines(std::string_view lines);
     // Also hands every message to `sink` (null: no longer).

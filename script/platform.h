@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -97,10 +95,6 @@ struct AppendFile;
 AppendFile* OpenAppendFile(const std::string& path, bool truncate);
 // Hands the bytes to the system at the end of the file; false when not all of them were taken.
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
-// Hands the texts to the system at the end of the file, one after the other, in as few calls as
-// the system allows: a library's kept lines are hundreds of texts of some kilobytes, which would
-// otherwise be copied into one first.
-bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces);
 // Whether another program has deleted the file since it was opened: lines written to it from
 // then on would reach no file that anyone can open.
 bool AppendFileDeleted(AppendFile* file);

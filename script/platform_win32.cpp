@@ -236,9 +236,6 @@ bool MakeWritable(const std::string& path, std::string& error) {
 
 struct AppendFile {
     HANDLE handle;
-    // Kept between writes: a library's lines are megabytes, whose pages would be found afresh
-    // at every menu opening.
-    std::string gathered;
 };
 
 namespace {
@@ -288,7 +285,7 @@ AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     if (handle == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return new AppendFile{handle, {}};
+    return new AppendFile{handle};
 }
 
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
@@ -302,16 +299,6 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
         size -= written;
     }
     return true;
-}
-
-bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
-    // WriteFileGather takes only unbuffered, page-aligned writes, and a call for each piece costs
-    // more than copying them: they go together in one write, through a buffer the file keeps.
-    file->gathered.clear();
-    for (const std::string_view piece : pieces) {
-        file->gathered.append(piece);
-    }
-    return AppendToFile(file, file->gathered.data(), file->gathered.size());
 }
 
 bool AppendFileDeleted(AppendFile* file) {

@@ -163,18 +163,6 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
     return true;
 }
 
-bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
-    if (DiskFull(file)) {
-        return false;
-    }
-    std::size_t size = 0;
-    for (const std::string_view piece : pieces) {
-        size += piece.size();
-    }
-    Sim::ReserveAhead(file->fd, size);
-    return Sim::WritePieces(file->fd, pieces);
-}
-
 bool AppendFileDeleted(AppendFile* file) {
     struct stat status {};
     return fstat(file->fd, &status) == 0 && status.st_nlink == 0;

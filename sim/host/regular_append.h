@@ -5,17 +5,11 @@
 // never emptied (nor later moved aside as a full log).
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace Sim {
 
@@ -50,39 +44,6 @@ inline void ReserveAhead(int fd, std::size_t size) {
         return;
     }
     (void)fallocate(fd, FALLOC_FL_KEEP_SIZE, status.st_size, static_cast<off_t>(size) + kAhead);
-}
-
-// Writes the pieces one after the other with as few system calls as the system's limit on pieces
-// per call allows, going on after a call that took only part of them.
-inline bool WritePieces(int fd, std::span<const std::string_view> pieces) {
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty()) {
-            vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
-        }
-    }
-    std::size_t at = 0;
-    while (at < vectors.size()) {
-        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - at, IOV_MAX));
-        const ssize_t written = writev(fd, vectors.data() + at, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        auto left = static_cast<std::size_t>(written);
-        while (at < vectors.size() && left >= vectors[at].iov_len) {
-            left -= vectors[at].iov_len;
-            ++at;
-        }
-        if (left > 0) {
-            vectors[at].iov_base = static_cast<char*>(vectors[at].iov_base) + left;
-            vectors[at].iov_len -= left;
-        }
-    }
-    return true;
 }
 
 }  // namespace Sim

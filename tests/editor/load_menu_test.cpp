@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "script/log.h"
+
 namespace {
 
 TEST(LoadMenuOverview, ShowsFileDescriptionTopSpeedDriveBiasAndTraction) {
@@ -126,6 +128,18 @@ TEST(LoadMenuOverview, NamesTheEntrysPlaceInAPackAndTheFieldsItDiffersIn) {
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{1}).back(), "Differs from this vehicle in 1 field");
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::size_t{0})[0], "File: handling.meta");
     EXPECT_EQ(LoadMenuOverview(item, LibraryPlace{}, std::nullopt).size(), 5u);
+}
+
+// The problems of a file are logged once, when it is read; the overview points to the log.
+TEST(LoadMenuOverview, SaysTheFileHadProblemsAndPointsToTheLog) {
+    const std::string log = Logger::File();
+    Logger::SetFile("never opened/Varnwright.log");
+    const VARN::CHandlingDataItem item = Entry("MOTO", "handling.meta", "Pack bike");
+    const std::vector<std::string> lines = LoadMenuOverview(item, LibraryPlace{2, 3, true}, std::size_t{7});
+    Logger::SetFile(log);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], "The file had problems when read: see Varnwright.log");
+    EXPECT_EQ(lines[6], "Differs from this vehicle in 7 fields");
 }
 
 }  // namespace

@@ -261,9 +261,10 @@ std::vector<std::string> ScanMessages(const std::vector<std::string>& log, std::
 }
 
 // A file the listing shows unchanged is not opened again: rewriting it behind the listing's back
-// (same size, its time put back) leaves the library as it was. Its lines are written again, so the
-// log reads the same; a file changed, added or removed shows, on one thread or several.
-TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
+// (same size, its time put back) leaves the library as it was, and it writes nothing to the log.
+// A rescan logs the files it reads, one line per file removed and one summary line, on one thread
+// or several.
+TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndLogNothing) {
     game_.Start(1);
     for (const int count : {3, 80}) {
         SCOPED_TRACE(count);
@@ -289,9 +290,14 @@ TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
         ::Test::WriteFile(behind, same);
         fs::last_write_time(behind, time);
         ScanHandlingFiles();
-        const auto log = ::Test::ReadLines(LogFile());
-        EXPECT_EQ(ScanMessages(log, scansBefore + 2), ScanMessages(log, scansBefore + 1));
-        EXPECT_FALSE(ScanMessages(log, scansBefore + 2).empty());
+        const std::string loaded = "[ INFO  ] [Files] Configs loaded: " + std::to_string(count - 1);
+        EXPECT_EQ(ScanMessages(::Test::ReadLines(LogFile()), scansBefore + 2),
+                  (std::vector<std::string>{"[ DEBUG ] [Files] Clearing and handling items...",
+                                            loaded + " (0 read, " + std::to_string(count) + " unchanged, 0 removed)"}));
+        const std::vector<std::string> oneRead = ScanMessages(::Test::ReadLines(LogFile()), scansBefore + 1);
+        ASSERT_FALSE(oneRead.empty());
+        EXPECT_EQ(oneRead.back(), loaded + " (1 read, " + std::to_string(count - 1) + " unchanged, 0 removed)");
+        EXPECT_EQ(::Test::LinesWith(oneRead, "[Parse] Reading handling file [").size(), 1u);
         const auto& library = HandlingLibrary();
         const auto named = [&](const std::string& name) {
             return std::find_if(library.begin(), library.end(), [&](const auto& item) { return item.Name == name; });
@@ -311,7 +317,15 @@ TEST_F(LibraryTest, UnchangedFilesAreKeptUnreadAndTheirLinesWrittenAgain) {
         EXPECT_EQ(named("N0"), library.end());
         ASSERT_NE(named("CHANGED"), library.end());
         EXPECT_FLOAT_EQ(named("CHANGED")->fMass, 999.0f);
-        EXPECT_EQ(LogWith("[Files] Added handling [ADDED]").size(), count == 3 ? 1u : 2u);
+        const std::vector<std::string> changed = ScanMessages(::Test::ReadLines(LogFile()), scansBefore + 3);
+        ASSERT_GE(changed.size(), 3u);
+        EXPECT_EQ(::Test::LinesWith(changed, "[Parse] Reading handling file [").size(), 2u);
+        EXPECT_EQ(::Test::LinesWith(changed, "[Files] Added handling [ADDED]").size(), 1u);
+        EXPECT_EQ(::Test::LinesWith(changed, "[Files] Added handling [CHANGED]").size(), 1u);
+        EXPECT_EQ(changed[changed.size() - 2],
+                  "[ INFO  ] [Files] Handling file [" + (Files() / "f1.xml").string() + "] was removed");
+        EXPECT_EQ(changed.back(), loaded + " (2 read, " + std::to_string(count - 2) + " unchanged, 1 removed)");
+        EXPECT_EQ(LogWith("failed to parse").size(), count == 3 ? 1u : 2u) << "the broken file, once per folder";
     }
 }
 
@@ -363,19 +377,57 @@ TEST_F(LibraryTest, ARewriteOfTheSameSizeJustAfterTheScanShows) {
     }
 }
 
-// The log's level is part of what a kept file's lines are: lines dropped when it was read would
-// be missing when they are written again, so a file read at another level is read again.
-TEST_F(LibraryTest, AChangedLogLevelReadsTheFilesAgain) {
-    const fs::path file = Files() / "a.xml";
-    ::Test::WriteFile(file, HandlingXml("ALPHA"));
-    Age(file, std::chrono::hours(1));
+// A kept file's problems are in the log once, from its read; the library remembers that it had
+// some, for the load menu to point to the log. A file with no problem has none remembered.
+TEST_F(LibraryTest, AKeptFileRemembersItsProblemsWithoutLoggingThemAgain) {
+    const fs::path faulty = Files() / "faulty.xml";
+    ::Test::WriteFile(faulty, HandlingXml("FAULTY", "", "strModelFlags", "  <strModelFlags>NOT HEX</strModelFlags>"));
+    ::Test::WriteFile(Files() / "clean.xml", HandlingXml("CLEAN"));
+    Age(faulty, std::chrono::hours(1));
+    Age(Files() / "clean.xml", std::chrono::hours(1));
     game_.Start(1);
-    Logger::SetMinLevel(LogLevel::Info);
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        ASSERT_EQ(HandlingLibrary().size(), 2u);
+        for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
+            EXPECT_EQ(HandlingLibraryPlace(i).problems, HandlingLibrary()[i].Name == "FAULTY") << HandlingLibrary()[i].Name;
+        }
+        ScanHandlingFiles();
+    }
+    EXPECT_EQ(LogWith("Failed to convert hex value.").size(), 1u);
+}
+
+// However many faults a pack's Items hold, its read writes a few of them and one line counting
+// the rest; the sink, which the handling tool lists a file's problems with, hears every one.
+TEST_F(LibraryTest, APackFullOfFaultsWritesAFewLinesOfThem) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back(::Test::PackEntry("BAD" + std::to_string(i), "", "strModelFlags",
+                                            "  <strModelFlags>NOT HEX</strModelFlags>"));
+    }
+    game_.Start(1);
+    ::Test::WriteFile(Files() / "big.meta", ::Test::PackXml(entries));
+    struct Heard {
+        std::size_t problems = 0;
+    } heard;
+    Logger::SetSink([](void* context, LogLevel level, std::string_view) {
+        static_cast<Heard*>(context)->problems += level >= LogLevel::Warning ? 1 : 0;
+    }, &heard);
     ScanHandlingFiles();
-    Logger::SetMinLevel(LogLevel::Debug);
-    ScanHandlingFiles();
-    EXPECT_EQ(LogWith("[Files] Added handling [ALPHA]").size(), 2u);
-    EXPECT_EQ(LogWith("[Parse] Reading handling [ALPHA]").size(), 2u);
+    Logger::SetSink(nullptr, nullptr);
+    ASSERT_EQ(HandlingLibrary().size(), 300u);
+    std::vector<std::string> problems;
+    for (const std::string& line : ScanMessages(::Test::ReadLines(LogFile()), 1)) {
+        if (line.starts_with("[WARNING]") || line.starts_with("[ ERROR ]") || line.starts_with("[ FATAL ]")) {
+            problems.push_back(line);
+        }
+    }
+    ASSERT_GE(heard.problems, 300u);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_LE(problems.size(), 20u);
+    const std::string more = "[WARNING] [Parse] [big.meta] \xE2\x80\xA6 and ";
+    ASSERT_TRUE(problems.back().starts_with(more)) << problems.back();
+    EXPECT_EQ(problems.back(), more + std::to_string(heard.problems - (problems.size() - 1)) + " more");
 }
 
 }  // namespace

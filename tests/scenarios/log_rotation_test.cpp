@@ -1,15 +1,16 @@
-// A long session's log reaching its cap while the game runs: the frame that fills it moves it
-// aside, and the older old log it replaces is removed in the frame after, never in the one that
-// filled the log (a menu opening's, the plug-in's costliest).
+// A long session's log reaching its cap while the game runs: the menu opening that reads three new
+// packs takes it past the cap, and the new file still begins with what a bug report needs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/menu_instance.h"
 #include "script/log.h"
 #include "sim/host/session.h"
+#include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 
 namespace {
@@ -21,16 +22,30 @@ constexpr std::uintmax_t kCap = 32ull * 1024 * 1024;
 // "[hh:mm:ss.mmm] [ INFO  ] " and the line feed.
 constexpr std::size_t kLineOverhead = 26;
 
-TEST(LogInTheGame, TheOlderLogIsRemovedInTheFrameAfterTheOneThatFilledTheLog) {
+std::vector<std::string> Messages(const std::vector<std::string>& lines) {
+    std::vector<std::string> messages;
+    for (const std::string& line : lines) {
+        messages.push_back(line.substr(15));
+    }
+    return messages;
+}
+
+TEST(LogInTheGame, AfterARotationTheLogStillBeginsWithTheVersionLines) {
     GetMenu() = Tessel::Menu();
     ::Test::TestGame game;
     game.Start(5);
     const fs::path log = Logger::File();
     const fs::path old = Logger::OldLogFile(log.string());
-    const fs::path retired = Logger::RetiredLogFile(log.string());
-    ::Test::WriteFile(old, "an older session\n");
+    const std::vector<std::string> startUp = Messages(::Test::ReadLines(log));
+    ASSERT_GE(startUp.size(), 3u);
+    ASSERT_TRUE(startUp[0].starts_with("[ INFO  ] Varnwright v")) << startUp[0];
+    ASSERT_TRUE(startUp[1].starts_with("[ INFO  ] Game version ")) << startUp[1];
+    ASSERT_EQ(startUp[2], "[ INFO  ] Data folder [" + game.ModuleDataFolder().string() + "]");
 
-    // Full but for a few bytes: the menu opening's first line takes it past the cap.
+    for (const char* name : {"one.meta", "two.meta", "three.meta"}) {
+        ::Test::WriteFile(game.ModuleDataFolder() / "HandlingFiles" / name, ::Test::ThreeVehiclePack());
+    }
+    // Full but for a few bytes: the packs' lines take it past the cap.
     const std::string filler(1024 * 1024, 'x');
     while (fs::file_size(log) + 2 * filler.size() < kCap) {
         Logger::Write(LogLevel::Info, filler);
@@ -41,19 +56,18 @@ TEST(LogInTheGame, TheOlderLogIsRemovedInTheFrameAfterTheOneThatFilledTheLog) {
     game.Session().PressKey(kMenuKey, true);
     ASSERT_TRUE(game.Session().RunFrames(1));
     game.Session().PressKey(kMenuKey, false);
-    bool rotated = false;
-    for (int frame = 0; frame < 40 && !rotated; ++frame) {
+    for (int frame = 0; frame < 40 && GetMenu().menuLevel == 0; ++frame) {
         ASSERT_TRUE(game.Session().RunFrames(1)) << game.Session().Error();
-        rotated = fs::file_size(old) > kCap / 2;
     }
-    ASSERT_TRUE(rotated);
-    EXPECT_NE(GetMenu().menuLevel, 0) << "the opening filled the log";
-    EXPECT_EQ(::Test::ReadFile(retired), "an older session\n") << "still there after the frame that rotated";
-    ASSERT_TRUE(game.Session().RunFrames(1));
-    EXPECT_FALSE(fs::exists(retired));
-    const auto lines = ::Test::ReadLines(log);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    ASSERT_NE(GetMenu().menuLevel, 0);
+    ASSERT_GT(fs::file_size(old), kCap / 2) << "the opening filled the log";
+
+    const std::vector<std::string> lines = Messages(::Test::ReadLines(log));
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              std::vector<std::string>(startUp.begin(), startUp.begin() + 3));
+    EXPECT_EQ(lines[3], "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    EXPECT_EQ(lines.back(), "[ INFO  ] [Files] Configs loaded: 9 (3 read, 0 unchanged, 0 removed)");
     EXPECT_FALSE(game.Session().Failed()) << game.Session().Error();
 }
 

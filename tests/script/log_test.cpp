@@ -265,116 +265,44 @@ void CollectMessages(void* context, LogLevel level, std::string_view message) {
                                                                std::string(message));
 }
 
-// Lines written again are the bytes first written with the time they are written again at, in
-// place of their own: the whole text at once when every stamp has the size the log gives it, line
-// by line when one differs or is missing (then the line is stamped like the others). The sink
-// sees each message again.
-TEST_F(LogTest, LinesWrittenAgainAreTheFirstLinesStampedWithTheTimeOfNow) {
-    std::string first;
-    {
-        Logger::Copy copy;
-        Logger::Write(LogLevel::Debug, "one");
-        Logger::Write(LogLevel::Warning, "two] [three");
-        first = copy.Take();
-    }
-    ASSERT_EQ(first, "[12:00:00.000] [ DEBUG ] one\n[12:00:00.000] [WARNING] two] [three\n");
-    game.Session().RunFrames(3);  // 48 ms later
-    Logger::Clear();
+// A file full of faults shows the first few and one line for the rest, at the worst level held
+// back; lines below WARNING pass, the sink hears every line, an inner limit leaves the counting to
+// the outer one, and the thread's count of problems has every one of them.
+TEST_F(LogTest, AProblemLimitHoldsBackAllButTheFirstProblems) {
     std::vector<std::string> seen;
+    const std::size_t problemsBefore = Logger::ProblemCount();
     Logger::SetSink(&CollectMessages, &seen);
-    Logger::WriteAgain(first);
-    Logger::SetSink(nullptr, nullptr);
-    const std::string again = "[12:00:00.048] [ DEBUG ] one\n[12:00:00.048] [WARNING] two] [three\n";
-    EXPECT_EQ(::Test::ReadFile(game.GameFolder() / "test.log"), again);
-    EXPECT_EQ(seen, (std::vector<std::string>{" DEBUG |one", "WARNING|two] [three"}));
-
-    Logger::Clear();
-    std::string pending = "before\n";
-    Logger::AppendRestamped(pending, Logger::KeptLines("[1:2:3.4] [ INFO  ] short\nno stamp\n" + first));
-    EXPECT_EQ(pending, "before\n[12:00:00.048] [ INFO  ] short\n[12:00:00.048] [no stamp\n" + again);
-    pending = "before\n";
-    Logger::AppendRestamped(pending, Logger::KeptLines(first + "[12:00:00.000] [ INFO  ] no newline"));
-    EXPECT_EQ(pending, "before\n" + again + "[12:00:00.048] [ INFO  ] no newline");
-    EXPECT_EQ(::Test::ReadFile(game.GameFolder() / "test.log"), "") << "appended only";
-
-    // Stamped where they are kept, the lines become what a copy stamped anew is, either way.
-    for (const std::string& kept : {first, "[1:2:3.4] [ INFO  ] short\nno stamp\n" + first}) {
-        SCOPED_TRACE(kept);
-        std::string copied;
-        Logger::AppendRestamped(copied, Logger::KeptLines(kept));
-        Logger::KeptLines inPlace(kept);
-        seen.clear();
-        Logger::SetSink(&CollectMessages, &seen);
-        Logger::Restamp(inPlace);
-        Logger::SetSink(nullptr, nullptr);
-        EXPECT_EQ(inPlace.Text(), copied);
-        EXPECT_FALSE(seen.empty());
-        EXPECT_EQ(seen.back(), "WARNING|two] [three");
-    }
-}
-
-// Lines held in several texts reach the file as one text would, in order, however many texts
-// (more than the system takes in one call) and wherever lines are being collected.
-TEST_F(LogTest, LinesInManyTextsAreWrittenAsOneText) {
-    const auto file = game.GameFolder() / "test.log";
-    std::vector<std::string> texts;
-    std::string whole;
-    for (int i = 0; i < 3000; ++i) {
-        texts.push_back("[12:00:00.000] [ DEBUG ] text " + std::to_string(i) + "\n");
-        whole += texts.back();
-        if (i % 7 == 0) {
-            texts.emplace_back();  // an empty text among them
-        }
-    }
-    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
-    Logger::WritePieces(pieces);
-    EXPECT_EQ(::Test::ReadFile(file), whole);
-
-    Logger::Clear();
-    std::string batched;
-    std::string copied;
     {
-        Logger::Copy copy;
+        Logger::Batch batch;
+        const Logger::ProblemLimit limit(2, "[Parse] [big.meta] ");
+        Logger::Write(LogLevel::Error, "first");
+        Logger::Write(LogLevel::Debug, "a value");
         {
-            Logger::Batch batch;
-            Logger::WritePieces(pieces);
-            batched = batch.Take();
+            const Logger::ProblemLimit inner(100, "[inner] ");
+            Logger::Write(LogLevel::Warning, "second");
+            Logger::Write(LogLevel::Warning, "third");
         }
-        Logger::WritePieces(std::span(pieces).first(2));
-        copied = copy.Take();
+        Logger::Write(LogLevel::Fatal, "fourth");
+        Logger::Write(LogLevel::Debug, "another value");
+        Logger::Write(LogLevel::Warning, "fifth");
     }
-    EXPECT_EQ(batched, whole);
-    EXPECT_EQ(copied, texts[0] + texts[1]) << "a copy sees what is written, a batch's lines when handed over";
-    EXPECT_EQ(::Test::ReadFile(file), texts[0] + texts[1]);
+    Logger::SetSink(nullptr, nullptr);
+    Logger::Write(LogLevel::Warning, "after");
+    EXPECT_EQ(Messages(Lines()), (std::vector<std::string>{"[ ERROR ] first", "[ DEBUG ] a value", "[WARNING] second",
+                                                          "[ DEBUG ] another value",
+                                                          "[ FATAL ] [Parse] [big.meta] \xE2\x80\xA6 and 3 more",
+                                                          "[WARNING] after"}));
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[3], "WARNING|third");
+    EXPECT_EQ(Logger::ProblemCount() - problemsBefore, 6u);
 
-    // Deleted meanwhile, the file is made again with the texts in it, after the lines written
-    // since the log last looked, which may come again.
-    Logger::Write(LogLevel::Info, "before");
-    std::filesystem::remove(file);
-    Logger::WritePieces(pieces);
-    const std::string after = ::Test::ReadFile(file);
-    EXPECT_TRUE(after.ends_with(whole)) << after.size() << " bytes";
-    EXPECT_LE(after.size(), whole.size() + texts[0].size() + texts[1].size() + 40);
-    EXPECT_FALSE(Logger::HasError());
-}
-
-// Control characters become escapes; every other byte, UTF-8 and the backslash included, stays.
-TEST(LogSafe, EscapesControlCharactersOnly) {
-    const struct {
-        std::string text;
-        std::string safe;
-    } cases[] = {
-        {"plain [text] \\ \"quoted\"", "plain [text] \\ \"quoted\""},
-        {"two\nlines\r\n", "two\\nlines\\r\\n"},
-        {"tab\there", "tab\\there"},
-        {std::string("nul\0byte", 8), "nul\\x00byte"},
-        {"\x1b[31mred\x7f", "\\x1B[31mred\\x7F"},
-        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LogSafe(c.text), c.safe) << c.text;
+    // Nothing held back, nothing added.
+    Logger::Clear();
+    {
+        const Logger::ProblemLimit limit(2, "[x] ");
+        Logger::Write(LogLevel::Error, "only");
     }
+    EXPECT_EQ(Messages(Lines()), std::vector<std::string>{"[ ERROR ] only"});
 }
 
 }  // namespace
@@ -507,74 +435,102 @@ int FillLogToItsCap(const fs::path& log) {
     return written;
 }
 
-// A long session logs every menu opening's parse of the library. When a line would take the
-// file past 32 MiB, the file moves to "<name>.old.log" (an older one there is replaced) and a new
-// file begins with a line that says so; no line is lost or split. The older one waits under
-// "<name>.old.log.removing" for the next frame's tidying, which removes it.
-TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgain) {
+// When a line would take the file past 32 MiB, the file moves to "<name>.old.log" (an older one
+// there is replaced) and a new file begins with the header (the version lines, stamped anew) and
+// a line that says so; no line is lost or split.
+TEST_F(LogTest, AtThirtyTwoMebibytesTheLogMovesToTheOldLogAndStartsAgainWithItsHeader) {
     constexpr std::uintmax_t kCap = kLogCap;
     const std::string& filler = kFillerLine;
     const fs::path log = game.GameFolder() / "Varnwright.log";
     const fs::path old = game.GameFolder() / "Varnwright.old.log";
-    const fs::path retired = game.GameFolder() / "Varnwright.old.log.removing";
     EXPECT_EQ(Logger::OldLogFile(log.string()), old.string());
-    EXPECT_EQ(Logger::RetiredLogFile(log.string()), retired.string());
     ::Test::WriteFile(old, "an older session\n");
     Logger::SetFile(log.string());
     Logger::Clear();
+    Logger::WriteHeader(LogLevel::Info, "Varnwright v9");
+    Logger::WriteHeader(LogLevel::Info, "Game version G");
     const int written = FillLogToItsCap(log);
     EXPECT_FALSE(Logger::HasError());
     const std::uintmax_t full = fs::file_size(log);
     ASSERT_GT(full + filler.size(), kCap);
+    game.Session().RunFrames(3);  // 48 ms later
     Logger::Write(LogLevel::Info, "the line past the cap " + filler);
     Logger::Write(LogLevel::Info, "and the next");
 
     EXPECT_EQ(fs::file_size(old), full) << "the whole file moved, the older one replaced";
-    EXPECT_EQ(::Test::ReadFile(retired), "an older session\n");
-    Logger::Tidy();
-    EXPECT_FALSE(fs::exists(retired));
     EXPECT_LE(full, kCap);
     const auto lines = ::Test::ReadLines(log);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
-    EXPECT_EQ(lines[1].substr(15), "[ INFO  ] the line past the cap " + filler);
-    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] and the next");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "[12:00:00.048] [ INFO  ] Varnwright v9");
+    EXPECT_EQ(lines[1], "[12:00:00.048] [ INFO  ] Game version G");
+    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    EXPECT_EQ(lines[3].substr(15), "[ INFO  ] the line past the cap " + filler);
+    EXPECT_EQ(lines[4].substr(15), "[ INFO  ] and the next");
     const auto oldLines = ::Test::ReadLines(old);
-    ASSERT_EQ(oldLines.size(), static_cast<std::size_t>(written));
+    ASSERT_EQ(oldLines.size(), static_cast<std::size_t>(written) + 2);
+    EXPECT_EQ(oldLines[0].substr(15), "[ INFO  ] Varnwright v9");
     EXPECT_TRUE(oldLines.back().ends_with(filler + std::to_string(written - 1)));
     EXPECT_FALSE(Logger::HasError());
+
+    // A file someone deleted is made again with the header at its top, then the lines the log
+    // wrote since it last looked; SetFile forgets the header.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    Logger::Write(LogLevel::Info, "looked");
+    fs::remove(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    Logger::Write(LogLevel::Info, "into a new file");
+    EXPECT_EQ(Messages(::Test::ReadLines(log)), (std::vector<std::string>{"[ INFO  ] Varnwright v9", "[ INFO  ] Game version G",
+                                                                         "[ INFO  ] looked", "[ INFO  ] into a new file"}));
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    EXPECT_EQ(::Test::ReadFile(log), "");
     fs::remove(old);
 }
 
-// The name the older log waits under may be taken: by one a run left behind, which the next run's
-// tidying removes, or by something not a file, which is left alone while the older log is removed
-// at once. Either way the rotation itself goes as always.
-TEST_F(LogTest, TheOlderLogIsRemovedWhateverHoldsTheNameItWaitsUnder) {
+// One write of more than the cap, as the lines of a huge file's read are: the file moves aside
+// between two lines as often as it takes, so neither file passes the cap, the current one begins
+// with the header and ends with the text's last line, and no line is split. A single line longer
+// than a whole file is cut to what fits.
+TEST_F(LogTest, TheCapHoldsForAWriteOfAnySize) {
     const fs::path log = game.GameFolder() / "Varnwright.log";
     const fs::path old = game.GameFolder() / "Varnwright.old.log";
-    const fs::path retired = game.GameFolder() / "Varnwright.old.log.removing";
-
-    ::Test::WriteFile(retired, "left by a run that ended at once\n");
-    Logger::SetFile(log.string());
-    Logger::Tidy();
-    EXPECT_FALSE(fs::exists(retired));
-
-    fs::create_directory(retired);
-    ::Test::WriteFile(old, "an older session\n");
     Logger::SetFile(log.string());
     Logger::Clear();
-    Logger::Tidy();
-    EXPECT_TRUE(fs::is_directory(retired)) << "not a file: never the log's to remove";
-    FillLogToItsCap(log);
-    Logger::Write(LogLevel::Info, "the line past the cap " + kFillerLine);
-    EXPECT_TRUE(fs::is_directory(retired));
-    EXPECT_GT(fs::file_size(old), kLogCap - kFillerLine.size() - 40) << "the full log, not the older one";
-    const auto lines = ::Test::ReadLines(log);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    Logger::WriteHeader(LogLevel::Info, "Varnwright v9");
+    std::string text;
+    const std::string line = "[12:00:00.000] [ DEBUG ] " + std::string(200, 'v');
+    for (int i = 0; text.size() < 3 * kLogCap; ++i) {
+        text += line + std::to_string(i) + "\n";
+    }
+    Logger::WriteLines(text);
     EXPECT_FALSE(Logger::HasError());
+    EXPECT_LE(fs::file_size(log), kLogCap);
+    EXPECT_LE(fs::file_size(old), kLogCap);
+    EXPECT_GT(fs::file_size(old), kLogCap - line.size() - 16);
+    const auto lines = ::Test::ReadLines(log);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(15), "[ INFO  ] Varnwright v9");
+    EXPECT_EQ(lines[1].substr(15), "[ INFO  ] Log reached 32 MiB; the earlier lines are in [Varnwright.old.log]");
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(lines.back() + "\n", last);
+    for (const auto& file : {log, old}) {
+        for (const std::string& l : ::Test::ReadLines(file)) {
+            ASSERT_TRUE(l.starts_with("[")) << "a split line in " << file;
+        }
+    }
+
+    const std::string huge(kLogCap + 10, 'h');
+    Logger::Write(LogLevel::Info, huge);
+    EXPECT_FALSE(Logger::HasError());
+    EXPECT_EQ(fs::file_size(log), kLogCap);
+    const auto hugeLines = ::Test::ReadLines(log);
+    ASSERT_EQ(hugeLines.size(), 3u);
+    EXPECT_EQ(hugeLines[0].substr(15), "[ INFO  ] Varnwright v9");
+    EXPECT_TRUE(hugeLines[2].substr(15).starts_with("[ INFO  ] hhh"));
+    Logger::Write(LogLevel::Info, "after");
+    EXPECT_EQ(Messages(::Test::ReadLines(log)).back(), "[ INFO  ] after") << "the next file has room for the next line";
+    EXPECT_EQ(fs::file_size(old), kLogCap);
     fs::remove(old);
-    fs::remove(retired);
 }
 
 // Sink alone: the fuzz targets read every line and keep no log; no file is opened, made or
@@ -624,7 +580,6 @@ TEST_F(LogTest, ALogAtItsCapThatCannotMoveAsideStartsAgainAndTouchesNothingElse)
         ASSERT_GT(fs::file_size(log) + kFillerLine.size() + 40, kLogCap);
         Logger::Write(LogLevel::Info, "the line past the cap " + kFillerLine);
         Logger::Write(LogLevel::Info, "and the next");
-        Logger::Tidy();
 
         EXPECT_LE(fs::file_size(log), 2 * kFillerLine.size()) << "started again, not grown past the cap";
         const auto lines = ::Test::ReadLines(log);
@@ -640,7 +595,6 @@ TEST_F(LogTest, ALogAtItsCapThatCannotMoveAsideStartsAgainAndTouchesNothingElse)
             EXPECT_EQ(::Test::ReadFile(old / "keep.txt"), "the player's\n");
             fs::remove_all(old);
         }
-        EXPECT_FALSE(fs::exists(Logger::RetiredLogFile(log.string())));
     }
 }
 

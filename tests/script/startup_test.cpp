@@ -32,12 +32,13 @@ TEST_P(StartupLines, NameTheGameVersionAndWarnWhenTooOld) {
     ::Test::TestGame game(setup);
     game.Load();
     const auto lines = ReadLines(game.ModuleDataFolder() / "Varnwright.log");
-    ASSERT_EQ(lines.size(), GetParam().warns ? 3u : 2u);
+    ASSERT_EQ(lines.size(), GetParam().warns ? 4u : 3u);
     EXPECT_EQ(lines[0].substr(15), std::string("[ INFO  ] Varnwright v3.0.0 (built ") + BuildDate() + " " +
                                        BuildTime() + ")");
     EXPECT_EQ(lines[1].substr(15), std::string("[ INFO  ] Game version ") + GetParam().shown);
+    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] Data folder [" + game.ModuleDataFolder().string() + "]");
     if (GetParam().warns) {
-        EXPECT_EQ(lines[2].substr(15), "[WARNING] Unsupported game version! Update your game.");
+        EXPECT_EQ(lines[3].substr(15), "[WARNING] Unsupported game version! Update your game.");
     }
     EXPECT_EQ(CachedGameVersion(), GetParam().version);
 }

@@ -316,12 +316,8 @@ TEST(WinAppendFile, OthersReadWriteAndDeleteTheFileWhileItIsOpen) {
     file = Platform::OpenAppendFile(path, false);
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(Platform::AppendToFile(file, "four\n", 5));
-    // Many texts, one after the other, twice through the buffer they are gathered in.
-    const std::string_view pieces[] = {"five\n", "", "six\n", "seven\n"};
-    ASSERT_TRUE(Platform::AppendPiecesToFile(file, pieces));
-    ASSERT_TRUE(Platform::AppendPiecesToFile(file, std::span(pieces).first(1)));
     EXPECT_TRUE(Platform::CloseAppendFile(file));
-    EXPECT_EQ(readAll(), "three\nfour\nfive\nsix\nseven\nfive\n");
+    EXPECT_EQ(readAll(), "three\nfour\n");
     DeleteFileA(path.c_str());
 }
 

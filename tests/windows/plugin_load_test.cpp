@@ -148,13 +148,14 @@ TEST_F(PluginLoad, AttachAndDetachInAWritableGameFolder) {
 
         EXPECT_FALSE(fs::exists(localCandidate));
         const auto lines = ReadLines(ModuleCandidate() / "Varnwright.log");
-        ASSERT_EQ(lines.size(), c.warns ? 3u : 2u);
+        ASSERT_EQ(lines.size(), c.warns ? 4u : 3u);
         EXPECT_TRUE(std::regex_match(MessageOf(lines[0], " INFO  "),
                                      std::regex(R"(Varnwright v3\.0\.0 \(built [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\))")))
             << lines[0];
         EXPECT_EQ(MessageOf(lines[1], " INFO  "), c.versionLine);
+        EXPECT_EQ(MessageOf(lines[2], " INFO  "), "Data folder [" + ModuleCandidate().string() + "]");
         if (c.warns) {
-            EXPECT_EQ(MessageOf(lines[2], "WARNING"), "Unsupported game version! Update your game.");
+            EXPECT_EQ(MessageOf(lines[3], "WARNING"), "Unsupported game version! Update your game.");
         }
 
         // The first version query is the plug-in's static initialisation, before its entry point.
@@ -194,10 +195,11 @@ TEST_F(PluginLoad, GameFolderThatCannotBeWrittenFallsBackToTheLocalFolder) {
     CloseHandle(held);
 
     const auto lines = ReadLines(localCandidate / "Varnwright.log");
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(MessageOf(lines[0], "WARNING"), "Copied to [" + localCandidate.string() + "] from [" +
                                                   ModuleCandidate().string() + "] due to read/write issues.");
     EXPECT_EQ(MessageOf(lines[2], " INFO  "), "Game version VER_1_0_1604_0_STEAM");
+    EXPECT_EQ(MessageOf(lines[3], " INFO  "), "Data folder [" + localCandidate.string() + "]");
     EXPECT_TRUE(fs::exists(localCandidate / "HandlingFiles" / "mine.xml"));
     ASSERT_TRUE(fs::exists(localCandidate / "flags.json"));
     EXPECT_FALSE(GetFileAttributesA((localCandidate / "flags.json").string().c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -209,7 +211,7 @@ TEST_F(PluginLoad, GameFolderThatCannotBeWrittenFallsBackToTheLocalFolder) {
     StandIn_Reset(46);
     ASSERT_NE(Load(), nullptr);
     const auto again = ReadLines(localCandidate / "Varnwright.log");
-    ASSERT_EQ(again.size(), 2u);
+    ASSERT_EQ(again.size(), 3u);
     EXPECT_EQ(MessageOf(again[1], " INFO  "), "Game version VER_1_0_1604_0_STEAM");
     EXPECT_EQ(ReadLines(gameLog), std::vector<std::string>{"held"});
 }

@@ -131,12 +131,13 @@ TEST_F(PublishedHook, LoadsThePlugInWhoseAttachWritesTheStartUpLines) {
     ASSERT_NE(plugin, nullptr) << "LoadLibrary failed with error " << GetLastError();
     const std::vector<std::string> lines = ReadLines(gameFolder / "Varnwright" / "Varnwright.log");
     for (const std::string& line : lines) std::printf("log: %s\n", line.c_str());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_TRUE(std::regex_match(
         lines[0], std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] \[ INFO  \] Varnwright v3\.0\.0 \(built [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\))")))
         << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] \[ INFO  \] Game version VER_1_0_1604_0_STEAM)")))
         << lines[1];
+    EXPECT_EQ(lines[2].substr(15), "[ INFO  ] Data folder [" + (gameFolder / "Varnwright").string() + "]");
     EXPECT_TRUE(FreeLibrary(plugin));
 }
 

@@ -101,15 +101,6 @@ bool AppendToFile(AppendFile* file, const char* data, std::size_t size) {
     return std::fwrite(data, 1, size, file->stream) == size && std::fflush(file->stream) == 0;
 }
 
-bool AppendPiecesToFile(AppendFile* file, std::span<const std::string_view> pieces) {
-    for (const std::string_view piece : pieces) {
-        if (std::fwrite(piece.data(), 1, piece.size(), file->stream) != piece.size()) {
-            return false;
-        }
-    }
-    return std::fflush(file->stream) == 0;
-}
-
 // A run of the tool is over in moments; a log deleted meanwhile is not looked after.
 bool AppendFileDeleted(AppendFile*) { return false; }
 
