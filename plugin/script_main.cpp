@@ -19,6 +19,7 @@
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
+#include "script/log.h"
 #include "script/paths.h"
 #include "script/version.h"
 
