@@ -14,10 +14,12 @@
 #include "bench/library_fixture.h"
 #include "tests/support/filler_words.h"
 #include "files/handling_library.h"
-#include "mainmenu/load_menu.h"
+#include "editor/field_tables.h"
 #include "editor/menu_instance.h"
+#include "handling/original_handling.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "mainmenu/changes_menu.h"
 #include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
@@ -68,6 +70,8 @@ bool SetUpTheCar(Sim::World& world, benchmark::State& state) {
         {0xB215AAC32D25D019, reinterpret_cast<std::uintptr_t>(kDisplayName)},
         {0x7B5280EBA9840C72, reinterpret_cast<std::uintptr_t>(kDisplayName)},
     };
+    // Each benchmark's world is new, as a game loaded anew, whose records the plug-in forgets.
+    ForgetOriginalHandling();
     ScanVehicleOffsets();
     if (GetHandlingPtr(car) == nullptr) {
         state.SkipWithError("the car's handling record was not found");
@@ -125,6 +129,80 @@ BENCHMARK(EditMenuFrameOnTheCar)
     ->Args({55, 1})
     ->ArgNames({"option", "worst"})
     ->Unit(benchmark::kMicrosecond);
+
+// How many changes the Changes menu lists for the car now.
+std::size_t Listed(Sim::World& world) {
+    const auto* record = reinterpret_cast<const VARN::CHandlingData*>(world.VehicleHandling(world.PlayerVehicle()));
+    OriginalHandlingCopy original;
+    std::vector<FieldChange> changes;
+    if (original.Take(*record)) {
+        ListChanges(*record, original, changes);
+    }
+    return changes.size();
+}
+
+// Changes fields of the car's record, the main record's first, then the car record's, until
+// `count` are listed as changed: each stored word moved off the game's own value, the one the
+// change marks compare with (a derived word alone is no change the menus show).
+void ChangeFields(Sim::World& world, std::size_t count) {
+    std::uint8_t* record = world.VehicleHandling(world.PlayerVehicle());
+    for (const MainField& field : MainFields()) {
+        if (Listed(world) >= count) return;
+        if (field.form == MainForm::Gears) {
+            record[field.offset] = static_cast<std::uint8_t>(record[field.offset] + 1);
+        } else if (field.form == MainForm::Flags || field.form == MainForm::Int) {
+            WordAt(record, field.offset) ^= 1u;
+        } else {
+            FloatAt(record, field.offset) += 0.25f;
+        }
+    }
+    std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    for (const SubField& field : SubMenuOfType(VARN::HANDLING_TYPE_CAR)->fields) {
+        if (Listed(world) >= count) return;
+        FloatAt(car, field.offset) += 0.25f;
+    }
+    std::uint8_t* entries = Sim::GetPointer(car, Sim::Stored::CarAdvanced);
+    for (std::size_t e = 0; e < Sim::Get<std::uint16_t>(car, Sim::Stored::CarAdvancedCount); ++e) {
+        for (const std::uint32_t word : {0x08u, 0x0Cu, 0x10u}) {  // slot, index, value
+            if (Listed(world) >= count) return;
+            WordAt(entries + e * Sim::Stored::AdvancedStride, word) ^= 1u;
+        }
+    }
+}
+
+// The edit menu with its change marks: a frame after twenty fields changed, so that
+// the marked and the plain labels both show.
+void EditMenuFrameWithChangeMarks(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu("EditMenu");
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    UpdateMenu();  // the record's own values are kept before anything changes
+    ChangeFields(world, 20);
+    MeasureSteadyFrames(state, menu);
+}
+// Argument: the highlighted option (1: fMass, marked, on the first page; 55: strModelFlags).
+BENCHMARK(EditMenuFrameWithChangeMarks)->Arg(1)->Arg(55)->ArgName("option")->Unit(benchmark::kMicrosecond);
+
+// A frame of the Changes menu listing 60 changed fields, the first page shown.
+void ChangesMenuFrameWith60Fields(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu(kChangesMenuName);
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    UpdateMenu();
+    ChangeFields(world, 60);
+    state.counters["changes"] = static_cast<double>(Listed(world));
+    MeasureSteadyFrames(state, menu);
+}
+// Argument: the highlighted option (1: the first change; 60: the last).
+BENCHMARK(ChangesMenuFrameWith60Fields)->Arg(1)->Arg(60)->ArgName("option")->Unit(benchmark::kMicrosecond);
 
 // Every other menu the player can open on the car, for its allocations per steady frame.
 // Argument: 0 the main menu, 1 the car's sub-handling menu, 2 the load menu (empty library).

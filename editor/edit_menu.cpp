@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
+#include "handling/original_handling.h"
 #include "info/flags.h"
 #include "info/notes.h"
 #include "memory/current_handling.h"
@@ -43,6 +45,18 @@ const Tessel::Details& NoteDetails(const Notes::SNote* note) {
         return details;
     }
     return kNone;
+}
+
+// The row's label, marked when its value changed; the mark goes into a string kept from frame
+// to frame, which the option copies before the next row asks.
+const std::string& Label(const std::string& name, bool changed) {
+    if (!changed) {
+        return name;
+    }
+    static std::string marked;
+    marked.assign(name);
+    marked += kChangeMark;
+    return marked;
 }
 
 void NoteExtras(const Notes::SNote* note, const Tessel::Result& result) {
@@ -84,7 +98,7 @@ const std::vector<Flags::SFlag>& FlagDescriptions(FlagKind kind) {
 }
 
 // The main-record options, in the table's order.
-void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
+void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingData* original) {
     bool centreOfMassChanged = false;
     bool tractionCurveChanged = false;
     // The labels as the options take them, made once.
@@ -99,15 +113,16 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
         const MainField& field = MainFields()[row];
         const std::string& name = names[row];
         float& stored = FloatAt(&record, field.offset);
+        const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
-        case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step); break;
+        case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step, changed); break;
         case MainForm::PercentSubmerged:
-            if (OptionFieldFloat(name, stored, field.min, field.max, field.step)) {
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, stored);
             }
             break;
         case MainForm::CentreOfMass:
-            centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step);
+            centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step, changed);
             // The live vehicle keeps its own copy of the offset; it learns the new one once all
             // three components have had their say this frame.
             if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
@@ -117,22 +132,23 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record) {
             break;
         case MainForm::Gears: {
             std::int32_t gears = record.nInitialDriveGears;
-            if (OptionFieldInt(name, gears, static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max))) {
+            if (OptionFieldInt(name, gears, static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max),
+                               changed)) {
                 record.nInitialDriveGears = static_cast<std::uint8_t>(gears & 0xFF);
             }
             break;
         }
         case MainForm::Int:
             OptionFieldInt(name, IntAt(&record, field.offset), static_cast<std::int32_t>(field.min),
-                           static_cast<std::int32_t>(field.max));
+                           static_cast<std::int32_t>(field.max), changed);
             break;
         case MainForm::Flags:
             OptionFlags(name, FlagDescriptions(field.flags), WordAt(&record, field.offset),
-                        FlagCursors[static_cast<std::size_t>(field.flags)]);
+                        FlagCursors[static_cast<std::size_t>(field.flags)], changed);
             break;
         default: {
             float shown = ShownValue(record, field);
-            if (OptionFieldFloat(name, shown, field.min, field.max, field.step)) {
+            if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, shown);
                 tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
             }
@@ -156,7 +172,7 @@ void AppendAiHandlingName(std::string& out, std::uint32_t hash) {
     fmt::format_to(std::back_inserter(out), "{:X}", hash);
 }
 
-void AiHandlingOption(const CHandlingData& record) {
+void AiHandlingOption(const CHandlingData& record, const CHandlingData* original) {
     static const Tessel::Details details = [] {
         Tessel::Details all;
         for (const char* name : {"AVERAGE", "SPORTS_CAR", "TRUCK", "CRAP"}) {
@@ -167,6 +183,9 @@ void AiHandlingOption(const CHandlingData& record) {
     static std::string label;
     label.assign("AIHandling: ");
     AppendAiHandlingName(label, record.AIHandling);
+    if (original != nullptr && original->AIHandling != record.AIHandling) {
+        label += kChangeMark;
+    }
     GetMenu().Option(label, details);
 }
 
@@ -204,17 +223,43 @@ void SubHandlingEntries(CHandlingData& record) {
 
 }  // namespace
 
-bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step) {
+bool StoredDiffers(const void* record, const void* original, std::uint32_t offset, std::size_t size) {
+    return original != nullptr &&
+           std::memcmp(static_cast<const std::uint8_t*>(record) + offset,
+                       static_cast<const std::uint8_t*>(original) + offset, size) != 0;
+}
+
+bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
+    switch (field.form) {
+    case MainForm::Direct:
+    case MainForm::PercentSubmerged:
+    case MainForm::CentreOfMass:
+    case MainForm::Int:
+    case MainForm::Flags: return StoredDiffers(&record, original, field.offset, 4);
+    case MainForm::Gears: return StoredDiffers(&record, original, field.offset, 1);
+    default: {
+        if (original == nullptr) {
+            return false;
+        }
+        const float now = ShownValue(record, field);
+        const float was = ShownValue(*original, field);
+        return std::memcmp(&now, &was, sizeof now) != 0;
+    }
+    }
+}
+
+bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
     auto accept = [min, max](float& v) { return PromptFloatInRange(v, min, max); };
-    const Tessel::Result result = GetMenu().FloatOption(name, value, min, max, step, accept, NoteDetails(note));
+    const Tessel::Result result =
+        GetMenu().FloatOption(Label(name, changed), value, min, max, step, accept, NoteDetails(note));
     NoteExtras(note, result);
     return result.Accepted || result.Changed;
 }
 
-bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max) {
+bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
-    const Tessel::Result result = GetMenu().IntOption(name, value, min, max, nullptr, NoteDetails(note));
+    const Tessel::Result result = GetMenu().IntOption(Label(name, changed), value, min, max, nullptr, NoteDetails(note));
     NoteExtras(note, result);
     return result.Accepted || result.Changed;
 }
@@ -235,8 +280,11 @@ void UpdateEditMenu() {
     if (replaced) {
         menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
     }
-    FieldOptions(vehicle, *record);
-    AiHandlingOption(*record);
+    // The game's own values, for the change marks; taken every frame into kept storage.
+    static OriginalHandlingCopy original;
+    const CHandlingData* was = original.Take(*record) ? &original.Record() : nullptr;
+    FieldOptions(vehicle, *record, was);
+    AiHandlingOption(*record, was);
     SubHandlingEntries(*record);
     // After the rows, so that a frame in which a sub-handling entry hands over to its menu
     // shows that menu without the overlay, which belongs to this one.

@@ -4,6 +4,7 @@
 // files; then one entry per sub-handling record, leading to the sub-handling menus.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,12 +16,24 @@ inline constexpr const char* kEditMenuName = "EditMenu";
 // The flag editor's cursors, one per flag word kind (FlagKind), kept for the whole run.
 extern std::array<std::uint8_t, 4> FlagCursors;
 
-// A float field option: label and note key `name`, left and right step by `step` and wrap at the
-// ends, accept takes a typed number. A typed number outside [min, max] is clamped to the nearer
-// end and the player told so. True when accepted or changed this frame.
-bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step);
+// What ends the label of a row whose stored value differs from the game's own.
+inline constexpr const char* kChangeMark = " *";
+
+// A float field option: label and note key `name` (the label ending with kChangeMark when
+// `changed`), left and right step by `step` and wrap at the ends, accept takes a typed number. A
+// typed number outside [min, max] is clamped to the nearer end and the player told so. True
+// when accepted or changed this frame.
+bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed = false);
 // The same for a signed integer, step 1 and no typed entry.
-bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max);
+bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max,
+                    bool changed = false);
+// Whether `size` bytes at `offset` of a record differ from those of its kept original; false
+// without one.
+bool StoredDiffers(const void* record, const void* original, std::uint32_t offset, std::size_t size);
+// Whether a main field differs from the original as the menus show it: a converted field by its
+// shown value, so that a word the conversion rounded differently (a file applied back) is no
+// change the player cannot see; false without an original.
+bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingData* original, const MainField& field);
 
 // The menu function of "EditMenu".
 void UpdateEditMenu();

@@ -1,5 +1,7 @@
 #include "editor/flags_editor.h"
 
+#include "editor/edit_menu.h"
+
 #include <fmt/format.h>
 
 #include <iterator>
@@ -195,12 +197,15 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
 }
 
 void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
-                 std::uint8_t& cursor) {
+                 std::uint8_t& cursor, bool changed) {
     Tessel::Menu& menu = GetMenu();
     // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
     static std::string label;
     label.clear();
     fmt::format_to(std::back_inserter(label), "{}: {:X}", name, flags);
+    if (changed) {
+        label += kChangeMark;
+    }
     const Tessel::Result result = menu.Option(label, kFlagsDetails);
 
     bool accepted = false;

@@ -24,10 +24,11 @@ struct FlagCell {
 // 8 rows of 4 cells; cell (r, c) stands for bit 4r + c.
 using FlagTable = std::array<std::array<FlagCell, 4>, 8>;
 
-// The option for `flags`, labelled "name: HEX". `descriptions` is empty or holds 32 entries;
-// `cursor` is the selected bit, kept by the caller between frames.
+// The option for `flags`, labelled "name: HEX", and "name: HEX *" when `changed` (the word
+// differs from the game's own). `descriptions` is empty or holds 32 entries; `cursor` is the
+// selected bit, kept by the caller between frames.
 void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
-                 std::uint8_t& cursor);
+                 std::uint8_t& cursor, bool changed = false);
 // Fills `table` for a word, reusing its strings; only called with 32 descriptions.
 void FillFlagTable(FlagTable& table, const std::vector<Flags::SFlag>& descriptions, std::uint32_t flags);
 // The table for a word; only called with 32 descriptions.

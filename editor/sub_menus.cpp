@@ -10,6 +10,7 @@
 #include "editor/field_tables.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
+#include "handling/original_handling.h"
 #include "info/flags.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
@@ -43,24 +44,27 @@ std::uint8_t* FirstOfType(CHandlingData& record, std::int32_t type) {
     return nullptr;
 }
 
-void FieldOptions(const SubMenu& menu, std::uint8_t* sub) {
+void FieldOptions(const SubMenu& menu, std::uint8_t* sub, const std::uint8_t* original) {
     // The label as the options take it, in storage kept from frame to frame.
     static std::string name;
     for (const SubField& field : menu.fields) {
         name.assign(field.name);
+        const bool changed = StoredDiffers(sub, original, field.offset, 4);
         switch (field.form) {
-        case SubForm::Float: OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, kSubFieldStep); break;
+        case SubForm::Float:
+            OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, kSubFieldStep, changed);
+            break;
         case SubForm::Degrees: {
             float& stored = FloatAt(sub, field.offset);
             float shown = static_cast<float>(static_cast<double>(stored) * kDegreesPerRadian);
-            if (OptionFieldFloat(name, shown, field.min, field.max, kSubFieldStep)) {
+            if (OptionFieldFloat(name, shown, field.min, field.max, kSubFieldStep, changed)) {
                 stored = static_cast<float>(static_cast<double>(shown) * kRadiansPerDegree);
             }
             break;
         }
         case SubForm::Int:
             OptionFieldInt(name, IntAt(sub, field.offset), static_cast<std::int32_t>(field.min),
-                           static_cast<std::int32_t>(field.max));
+                           static_cast<std::int32_t>(field.max), changed);
             break;
         }
     }
@@ -74,11 +78,13 @@ void AppendSlotName(std::string& out, std::int32_t slot) {
     fmt::format_to(std::back_inserter(out), "Index ({}) out of bounds", slot);
 }
 
-void CarExtras(std::uint8_t* car) {
+void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
     Tessel::Menu& menu = GetMenu();
     static const std::string kAdvancedFlagsName = "strAdvancedFlags";
     OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
-                FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)]);
+                FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)], StoredDiffers(car, original, kAdvancedFlags, 4));
+    // The kept entries, while the record still has the array they were kept from.
+    const std::uint8_t* originalEntries = original != nullptr ? *reinterpret_cast<std::uint8_t* const*>(original + kAdvancedEntries) : nullptr;
     const auto count = [car] { return *reinterpret_cast<const std::uint16_t*>(car + kAdvancedCount); };
     std::uint8_t* const entries = *reinterpret_cast<std::uint8_t**>(car + kAdvancedEntries);
     // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
@@ -99,9 +105,13 @@ void CarExtras(std::uint8_t* car) {
         std::string& detail = slotDetails[j].front();
         detail.assign("Slot ID name: ");
         AppendSlotName(detail, slot);
-        menu.IntOption(fmt::format("[{}] Slot ID", j), slot, 0, 255, nullptr, slotDetails[j]);
-        menu.IntOption(fmt::format("[{}] Index", j), IntAt(entry, kIndex), 0, 255);
-        OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f);
+        const std::uint8_t* was = originalEntries != nullptr ? originalEntries + kAdvancedStride * j : nullptr;
+        const char* slotMark = StoredDiffers(entry, was, kSlot, 4) ? kChangeMark : "";
+        const char* indexMark = StoredDiffers(entry, was, kIndex, 4) ? kChangeMark : "";
+        menu.IntOption(fmt::format("[{}] Slot ID{}", j, slotMark), slot, 0, 255, nullptr, slotDetails[j]);
+        menu.IntOption(fmt::format("[{}] Index{}", j, indexMark), IntAt(entry, kIndex), 0, 255);
+        OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f,
+                         StoredDiffers(entry, was, kValue, 4));
     }
 }
 
@@ -136,11 +146,16 @@ void UpdateSubMenu(std::int32_t type) {
         menu.Option("SubHandlingData not found");
         return;
     }
-    FieldOptions(*sub, found);
+    // The game's own values, for the change marks; taken every frame into kept storage.
+    static OriginalHandlingCopy original;
+    const auto* was = original.Take(*record) ? reinterpret_cast<const std::uint8_t*>(original.SubOf(
+                                                   reinterpret_cast<const VARN::CBaseSubHandlingData*>(found)))
+                                             : nullptr;
+    FieldOptions(*sub, found, was);
     if (type == VARN::HANDLING_TYPE_SPECIALFLIGHT) {
         SpecialFlightExtras(found);
     } else if (type == VARN::HANDLING_TYPE_CAR) {
-        CarExtras(found);
+        CarExtras(found, was);
     }
 }
 

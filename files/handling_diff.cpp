@@ -26,17 +26,22 @@ struct Value {
     std::int64_t n = 0;
 };
 
-// Collects a record's fields in visiting order.
+// Collects a record's fields in visiting order; a field the record does not hold (bit i of
+// `absent` for the i-th) is collected unnamed in value, as not set.
 struct Collector {
     std::vector<Value> values;
+    std::vector<bool> notSet;
+    std::uint64_t absent = 0;
 
-    void Float(const char* name, float value, bool) { values.push_back({name, Form::Float, {value, 0, 0}, 0}); }
-    void Vector(const char* name, const VARN::CVector3& v, bool) { values.push_back({name, Form::Vector, {v.x, v.y, v.z}, 0}); }
-    void Int(const char* name, std::int32_t value, bool) { values.push_back({name, Form::Int, {}, value}); }
-    void Gears(const char* name, std::uint8_t value, bool) { values.push_back({name, Form::Gears, {}, value}); }
-    void Flags(const char* name, std::uint32_t value, bool) { values.push_back({name, Form::Flags, {}, value}); }
-    void ClassName(const char* name, std::uint32_t value, bool) { values.push_back({name, Form::ClassName, {}, value}); }
-    void TypeName(const char* name, std::int32_t value) { values.push_back({name, Form::TypeName, {}, value}); }
+    void Mark() { notSet.push_back((absent >> notSet.size() & 1) != 0); }
+
+    void Float(const char* name, float value, bool) { Mark(); values.push_back({name, Form::Float, {value, 0, 0}, 0}); }
+    void Vector(const char* name, const VARN::CVector3& v, bool) { Mark(); values.push_back({name, Form::Vector, {v.x, v.y, v.z}, 0}); }
+    void Int(const char* name, std::int32_t value, bool) { Mark(); values.push_back({name, Form::Int, {}, value}); }
+    void Gears(const char* name, std::uint8_t value, bool) { Mark(); values.push_back({name, Form::Gears, {}, value}); }
+    void Flags(const char* name, std::uint32_t value, bool) { Mark(); values.push_back({name, Form::Flags, {}, value}); }
+    void ClassName(const char* name, std::uint32_t value, bool) { Mark(); values.push_back({name, Form::ClassName, {}, value}); }
+    void TypeName(const char* name, std::int32_t value) { Mark(); values.push_back({name, Form::TypeName, {}, value}); }
 };
 
 // Whether the game keeps the same floats for two values of a field given in file units: most
@@ -99,14 +104,30 @@ std::string Text(const Value& v, Sameness sameness, const std::string& classText
 
 // Walks both definitions; `report(prefix, left, right)` for every field that differs, with null
 // for the side that lacks the record.
+// A field one side does not set is reported with `notSet` for that side, unless `setOnly`: then
+// only the fields both set are compared, and a record the left does not have counts nothing
+// when the left sets only some fields (the vehicle keeps its own there).
 template <class Report>
-void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right, Sameness sameness,
+void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right, bool setOnly, Sameness sameness,
              Report&& report) {
+    static const Value notSet{};
+    const bool leftPartial = !HandlingFields::SetsEveryField(left);
     const auto records = [&](const std::string& prefix, const Collector* a, const Collector* b) {
         const Collector& shape = a != nullptr ? *a : *b;
+        if (a == nullptr && setOnly && leftPartial) {
+            return;
+        }
         for (std::size_t i = 0; i < shape.values.size(); ++i) {
             const Value* l = a != nullptr ? &a->values[i] : nullptr;
             const Value* r = b != nullptr ? &b->values[i] : nullptr;
+            const bool leftSet = a == nullptr || !a->notSet[i];
+            const bool rightSet = b == nullptr || !b->notSet[i];
+            if (!leftSet || !rightSet) {
+                if (!setOnly && (leftSet || rightSet)) {
+                    report(prefix, shape.values[i].name, leftSet ? l : &notSet, rightSet ? r : &notSet);
+                }
+                continue;
+            }
             if (l == nullptr || r == nullptr || !Same(*l, *r, sameness)) {
                 report(prefix, shape.values[i].name, l, r);
             }
@@ -114,6 +135,8 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
     };
     Collector mainLeft;
     Collector mainRight;
+    mainLeft.absent = left.Absent;
+    mainRight.absent = right.Absent;
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(left), mainLeft);
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(right), mainRight);
     records(std::string(), &mainLeft, &mainRight);
@@ -134,6 +157,8 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
             const auto* r = i < rightItems->size() ? &(*rightItems)[i] : nullptr;
             Collector a;
             Collector b;
+            a.absent = l != nullptr ? l->Absent : 0;
+            b.absent = r != nullptr ? r->Absent : 0;
             if (l != nullptr) HandlingFields::VisitSub(*l, a);
             if (r != nullptr) HandlingFields::VisitSub(*r, b);
             const std::string prefix = fmt::format("{}[{}].", className, i);
@@ -160,10 +185,12 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
 std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
                                     Sameness sameness) {
     std::vector<Difference> found;
-    Compare(left, right, sameness, [&](const std::string& prefix, const char* name, const Value* l, const Value* r) {
+    Compare(left, right, false, sameness, [&](const std::string& prefix, const char* name, const Value* l, const Value* r) {
         // Only the main record has a class name.
-        found.push_back({prefix + name, l != nullptr ? Text(*l, sameness, left.AIHandlingText) : "-",
-                         r != nullptr ? Text(*r, sameness, right.AIHandlingText) : "-"});
+        const auto text = [&](const Value* v, const std::string& classText) {
+            return v == nullptr ? std::string("-") : v->name == nullptr ? std::string("(not set)") : Text(*v, sameness, classText);
+        };
+        found.push_back({prefix + name, text(l, left.AIHandlingText), text(r, right.AIHandlingText)});
     });
     return found;
 }
@@ -171,7 +198,7 @@ std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const V
 std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
                              Sameness sameness) {
     std::size_t count = 0;
-    Compare(left, right, sameness, [&](const std::string&, const char*, const Value*, const Value*) { ++count; });
+    Compare(left, right, true, sameness, [&](const std::string&, const char*, const Value*, const Value*) { ++count; });
     return count;
 }
 

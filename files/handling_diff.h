@@ -12,7 +12,8 @@ namespace HandlingDiff {
 
 // One field that differs: its name ("fMass", "CCarHandlingData[0].fToeFront",
 // "CCarHandlingData[0].AdvancedData[1].Value") and the two values as the handling files write
-// them; "-" for a record that one side does not have.
+// them; "-" for a record that one side does not have, "(not set)" for a field of a file that
+// sets only some fields and not that one.
 struct Difference {
     std::string field;
     std::string left;
@@ -37,7 +38,8 @@ enum class Sameness {
 std::vector<Difference> Differences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
                                     Sameness sameness = Sameness::Near);
 
-// How many fields Differences would list, without formatting any value.
+// How many fields both set differ, without formatting any value: what applying `left` would
+// change of `right`. A record `left` lacks counts in full unless `left` sets only some fields.
 std::size_t CountDifferences(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem& right,
                              Sameness sameness = Sameness::Near);
 

@@ -13,6 +13,10 @@
 //   TypeName(name, int32_t&)                 handling type name text, kept as its number
 // Record is the mirror type, const or not, so the same list serves reading and writing.
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "handling/handling_data.h"
@@ -313,6 +317,107 @@ void ForEachSubKind(Item& item, F&& f) {
     f("CSubmarineHandlingData", item.SubmarineItems);
     f("CTrailerHandlingData", item.TrailerItems);
     f("CCarHandlingData", item.CarItems);
+}
+
+// ---- Fields one by one ----------------------------------------------------------------------
+
+// Hands f(index, name, address, size) every field a list visits, in its order: the field's place
+// in the list (its bit in the items' Absent words) and its bytes in the record (x, y and z of a
+// vector). An item's field sits where the game's record keeps the field's stored form.
+template <class F>
+class FieldWalker {
+public:
+    explicit FieldWalker(F& f) : f_(f) {}
+    template <class T> void Float(const char* name, T& value, bool) { Call(name, &value, sizeof(float)); }
+    template <class T> void Vector(const char* name, T& value, bool) { Call(name, &value, 3 * sizeof(float)); }
+    template <class T> void Int(const char* name, T& value, bool) { Call(name, &value, sizeof(std::int32_t)); }
+    template <class T> void Gears(const char* name, T& value, bool) { Call(name, &value, 1); }
+    template <class T> void Flags(const char* name, T& value, bool) { Call(name, &value, sizeof(std::uint32_t)); }
+    template <class T> void ClassName(const char* name, T& value, bool) { Call(name, &value, sizeof(std::uint32_t)); }
+    template <class T> void TypeName(const char* name, T& value) { Call(name, &value, sizeof(std::int32_t)); }
+
+private:
+    template <class T>
+    void Call(const char* name, T* address, std::size_t size) {
+        f_(index_++, name, address, size);
+    }
+    F& f_;
+    std::size_t index_ = 0;
+};
+
+template <class Record, class F>
+void ForEachMainField(Record& r, F&& f) {
+    FieldWalker<std::remove_reference_t<F>> walker(f);
+    VisitMain(r, walker);
+}
+
+template <class Record, class F>
+void ForEachSubField(Record& r, F&& f) {
+    FieldWalker<std::remove_reference_t<F>> walker(f);
+    VisitSub(r, walker);
+}
+
+// How many fields the list of `Record` visits.
+template <class Record>
+std::size_t FieldCount() {
+    Record record{};
+    std::size_t count = 0;
+    const auto tally = [&](std::size_t, const char*, auto*, std::size_t) { ++count; };
+    if constexpr (std::is_base_of_v<VARN::CHandlingData, Record>) {
+        ForEachMainField(record, tally);
+    } else {
+        ForEachSubField(record, tally);
+    }
+    return count;
+}
+
+// Whether the item holds every field its records have: a definition read from a complete file
+// or taken from a vehicle.
+inline bool SetsEveryField(const VARN::CHandlingDataItem& item) {
+    bool every = item.Absent == 0;
+    ForEachSubKind(item, [&](std::string_view, const auto& items) {
+        for (const auto& sub : items) {
+            every = every && sub.Absent == 0;
+        }
+    });
+    return every;
+}
+
+// Whether the item holds the main field `name` (every item holds one of a name it has not).
+inline bool HoldsMainField(const VARN::CHandlingDataItem& item, std::string_view name) {
+    bool held = true;
+    ForEachMainField(static_cast<const VARN::CHandlingData&>(item), [&](std::size_t index, const char* field, const auto*,
+                                                                       std::size_t) {
+        if (name == field) {
+            held = (item.Absent >> index & 1) == 0;
+        }
+    });
+    return held;
+}
+
+// The fields an item sets and those its records have: the main record's, each sub-item's and
+// three per advanced-data entry held.
+struct FieldTally {
+    std::size_t set = 0;
+    std::size_t total = 0;
+};
+inline FieldTally TallyFields(const VARN::CHandlingDataItem& item) {
+    FieldTally tally;
+    tally.total = FieldCount<VARN::CHandlingData>();
+    tally.set = tally.total - static_cast<std::size_t>(std::popcount(item.Absent));
+    ForEachSubKind(item, [&](std::string_view, const auto& items) {
+        using Sub = typename std::decay_t<decltype(items)>::value_type;
+        for (const Sub& sub : items) {
+            std::size_t fields = FieldCount<Sub>();
+            std::size_t absent = static_cast<std::size_t>(std::popcount(sub.Absent));
+            if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {
+                fields += 3 * sub.AdvancedDataItems.size();
+            }
+            tally.total += fields;
+            tally.set += fields - absent;
+        }
+    });
+    return tally;
 }
 
 }  // namespace HandlingFields

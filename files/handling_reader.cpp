@@ -117,6 +117,9 @@ public:
     void Float(const char* name, float& out, bool required) {
         out = 0.0f;
         const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
         if (const auto value = FloatAttribute(element, "value")) {
             out = *value;
             LogValue(name, *value);
@@ -127,6 +130,10 @@ public:
 
     void Vector(const char* name, VARN::CVector3& out, bool required) {
         const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            out.x = out.y = out.z = 0.0f;
+            return;
+        }
         const auto x = FloatAttribute(element, "x");
         const auto y = FloatAttribute(element, "y");
         const auto z = FloatAttribute(element, "z");
@@ -145,6 +152,9 @@ public:
     void Int(const char* name, std::int32_t& out, bool required) {
         out = 0;
         const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
         const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt) {
             out = *value;
@@ -157,6 +167,9 @@ public:
     void Gears(const char* name, std::uint8_t& out, bool required) {
         out = 0;
         const XMLElement* element = Element(name);
+        if (NotHeld(element)) {
+            return;
+        }
         const char* text = Attribute(element, "value");
         if (const auto value = text != nullptr ? FieldValues::ParseUnsigned(text) : std::nullopt) {
             out = static_cast<std::uint8_t>(*value & 0xFF);
@@ -168,6 +181,9 @@ public:
 
     void Flags(const char* name, std::uint32_t& out, bool required) {
         out = 0;
+        if (NotHeld(Element(name))) {
+            return;
+        }
         const std::string_view text = Text(name, required);
         if (const auto value = FieldValues::ParseHex(text)) {
             out = *value;
@@ -185,6 +201,10 @@ public:
     }
 
     void ClassName(const char* name, std::uint32_t& out, bool required) {
+        if (NotHeld(Element(name))) {
+            out = 0;
+            return;
+        }
         const std::string_view text = Text(name, required);
         out = Joaat(text);
         // Real class names are a word; a longer text is shown by its hash, and a pack of them
@@ -197,7 +217,10 @@ public:
         }
     }
 
+    // The type names the record rather than tuning it: without it the record fits no vehicle's,
+    // so a missing one stays an error.
     void TypeName(const char* name, std::int32_t& out) {
+        ++index_;
         const std::string_view text = Text(name, false);
         if (const auto type = VARN::HandlingTypeFromName(text)) {
             out = *type;
@@ -221,6 +244,17 @@ public:
     }
 
 private:
+    // Whether a field's element is missing from a record whose missing fields are tracked; the
+    // vehicle keeps its own value for those, so they are neither read nor reported.
+    bool NotHeld(const XMLElement* element) {
+        const std::size_t index = index_++;
+        if (element != nullptr || absent_ == nullptr) {
+            return false;
+        }
+        *absent_ |= std::uint64_t{1} << index;
+        return true;
+    }
+
     const XMLElement* Element(const char* name) const {
         return children_.Find(name);
     }
@@ -285,6 +319,11 @@ private:
 public:
     // Collects the names of required fields that could not be read from here on.
     void CollectUnread(std::vector<std::string>* names) { unread_ = names; }
+    // Marks the fields the record does not hold in `absent`, one bit per field in visiting order.
+    void TrackAbsent(std::uint64_t* absent) {
+        absent_ = absent;
+        index_ = 0;
+    }
     // Keeps the class name's text as written.
     void KeepClassText(std::string* text) { classText_ = text; }
     // Where the record is, for the lines about it: "Item [ADDER]".
@@ -293,6 +332,8 @@ public:
 private:
     static constexpr std::size_t kMostClassTextBytes = 64;
     std::vector<std::string>* unread_ = nullptr;
+    std::uint64_t* absent_ = nullptr;
+    std::size_t index_ = 0;
     std::string* classText_ = nullptr;
     std::string where_;
 
@@ -315,6 +356,7 @@ void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vect
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
+    reader.TrackAbsent(&sub.Absent);
     reader.SetWhere(fmt::format("{} of {}", className, where));
     HandlingFields::VisitSub(sub, reader);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
@@ -529,11 +571,17 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
     const std::string where = fmt::format("Item [{}]", LogSafe(item.Name));
     mainReader.SetWhere(where);
     mainReader.CollectUnread(&item.UnreadFields);
+    mainReader.TrackAbsent(&item.Absent);
     mainReader.KeepClassText(&item.AIHandlingText);
     HandlingFields::VisitMain(static_cast<VARN::CHandlingData&>(item), mainReader);
 
     if (const XMLElement* sub = root.FirstChildElement("SubHandlingData")) {
         ReadSubHandling(*sub, item, document, fileName, where);
+    }
+    if (!HandlingFields::SetsEveryField(item)) {
+        const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+        LogFormatted(LogLevel::Info, FMT_COMPILE("[Parse] [{}] Sets {} of {} fields: the vehicle keeps its own for the other {}"),
+                     fileName, tally.set, tally.total, tally.total - tally.set);
     }
     LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Finished parsing [{}]"), fileName);
     return item;

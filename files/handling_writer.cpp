@@ -1,6 +1,7 @@
 #include "files/handling_writer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <type_traits>
@@ -19,52 +20,88 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-// Appends one child element per field to a record element.
+// Appends one child element per field to a record element, but for the fields `absent` marks
+// (bit i for the i-th field visited): a file of some fields leaves the others out.
 class FieldWriter {
 public:
-    explicit FieldWriter(XMLElement* record) : record_(record) {}
+    explicit FieldWriter(XMLElement* record, std::uint64_t absent = 0) : record_(record), absent_(absent) {}
 
-    void Float(const char* name, float value, bool) { Add(name)->SetAttribute("value", FieldValues::FormatFloat(value).c_str()); }
+    void Float(const char* name, float value, bool) {
+        if (Held()) {
+            PutFloat(name, value);
+        }
+    }
 
     void Vector(const char* name, const VARN::CVector3& value, bool) {
+        if (!Held()) {
+            return;
+        }
         XMLElement* element = Add(name);
         element->SetAttribute("x", FieldValues::FormatFloat(value.x).c_str());
         element->SetAttribute("y", FieldValues::FormatFloat(value.y).c_str());
         element->SetAttribute("z", FieldValues::FormatFloat(value.z).c_str());
     }
 
-    void Int(const char* name, std::int32_t value, bool) { Add(name)->SetAttribute("value", fmt::format("{}", value).c_str()); }
-
-    void Gears(const char* name, std::uint8_t value, bool) {
-        Add(name)->SetAttribute("value", fmt::format("{}", static_cast<unsigned>(value)).c_str());
+    void Int(const char* name, std::int32_t value, bool) {
+        if (Held()) {
+            Add(name)->SetAttribute("value", fmt::format("{}", value).c_str());
+        }
     }
 
-    void Flags(const char* name, std::uint32_t value, bool) { Add(name)->SetText(FieldValues::FormatFlags(value).c_str()); }
+    void Gears(const char* name, std::uint8_t value, bool) {
+        if (Held()) {
+            Add(name)->SetAttribute("value", fmt::format("{}", static_cast<unsigned>(value)).c_str());
+        }
+    }
 
-    void ClassName(const char* name, std::uint32_t value, bool) { Add(name)->SetText(FieldValues::AIHandlingName(value)); }
+    void Flags(const char* name, std::uint32_t value, bool) {
+        if (Held()) {
+            Add(name)->SetText(FieldValues::FormatFlags(value).c_str());
+        }
+    }
 
+    void ClassName(const char* name, std::uint32_t value, bool) {
+        if (Held()) {
+            Add(name)->SetText(FieldValues::AIHandlingName(value));
+        }
+    }
+
+    // Always written: the type says which of the vehicle's records the entry is for.
     void TypeName(const char* name, std::int32_t value) {
+        ++index_;
         const std::string_view type = VARN::HandlingTypeName(value);
         Add(name)->SetText(type.empty() ? "HANDLING_TYPE_UNKNOWN" : std::string(type).c_str());
     }
 
     XMLElement* Add(const char* name) { return record_->InsertNewChildElement(name); }
 
+protected:
+    // Whether the next field goes into the file.
+    bool Held() { return (absent_ >> index_++ & 1) == 0; }
+    void PutFloat(const char* name, float value) { Add(name)->SetAttribute("value", FieldValues::FormatFloat(value).c_str()); }
+
 private:
     XMLElement* record_;
+    std::uint64_t absent_;
+    std::size_t index_ = 0;
 };
 
-// The main record's fields, except that the two fields older files lack are left out at zero.
+// The main record's fields, except that the two fields older files lack are left out when not a
+// number. At zero they are written: a file without them leaves the vehicle's own values there,
+// and 0 is what the vehicle saved had.
 class MainFieldWriter : public FieldWriter {
 public:
     using FieldWriter::FieldWriter;
 
-    void Float(const char* name, float value, bool required) {
-        const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && (value == 0.0f || std::isnan(value))) {
+    void Float(const char* name, float value, bool) {
+        if (!Held()) {
             return;
         }
-        FieldWriter::Float(name, value, required);
+        const std::string_view field(name);
+        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
+            return;
+        }
+        PutFloat(name, value);
     }
 };
 
@@ -72,7 +109,7 @@ template <class SubItem>
 void WriteSubItem(XMLElement& container, const SubItem& sub, std::string_view className) {
     XMLElement* entry = container.InsertNewChildElement("Item");
     entry->SetAttribute("type", std::string(className).c_str());
-    FieldWriter writer(entry);
+    FieldWriter writer(entry, sub.Absent);
     HandlingFields::VisitSub(sub, writer);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
         if (!sub.AdvancedDataItems.empty()) {
@@ -114,35 +151,45 @@ bool SaveDocument(XMLDocument& document, const std::string& path, bool onlyNew, 
 }
 
 // Finds the first value the writer would put into the file in a form the reader refuses: an
-// infinite or NaN number ("inf", "nan"). The two fields the writer leaves out at 0 or NaN are
-// left out here too.
+// infinite or NaN number ("inf", "nan"). The two fields the writer leaves out at NaN are left
+// out here too.
+// Fields an item does not hold are not written, so they are not looked at.
 class UnreadableValueFinder {
 public:
+    explicit UnreadableValueFinder(std::uint64_t absent = 0) : absent_(absent) {}
     void Float(const char* name, float value, bool) { Check(name, std::isfinite(value)); }
     void Vector(const char* name, const VARN::CVector3& value, bool) {
         Check(name, std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z));
     }
-    void Int(const char*, std::int32_t, bool) {}
-    void Gears(const char*, std::uint8_t, bool) {}
-    void Flags(const char*, std::uint32_t, bool) {}
-    void ClassName(const char*, std::uint32_t, bool) {}
-    void TypeName(const char*, std::int32_t) {}
+    void Int(const char*, std::int32_t, bool) { ++index_; }
+    void Gears(const char*, std::uint8_t, bool) { ++index_; }
+    void Flags(const char*, std::uint32_t, bool) { ++index_; }
+    void ClassName(const char*, std::uint32_t, bool) { ++index_; }
+    void TypeName(const char*, std::int32_t) { ++index_; }
 
     std::string found;
 
 protected:
     void Check(const char* name, bool readable) {
-        if (!readable && found.empty()) {
+        const bool held = (absent_ >> index_++ & 1) == 0;
+        if (held && !readable && found.empty()) {
             found = name;
         }
     }
+    void Skip() { ++index_; }
+
+private:
+    std::uint64_t absent_;
+    std::size_t index_ = 0;
 };
 
 class UnreadableMainValueFinder : public UnreadableValueFinder {
 public:
+    using UnreadableValueFinder::UnreadableValueFinder;
     void Float(const char* name, float value, bool required) {
         const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && (value == 0.0f || std::isnan(value))) {
+        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
+            Skip();
             return;
         }
         UnreadableValueFinder::Float(name, value, required);
@@ -152,7 +199,7 @@ public:
 }  // namespace
 
 std::string UnreadableField(const VARN::CHandlingDataItem& item) {
-    UnreadableMainValueFinder main;
+    UnreadableMainValueFinder main(item.Absent);
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
     if (!main.found.empty()) {
         return main.found;
@@ -160,11 +207,13 @@ std::string UnreadableField(const VARN::CHandlingDataItem& item) {
     std::string found;
     HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
         for (const auto& subItem : items) {
-            UnreadableValueFinder sub;
+            UnreadableValueFinder sub(subItem.Absent);
             HandlingFields::VisitSub(subItem, sub);
             if constexpr (std::is_same_v<std::decay_t<decltype(subItem)>, VARN::CCarHandlingDataItem>) {
                 for (const VARN::CAdvancedData& data : subItem.AdvancedDataItems) {
-                    HandlingFields::VisitAdvanced(data, sub);
+                    UnreadableValueFinder entry;
+                    HandlingFields::VisitAdvanced(data, entry);
+                    sub.found = sub.found.empty() ? entry.found : sub.found;
                 }
             }
             if (found.empty() && !sub.found.empty()) {
@@ -190,7 +239,7 @@ bool WriteHandlingFile(const VARN::CHandlingDataItem& item, const std::string& p
     root->SetAttribute("type", "CHandlingData");
     document.InsertEndChild(root);
 
-    MainFieldWriter mainWriter(root);
+    MainFieldWriter mainWriter(root, item.Absent);
     mainWriter.Add("handlingName")->SetText(item.Name.c_str());
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), mainWriter);
 

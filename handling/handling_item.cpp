@@ -28,11 +28,12 @@ const std::string& SharedText::Empty() {
 std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
 
 CCarHandlingDataItem::CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept
-    : CCarHandlingData(other), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
+    : CCarHandlingData(other), Absent(other.Absent), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
 
 CCarHandlingDataItem& CCarHandlingDataItem::operator=(CCarHandlingDataItem&& other) noexcept {
     if (this != &other) {
         CCarHandlingData::operator=(other);
+        Absent = other.Absent;
         AdvancedDataItems = std::exchange(other.AdvancedDataItems, {});
     }
     return *this;
@@ -56,6 +57,7 @@ void CHandlingDataItem::TakeOver(CHandlingDataItem& other) noexcept {
     FileName = std::exchange(other.FileName, {});
     Description = std::exchange(other.Description, {});
     UnreadFields = std::exchange(other.UnreadFields, {});
+    Absent = std::exchange(other.Absent, 0);
     AIHandlingText = std::exchange(other.AIHandlingText, {});
     BikeItems = std::exchange(other.BikeItems, {});
     FlyingItems = std::exchange(other.FlyingItems, {});

@@ -28,47 +28,62 @@
 
 namespace VARN {
 
+// Each item says which file fields it holds in a word named Absent: bit i set means the record's
+// i-th field, in the order of the field lists (files/handling_fields.h), was not in the file, so
+// applying the item keeps the vehicle's own value for it. Every field list has fewer than 64
+// fields. An item taken from a vehicle, and one read from a complete file, have it 0.
+
 // ---- 1. Sub-items -------------------------------------------------------------------------
 
 // A bike sub-handling record in file units.
 struct CBikeHandlingDataItem : CBikeHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_BIKE; }
 };
 
 // A flying or vertical-flying record; its type is its own handlingType field (0 when a file
 // named no known type).
 struct CFlyingHandlingDataItem : CFlyingHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return handlingType; }
 };
 
 // A special-flight record.
 struct CSpecialFlightHandlingDataItem : CSpecialFlightHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_SPECIALFLIGHT; }
 };
 
 // A boat record.
 struct CBoatHandlingDataItem : CBoatHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_BOAT; }
 };
 
 // A seaplane record.
 struct CSeaPlaneHandlingDataItem : CSeaPlaneHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_SEAPLANE; }
 };
 
 // A submarine record.
 struct CSubmarineHandlingDataItem : CSubmarineHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_SUBMARINE; }
 };
 
 // A trailer record.
 struct CTrailerHandlingDataItem : CTrailerHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
     std::int32_t GetHandlingType() const { return HANDLING_TYPE_TRAILER; }
 };
 
 // A car record. Its advanced data lives only in AdvancedDataItems; the inherited AdvancedData
 // pointer and count stay zero.
 struct CCarHandlingDataItem : CCarHandlingData {
+    std::uint64_t Absent = 0;  // the fields the file does not hold, as above
+    // The entries the file holds: every entry of a complete file; of a file that sets only
+    // some fields, the entries it sets, each whole.
     std::vector<CAdvancedData> AdvancedDataItems;
 
     CCarHandlingDataItem() = default;
@@ -143,6 +158,7 @@ struct CHandlingDataItem : CHandlingData {
     // Main fields the file holds but that could not be read (missing or not a number); they
     // read as 0, and applying the item leaves them as the vehicle has them.
     std::vector<std::string> UnreadFields;
+    std::uint64_t Absent = 0;  // the main fields the file does not hold, as above
     // The AIHandling text as the file wrote it, for showing a name the game does not know (the
     // record keeps only its hash); empty for a definition taken from the game, and for a text of
     // more than 64 bytes.

@@ -38,6 +38,15 @@ std::size_t SubValuesEnd(std::int32_t type) {
 }
 constexpr std::size_t kSubFrom = sizeof(CBaseSubHandlingData);
 
+// The whole size of a sub-handling record of `type`; 0 for the types the plug-in never writes.
+std::size_t SubRecordSize(std::int32_t type) {
+    switch (type) {
+    case HANDLING_TYPE_CAR: return sizeof(CCarHandlingData);
+    case HANDLING_TYPE_SPECIALFLIGHT: return sizeof(CSpecialFlightHandlingData);
+    default: return SubValuesEnd(type);
+    }
+}
+
 const std::uint8_t* BytesOf(const void* object) { return static_cast<const std::uint8_t*>(object); }
 std::uint8_t* BytesOf(void* object) { return static_cast<std::uint8_t*>(object); }
 
@@ -182,4 +191,69 @@ bool RestoreOriginalHandling(CHandlingData& record) {
 void ForgetOriginalHandling() {
     Kept().records.clear();
     Kept().subs.clear();
+}
+
+bool OriginalHandlingCopy::Take(const CHandlingData& record) {
+    const KeptRecord* kept = Find(record);
+    if (kept == nullptr) {
+        return false;
+    }
+    std::memcpy(static_cast<void*>(&main_), &record, sizeof(CHandlingData));
+    std::memcpy(BytesOf(&main_) + kMainFrom, kept->values.data(), kept->values.size());
+    const std::size_t count = record.SubHandlingEntries();
+    subPointers_.assign(count, nullptr);
+    liveSubs_.assign(count, nullptr);
+    if (subBytes_.size() < count) {
+        subBytes_.resize(count);
+        entryBytes_.resize(count);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        const std::int32_t type = sub != nullptr ? GetHandlingType(sub) : kNoHandlingType;
+        const std::size_t size = SubRecordSize(type);
+        liveSubs_[i] = sub;
+        if (size == 0) {
+            // Never written: the record itself is what it was.
+            subPointers_[i] = const_cast<CBaseSubHandlingData*>(sub);
+            continue;
+        }
+        std::vector<std::uint64_t>& bytes = subBytes_[i];
+        bytes.assign((size + 7) / 8, 0);
+        std::memcpy(bytes.data(), sub, size);
+        auto* copy = reinterpret_cast<CBaseSubHandlingData*>(bytes.data());
+        subPointers_[i] = copy;
+        const KeptSub* keptSub = FindSub(sub, type);
+        if (keptSub == nullptr) {
+            continue;
+        }
+        std::memcpy(BytesOf(copy) + kSubFrom, keptSub->values.data(), keptSub->values.size());
+        if (type != HANDLING_TYPE_CAR) {
+            continue;
+        }
+        const auto& car = static_cast<const CCarHandlingData&>(*sub);
+        auto& carCopy = static_cast<CCarHandlingData&>(*copy);
+        const std::size_t entries = car.AdvancedData != nullptr ? car.AdvancedDataEntries() : 0;
+        std::vector<std::uint64_t>& entryBytes = entryBytes_[i];
+        entryBytes.assign((entries * sizeof(CAdvancedData) + 7) / 8, 0);
+        if (entries != 0) {
+            std::memcpy(entryBytes.data(), car.AdvancedData, entries * sizeof(CAdvancedData));
+        }
+        carCopy.AdvancedData = entries != 0 ? reinterpret_cast<CAdvancedData*>(entryBytes.data()) : car.AdvancedData;
+        constexpr std::size_t kEntryBytes = kEntryTo - kEntryFrom;
+        for (std::size_t e = 0; e < SharedEntries(*keptSub, car); ++e) {
+            std::memcpy(BytesOf(carCopy.AdvancedData + e) + kEntryFrom, keptSub->entryValues.data() + e * kEntryBytes,
+                        kEntryBytes);
+        }
+    }
+    main_.SubHandlingData = subPointers_.data();
+    return true;
+}
+
+const CBaseSubHandlingData* OriginalHandlingCopy::SubOf(const CBaseSubHandlingData* live) const {
+    for (std::size_t i = 0; i < liveSubs_.size(); ++i) {
+        if (liveSubs_[i] == live && live != nullptr) {
+            return subPointers_[i];
+        }
+    }
+    return nullptr;
 }

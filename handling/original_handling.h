@@ -10,6 +10,10 @@
 // copy. A sub-handling record is kept by its own address, once, whichever main record led to it
 // first: records may share one (Rebinder's replacement shares its original's).
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "handling/handling_data.h"
 
 // Keeps a copy of `record` as it stands now, unless one is kept already.
@@ -21,3 +25,24 @@ bool RestoreOriginalHandling(VARN::CHandlingData& record);
 
 // Drops every copy: the records of an unloaded game are gone.
 void ForgetOriginalHandling();
+
+// The kept values as records of their own: copies of a record and of its sub-handling records
+// as they stand, with the kept values laid over them and the copies linked as the game links
+// the originals, so that they read as the record would have read before the plug-in wrote it.
+// Values of a sub-handling record kept for no record are as they stand. Taking again reuses the
+// storage, so that a menu can take one every frame without allocating.
+class OriginalHandlingCopy {
+public:
+    // False, taking nothing, when no copy of `record` is kept.
+    bool Take(const VARN::CHandlingData& record);
+    const VARN::CHandlingData& Record() const { return main_; }
+    // The copy of the record's sub-handling record at `live`; null for one it does not have.
+    const VARN::CBaseSubHandlingData* SubOf(const VARN::CBaseSubHandlingData* live) const;
+
+private:
+    VARN::CHandlingData main_;
+    std::vector<VARN::CBaseSubHandlingData*> subPointers_;
+    std::vector<const VARN::CBaseSubHandlingData*> liveSubs_;
+    std::vector<std::vector<std::uint64_t>> subBytes_;  // eight-byte words keep the records aligned
+    std::vector<std::vector<std::uint64_t>> entryBytes_;
+};

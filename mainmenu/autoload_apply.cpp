@@ -71,6 +71,7 @@ void AddSubs(Fingerprint& f, const std::vector<Item>& items) {
     f.Add(&count, sizeof count);
     for (const Item& item : items) {
         f.AddValues(static_cast<const Record&>(item));
+        f.Add(&item.Absent, sizeof item.Absent);
     }
 }
 
@@ -81,6 +82,8 @@ std::uint64_t FingerprintOf(const VARN::CHandlingDataItem& item) {
     f.Add(item.FileName);
     f.Add(item.Description);
     f.AddValues(static_cast<const VARN::CHandlingData&>(item));
+    // Which fields it sets, too: a field added at 0 where the file had none is a change.
+    f.Add(&item.Absent, sizeof item.Absent);
     AddSubs<VARN::CBikeHandlingData>(f, item.BikeItems);
     AddSubs<VARN::CFlyingHandlingData>(f, item.FlyingItems);
     AddSubs<VARN::CSpecialFlightHandlingData>(f, item.SpecialFlightItems);

@@ -13,7 +13,9 @@
 #include "menu/menu.h"
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
+#include "files/handling_fields.h"
 #include "memory/handling_access.h"
+#include "memory/handling_changes.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
 #include "script/joaat.h"
@@ -125,6 +127,7 @@ struct LoadMenuState {
     std::size_t differingEntry = 0;
     std::int32_t differingVehicle = 0;
     const void* differingRecord = nullptr;
+    std::uint64_t differingValues = 0;  // the record's values it was counted against
 };
 
 LoadMenuState& State() {
@@ -138,13 +141,17 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
     if (record == nullptr) {
         return std::nullopt;
     }
+    // Edits, a restore, a put-back and the automatic apply all change the record under the menu.
+    const std::uint64_t values = HandlingValuesFingerprint(*record);
     if (state.differingGeneration != HandlingLibraryGeneration() || state.differingEntry != entry ||
-        state.differingVehicle != vehicle || state.differingRecord != record || !state.differing) {
+        state.differingVehicle != vehicle || state.differingRecord != record || !state.differing ||
+        state.differingValues != values) {
         state.differing = HandlingDiff::CountDifferences(HandlingLibrary()[entry], GetHandling(vehicle));
         state.differingGeneration = HandlingLibraryGeneration();
         state.differingEntry = entry;
         state.differingVehicle = vehicle;
         state.differingRecord = record;
+        state.differingValues = values;
     }
     return state.differing;
 }
@@ -344,10 +351,21 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
                         : fmt::format("File: {}", item.FileName),
         // Only what the panel can show: a description of a megabyte would be copied every frame.
         fmt::format("Description: {}", std::string_view(item.Description).substr(0, Tessel::kMostShownTextBytes + 1)),
-        fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph),
-        fmt::format("Drive bias (front): {:.2f}", item.fDriveBiasFront),
-        fmt::format("Traction: max {:.2f}, min {:.2f}", item.fTractionCurveMax, item.fTractionCurveMin),
     };
+    // A file that leaves a field out says so rather than showing a 0 it would never apply.
+    const auto held = [&](const char* field) { return HandlingFields::HoldsMainField(item, field); };
+    const auto shown = [&](const char* field, float value) {
+        return held(field) ? fmt::format("{:.2f}", value) : std::string("not set");
+    };
+    lines.push_back(held("fInitialDriveMaxFlatVel") ? fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph)
+                                                    : std::string("Top speed: not set"));
+    lines.push_back("Drive bias (front): " + shown("fDriveBiasFront", item.fDriveBiasFront));
+    lines.push_back(fmt::format("Traction: max {}, min {}", shown("fTractionCurveMax", item.fTractionCurveMax),
+                                shown("fTractionCurveMin", item.fTractionCurveMin)));
+    if (!HandlingFields::SetsEveryField(item)) {
+        const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+        lines.push_back(fmt::format("Sets {} of {} fields", tally.set, tally.total));
+    }
     if (!item.UnreadFields.empty()) {
         std::string names;
         for (const std::string& name : item.UnreadFields) {

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "editor/menu_instance.h"
+#include "mainmenu/changes_menu.h"
 #include "mainmenu/player_ui.h"
 #include "mainmenu/restore_option.h"
 #include "memory/save_flow.h"
 #include "info/flags.h"
 #include "info/notes.h"
+#include "memory/current_handling.h"
 #include "memory/respawn.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -21,6 +23,11 @@ namespace {
 const Tessel::Details kSaveDetails = {
     "Save current handling to file.",
     "Note: All known values are saved. Nonrelevant or default values are also written."};
+const Tessel::Details kSaveChangesDetails = {
+    "Save only the fields changed since the game loaded this handling.",
+    "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
+const Tessel::Details kChangesDetails = {"Every field changed since the game loaded this handling.",
+                                         "Select one to put it back alone."};
 const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
 const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta"};
 
@@ -50,6 +57,17 @@ void UpdateMainMenu() {
                 SaveHandlingToFile(vehicle, record->handlingName, EditorPlayerUi());
             }
         }
+        if (menu.Option("Save changes only", kSaveChangesDetails).Accepted) {
+            // What "Changes" lists: the record the edit menu edits, against the game's own.
+            bool replaced = false;
+            std::string name;
+            if (const VARN::CHandlingData* record = GetCurrentHandling(replaced, name)) {
+                SaveChangesToFile(vehicle, *record, name, EditorPlayerUi());
+            }
+        }
+        static const std::string kChangesLabel = "Changes";
+        static const std::string kChangesMenu = kChangesMenuName;
+        menu.MenuOption(kChangesLabel, kChangesMenu, kChangesDetails);
     } else {
         menu.Option("Unavailable", kUnavailableDetails);
     }

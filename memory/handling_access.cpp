@@ -1,5 +1,6 @@
 #include "memory/handling_access.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "files/handling_fields.h"
 #include "handling/finite_ratio.h"
 #include "handling/handling_names.h"
 #include "handling/original_handling.h"
@@ -477,15 +479,85 @@ void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car
     }
 }
 
-void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
+// Runs `write` over the record, then puts back the words of the fields `from` does not hold:
+// each sub-handling field is stored on its own, so its bytes before the write are its value.
+template <class Record, class SubItem, class Write>
+void WriteKeepingAbsent(Record& record, const SubItem& from, Write&& write) {
+    if (from.Absent == 0) {
+        write();
+        return;
+    }
+    std::uint8_t before[sizeof(Record)];
+    std::memcpy(before, &record, sizeof(Record));
+    write();
+    const auto* base = reinterpret_cast<const std::uint8_t*>(static_cast<const Record*>(&from));
+    HandlingFields::ForEachSubField(from, [&](std::size_t index, const char*, const auto* address, std::size_t size) {
+        if ((from.Absent >> index & 1) != 0) {
+            const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - base);
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset, before + offset, size);
+        }
+    });
+}
+
+template <class Record, class SubItem>
+void WritePlainSub(CBaseSubHandlingData& sub, const std::vector<SubItem>& items) {
+    if (!items.empty()) {
+        auto& record = static_cast<Record&>(sub);
+        WriteKeepingAbsent(record, items.front(), [&] { CopyUnconverted(record, items.front()); });
+    }
+}
+
+// `partial`: the item sets only some fields, so its advanced data holds only some entries.
+// The entries of a file that sets only some fields: as many as the vehicle has are its entries
+// by position, as a complete file's; fewer are matched by slot and index, the two numbers that
+// say which modification an entry tunes, and set that entry's value.
+void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
+                           std::vector<std::string>* skipped) {
+    const std::size_t n = record.AdvancedData != nullptr ? record.AdvancedDataCount : 0;
+    if (car.AdvancedDataItems.size() == n) {
+        WriteAdvancedData(record, car, tag, skipped);
+        return;
+    }
+    std::size_t unmatched = 0;
+    std::vector<bool> taken(n, false);
+    for (const CAdvancedData& wanted : car.AdvancedDataItems) {
+        bool matched = false;
+        for (std::size_t i = 0; i < n && !matched; ++i) {
+            CAdvancedData* entry = record.GetAdvancedData(i);
+            if (entry != nullptr && !taken[i] && entry->Slot == wanted.Slot && entry->Index == wanted.Index) {
+                entry->Value = wanted.Value;
+                taken[i] = true;
+                matched = true;
+            }
+        }
+        unmatched += matched ? 0 : 1;
+    }
+    if (unmatched != 0) {
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Set handling] [{}] Skipped {} of {} AdvancedData entries: the vehicle has no entry "
+                                  "of their Slot and Index",
+                                  tag, unmatched, car.AdvancedDataItems.size()));
+        if (skipped != nullptr) {
+            skipped->push_back(fmt::format("AdvancedData: {} of {} entr{} kept, the vehicle has none of their slot and index",
+                                           unmatched, car.AdvancedDataItems.size(),
+                                           car.AdvancedDataItems.size() == 1 ? "y" : "ies"));
+        }
+    }
+}
+
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial,
+                    std::vector<std::string>* skipped) {
     const std::uint32_t tag = item.handlingName;
     const std::int32_t type = GetHandlingType(&sub);
     switch (type) {
     case HANDLING_TYPE_BIKE:
         if (!item.BikeItems.empty()) {
             auto& record = static_cast<CBikeHandlingData&>(sub);
-            CopyUnconverted(record, item.BikeItems.front());
-            ConvertBikeAngles(record, item.BikeItems.front(), ToRadians);
+            const CBikeHandlingDataItem& bike = item.BikeItems.front();
+            WriteKeepingAbsent(record, bike, [&] {
+                CopyUnconverted(record, bike);
+                ConvertBikeAngles(record, bike, ToRadians);
+            });
         }
         break;
     case HANDLING_TYPE_FLYING:
@@ -494,45 +566,32 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, st
         auto& record = static_cast<CFlyingHandlingData&>(sub);
         for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
             if (flying.handlingType == record.handlingType) {
-                CopyUnconverted(record, flying);
-                ConvertGearDoorAngles(record, flying, ToRadians);
+                WriteKeepingAbsent(record, flying, [&] {
+                    CopyUnconverted(record, flying);
+                    ConvertGearDoorAngles(record, flying, ToRadians);
+                });
                 break;
             }
         }
         break;
     }
-    case HANDLING_TYPE_BOAT:
-        if (!item.BoatItems.empty()) {
-            CopyUnconverted(static_cast<CBoatHandlingData&>(sub), item.BoatItems.front());
-        }
-        break;
-    case HANDLING_TYPE_SEAPLANE:
-        if (!item.SeaPlaneItems.empty()) {
-            CopyUnconverted(static_cast<CSeaPlaneHandlingData&>(sub), item.SeaPlaneItems.front());
-        }
-        break;
-    case HANDLING_TYPE_SUBMARINE:
-        if (!item.SubmarineItems.empty()) {
-            CopyUnconverted(static_cast<CSubmarineHandlingData&>(sub), item.SubmarineItems.front());
-        }
-        break;
-    case HANDLING_TYPE_TRAILER:
-        if (!item.TrailerItems.empty()) {
-            CopyUnconverted(static_cast<CTrailerHandlingData&>(sub), item.TrailerItems.front());
-        }
-        break;
+    case HANDLING_TYPE_BOAT: WritePlainSub<CBoatHandlingData>(sub, item.BoatItems); break;
+    case HANDLING_TYPE_SEAPLANE: WritePlainSub<CSeaPlaneHandlingData>(sub, item.SeaPlaneItems); break;
+    case HANDLING_TYPE_SUBMARINE: WritePlainSub<CSubmarineHandlingData>(sub, item.SubmarineItems); break;
+    case HANDLING_TYPE_TRAILER: WritePlainSub<CTrailerHandlingData>(sub, item.TrailerItems); break;
     case HANDLING_TYPE_CAR:
         if (!item.CarItems.empty()) {
             auto& record = static_cast<CCarHandlingData&>(sub);
-            CopyUnconverted(record, item.CarItems.front());
-            WriteAdvancedData(record, item.CarItems.front(), tag, skipped);
+            const CCarHandlingDataItem& car = item.CarItems.front();
+            WriteKeepingAbsent(record, car, [&] { CopyUnconverted(record, car); });
+            if (!partial) {
+                WriteAdvancedData(record, car, tag, skipped);
+            } else if (!car.AdvancedDataItems.empty()) {
+                WriteSomeAdvancedData(record, car, tag, skipped);
+            }
         }
         break;
-    case HANDLING_TYPE_SPECIALFLIGHT:
-        if (!item.SpecialFlightItems.empty()) {
-            CopyUnconverted(static_cast<CSpecialFlightHandlingData&>(sub), item.SpecialFlightItems.front());
-        }
-        break;
+    case HANDLING_TYPE_SPECIALFLIGHT: WritePlainSub<CSpecialFlightHandlingData>(sub, item.SpecialFlightItems); break;
     case HANDLING_TYPE_TRAIN:
     case HANDLING_TYPE_WEAPON:
         Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] Unsupported subhandling type: {}", tag,
@@ -563,12 +622,26 @@ CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::str
     return item;
 }
 
-void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
+namespace {
+
+void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, bool partial, std::vector<std::string>* skipped) {
     WriteMainRecord(record, item);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
-            WriteSubRecord(*sub, item, skipped);
+            WriteSubRecord(*sub, item, partial, skipped);
         }
+    }
+}
+
+void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped);
+
+}  // namespace
+
+void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
+    if (item.UnreadFields.empty() && HandlingFields::SetsEveryField(item)) {
+        WriteWhole(record, item, false, skipped);
+    } else {
+        WriteKeepingVehicleValues(record, item, skipped);
     }
 }
 
@@ -650,11 +723,14 @@ constexpr FieldWords kFieldWords[] = {
 
 std::uint8_t* BytesOf(CHandlingData& record) { return reinterpret_cast<std::uint8_t*>(&record); }
 
-// Writes the item with the fields it could not read kept as the vehicle has them: those take
-// the vehicle's own values in the item, so the derived words that depend on several fields
-// (the traction curve's span) come out of what the record will hold, and their own words and
-// companions are then put back exactly, without a conversion's rounding.
-void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
+// The span's inverse, derived from both ends of the traction curve.
+constexpr std::size_t kTractionCurveSpanInverse = 0x94;
+
+// Writes the item with the fields it does not hold or could not read kept as the vehicle has
+// them: those take the vehicle's own values in the item, so the derived words that depend on
+// several fields (the traction curve's span) come out of what the record will hold, and their
+// own words and companions are then put back exactly, without a conversion's rounding.
+void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     CHandlingDataItem current;
     ReadMainRecord(current, record, HandlingLogTag(record.handlingName));
     CHandlingDataItem effective = item;
@@ -664,22 +740,35 @@ void WriteKeepingUnread(CHandlingData& record, const CHandlingDataItem& item, st
         std::uint8_t bytes[12];
     };
     std::vector<Kept> kept;
-    for (const std::string& name : item.UnreadFields) {
-        for (const FieldWords& field : kFieldWords) {
-            if (field.name != name) {
+    const auto keep = [&](std::size_t offset, std::size_t size) {
+        Kept k{offset, size, {}};
+        std::memcpy(k.bytes, BytesOf(record) + offset, size);
+        kept.push_back(k);
+    };
+    std::size_t curveEndsKept = 0;
+    HandlingFields::ForEachMainField(static_cast<CHandlingData&>(effective), [&](std::size_t index, const char* name,
+                                                                                 auto*, std::size_t) {
+        const std::string_view field(name);
+        const bool unread = std::find(item.UnreadFields.begin(), item.UnreadFields.end(), field) != item.UnreadFields.end();
+        if ((item.Absent >> index & 1) == 0 && !unread) {
+            return;
+        }
+        for (const FieldWords& words : kFieldWords) {
+            if (words.name != field) {
                 continue;
             }
-            std::memcpy(BytesOf(effective) + field.offset, BytesOf(current) + field.offset, field.size);
-            for (const auto& [offset, size] : {std::pair{field.offset, field.size}, std::pair{field.companion, std::size_t{4}}}) {
-                if (offset != 0) {
-                    Kept k{offset, size, {}};
-                    std::memcpy(k.bytes, BytesOf(record) + offset, size);
-                    kept.push_back(k);
-                }
+            std::memcpy(BytesOf(effective) + words.offset, BytesOf(current) + words.offset, words.size);
+            keep(words.offset, words.size);
+            if (words.companion != 0) {
+                keep(words.companion, 4);
             }
         }
+        curveEndsKept += field == "fTractionCurveMax" || field == "fTractionCurveMin" ? 1 : 0;
+    });
+    if (curveEndsKept == 2) {
+        keep(kTractionCurveSpanInverse, 4);
     }
-    WriteHandlingRecord(record, effective, skipped);
+    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item), skipped);
     for (const Kept& k : kept) {
         std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
     }
@@ -727,11 +816,7 @@ bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vecto
         return false;
     }
     KeepOriginalHandling(*record);
-    if (item.UnreadFields.empty()) {
-        WriteHandlingRecord(*record, item, skipped);
-    } else {
-        WriteKeepingUnread(*record, item, skipped);
-    }
+    WriteHandlingRecord(*record, item, skipped);
     if (skipped != nullptr) {
         NoteItemsWithoutRecord(*record, item, *skipped);
     }

@@ -22,9 +22,10 @@
 VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 
 // Converts the item to the game's stored form and writes it over the vehicle's record and its
-// existing sub-handling records, then moves the live vehicle's centre of mass to match. The
-// item's UnreadFields keep the values the vehicle has. Without a handling record nothing is
-// written (an error line says so) and the result is false. The record's original values are
+// existing sub-handling records, then moves the live vehicle's centre of mass to match. Only
+// the fields the item holds are written: those its file did not hold (its Absent words) and its
+// UnreadFields keep the values the vehicle has, with the words derived from them. Without a
+// handling record nothing is written (an error line says so) and the result is false. The record's original values are
 // kept first (KeepOriginalHandling). A part of the item the record cannot take (advanced data
 // of another count, a sub-handling Item of a type the vehicle has no record of) is passed over
 // and, with `skipped`, named there in the player's words ("AdvancedData kept: the vehicle has 3
@@ -39,8 +40,9 @@ std::string WithSkippedParts(std::string text, const std::vector<std::string>& s
 // The snapshot of one game record; `tag` names the record in log lines.
 VARN::CHandlingDataItem ReadHandlingRecord(const VARN::CHandlingData& record, const std::string& tag);
 
-// Writes the item over one game record and its sub-handling records. Does not touch the live
-// vehicle: SetHandling pushes the centre of mass afterwards.
+// Writes the item over one game record and its sub-handling records, the fields it holds alone,
+// as SetHandling does. Does not touch the live vehicle: SetHandling pushes the centre of mass
+// afterwards.
 void WriteHandlingRecord(VARN::CHandlingData& record, const VARN::CHandlingDataItem& item,
                          std::vector<std::string>* skipped = nullptr);
 

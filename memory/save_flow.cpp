@@ -12,6 +12,7 @@
 #include "files/onscreen_keyboard.h"
 #include "files/safe_file_name.h"
 #include "memory/handling_access.h"
+#include "memory/handling_changes.h"
 #include "handling/handling_names.h"
 #include "memory/vehicle_natives.h"
 #include "script/log.h"
@@ -87,7 +88,12 @@ std::string UniqueFileStem(const std::string& folder, const std::string& base) {
     return candidate;
 }
 
-void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, const PlayerUi& ui) {
+namespace {
+
+// Asks for the names, then writes what `take` gives then (nothing: the save is off, `take`
+// told the player why).
+template <class Take>
+void SaveToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, const PlayerUi& ui, Take&& take) {
     const HandlingNameMap& names = GetHandlingNameMap();
     const auto byHandling = names.find(handlingNameHash);
     const auto byModel = names.find(Natives::EntityModel(vehicle));
@@ -132,7 +138,11 @@ void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, co
     }
     const std::string stem = UniqueFileStem(folder, SafeFileStem(*fileName));
 
-    VARN::CHandlingDataItem snapshot = GetHandling(vehicle);
+    std::optional<VARN::CHandlingDataItem> taken = take();
+    if (!taken) {
+        return;
+    }
+    VARN::CHandlingDataItem& snapshot = *taken;
     snapshot.Name = *handlingName;
     // A value the file cannot hold would be written as "inf" and read back as missing: the
     // file would not be what the vehicle has.
@@ -155,4 +165,27 @@ void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, co
         return;
     }
     Notify(ui, fmt::format("Saved as {}", stem));
+}
+
+}  // namespace
+
+void SaveHandlingToFile(std::int32_t vehicle, std::uint32_t handlingNameHash, const PlayerUi& ui) {
+    SaveToFile(vehicle, handlingNameHash, ui, [&] { return std::optional(GetHandling(vehicle)); });
+}
+
+void SaveChangesToFile(std::int32_t vehicle, const VARN::CHandlingData& record, const std::string& name,
+                       const PlayerUi& ui) {
+    const std::string nothing = fmt::format("Nothing to save: {} is as the game loaded it", name);
+    if (!ChangedHandling(record)) {
+        Notify(ui, nothing);
+        return;
+    }
+    // Taken again once the names are typed: the keyboard lets the game, and marks, run meanwhile.
+    SaveToFile(vehicle, record.handlingName, ui, [&] {
+        std::optional<VARN::CHandlingDataItem> changes = ChangedHandling(record);
+        if (!changes) {
+            Notify(ui, nothing);
+        }
+        return changes;
+    });
 }

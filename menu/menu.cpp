@@ -242,6 +242,17 @@ Result Menu::IntOption(const std::string& text, std::int32_t& value, std::int32_
     return {optionPressed && option.Highlighted, value != old, option.Highlighted};
 }
 
+Result Menu::TextOption(const std::string& text, const std::string& value, const Details& details) {
+    pendingValue_ = PendingValue{};
+    pendingValue_.active = true;
+    pendingValue_.text = &value;
+    const Result option = Option(text, details);
+    if (lastRow_.visible) {
+        drawOptionValue(option.Highlighted);
+    }
+    return option;
+}
+
 Result Menu::FloatOption(const std::string& text, float& value, float min, float max, float step,
                          ValueCallback<float> onAccept, const Details& details) {
     // Hidden rows are only counted: formatting sixty values a frame would cost more than the rest.

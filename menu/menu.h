@@ -149,6 +149,9 @@ public:
     // Float row: left and right step by `step`, wrapping at min and max; `onAccept` runs on select.
     Result FloatOption(const std::string& text, float& value, float min, float max, float step,
                        ValueCallback<float> onAccept = {}, const Details& details = {});
+    // Plain row with `value` at its right end, where a value option shows its value (without
+    // arrows, at most 63 bytes of it); the label ends left of it.
+    Result TextOption(const std::string& text, const std::string& value, const Details& details = {});
     // The numbers of the first and the last option row this frame can show; the highlighted one is
     // among them. A long list calls its options for these rows alone and counts the others with
     // SkipOptions, so that its frame costs what its visible rows cost.
@@ -315,6 +318,7 @@ private:
         std::int32_t intValue = 0;
         int decimals = 0;
         bool arrows = false;
+        const std::string* text = nullptr;  // shown as it is, instead of a number
     };
     void PrepareValue(const PendingValue& value);
     // Draws the value prepared for the row just declared.

@@ -401,6 +401,14 @@ void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest)
 // ---- Rows ----------------------------------------------------------------------------------------
 
 void Menu::PrepareValue(const PendingValue& value) {
+    if (value.text != nullptr) {
+        valueLength_ = std::min<std::size_t>(value.text->size(), sizeof valueText_ - 1);
+        std::copy_n(value.text->data(), valueLength_, valueText_);
+        valueText_[valueLength_] = '\0';
+        valueWidth_ = getTextWidth(valueText_, valueLength_, MeasureScale(), optionsFont);
+        valueArrowWidth_ = 0.0f;
+        return;
+    }
     const auto shown = value.isFloat ? fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{:.{}f}", value.floatValue,
                                                         value.decimals)
                                      : fmt::format_to_n(valueText_, sizeof valueText_ - 1, "{}", value.intValue);

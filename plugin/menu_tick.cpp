@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/edit_menu.h"
+#include "mainmenu/changes_menu.h"
 #include "mainmenu/load_menu.h"
 #include "mainmenu/main_menu.h"
 #include "editor/menu_instance.h"
@@ -29,6 +30,7 @@ constexpr MenuFunction kMenus[] = {
     {"EditCTrailerHandlingDataMenu", UpdateEditTrailerMenu},
     {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
     {kLoadMenuName, UpdateLoadMenu},
+    {kChangesMenuName, UpdateChangesMenu},
 };
 
 }  // namespace

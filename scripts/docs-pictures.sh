@@ -11,6 +11,7 @@ pictures=(
   "menu-main.png 40"     # the main menu, opened on its first row
   "menu-edit.png 310"    # "Edit current handling" on the car, its overlay drawn on the car
   "menu-load.png 950"    # "Load handling", the first file's overview beside it
+  "menu-changes.png 1240"  # "Changes": every changed field, ORIGINAL -> NOW
 )
 
 frames=()

@@ -372,8 +372,9 @@ TEST(EditMenu, AnAiClassThatIsNoneOfTheFourShowsItsHashInHexadecimal) {
         std::uint32_t hash;
         const char* label;
     };
-    for (const Case c : {Case{0xBE32B83A, "AIHandling: AVERAGE"}, Case{0x856B2468, "AIHandling: CRAP"},
-                         Case{0x00ABCDEF, "AIHandling: ABCDEF"}}) {
+    // The car's own class is AVERAGE; another one is a change, and marked.
+    for (const Case c : {Case{0x856B2468, "AIHandling: CRAP *"}, Case{0x00ABCDEF, "AIHandling: ABCDEF *"},
+                         Case{0xBE32B83A, "AIHandling: AVERAGE"}}) {
         Sim::Put<std::uint32_t>(g.Record(), 0x13C, c.hash);
         EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(number)), c.label);
     }

@@ -540,7 +540,7 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
                          Slot{50, "Slot ID name: Index (50) out of bounds"}}) {
         Sim::Put<std::int32_t>(entries + 24, 0x08, s.stored);
         const Sim::FrameRecord& frame = g.Highlight(group1);
-        EXPECT_EQ(EditorGame::HighlightedText(frame), "[1] Slot ID");
+        EXPECT_EQ(EditorGame::HighlightedText(frame), "[1] Slot ID *") << "another slot than the game's";
         EXPECT_TRUE(EditorGame::Shows(frame, s.detail)) << s.detail;
     }
     Sim::Put<std::int32_t>(entries + 24, 0x08, 300);

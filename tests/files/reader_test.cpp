@@ -77,6 +77,7 @@ struct FieldCase {
     double expected;
     bool reported;
     bool hexWarning;
+    bool absent = false;  // the element is not there: the vehicle keeps its own, nothing reported
 };
 
 double FieldValue(const CHandlingDataItem& item, const std::string& field) {
@@ -106,8 +107,8 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         {"fMass", R"(<fMass value="heavy" />)", 0.0, true, false},
         {"fMass", R"(<fMass value="" />)", 0.0, true, false},
         {"fMass", R"(<fMass val="1500" />)", 0.0, true, false},
-        {"fMass", R"(<fmass value="1500" />)", 0.0, true, false},
-        {"fMass", "", 0.0, true, false},
+        {"fMass", R"(<fmass value="1500" />)", 0.0, false, false, true},
+        {"fMass", "", 0.0, false, false, true},
         {"nInitialDriveGears", R"(<nInitialDriveGears value="6" />)", 6, false, false},
         {"nInitialDriveGears", R"(<nInitialDriveGears value="300" />)", 44, false, false},
         {"nInitialDriveGears", R"(<nInitialDriveGears value="5.9" />)", 5, false, false},
@@ -124,7 +125,7 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         {"strModelFlags", "<strModelFlags>XYZ</strModelFlags>", 0, false, true},
         {"strModelFlags", "<strModelFlags></strModelFlags>", 0, false, true},
         {"strModelFlags", "<strModelFlags><!-- c -->1</strModelFlags>", 0, false, true},
-        {"strModelFlags", "", 0, true, true},
+        {"strModelFlags", "", 0, false, false, true},
         {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" z="3" />)", 2.5, false, false},
         {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" />)", 2.5, true, false},
         {"fDownforceModifier", "", 0.0, false, false},
@@ -132,8 +133,9 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         {"AIHandling", "<AIHandling>TRUCK</AIHandling>", 0x428100C5u, false, false},
         {"AIHandling", "<AIHandling>crap</AIHandling>", 0x856B2468u, false, false},
         {"AIHandling", "<AIHandling />", 0, false, false},
-        {"AIHandling", "", 0, true, false},
+        {"AIHandling", "", 0, false, false, true},
     };
+    const CHandlingDataItem plain = ReadHandlingFile(Put("plain.xml", HandlingXml("CASE")));
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " given as '" + c.line + "'");
         Logger::Clear();
@@ -159,6 +161,9 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
                                                   " of Item [CASE])")
                       .size(),
                   c.hexWarning ? 1u : 0u);
+        if (std::string(c.field) != "fDownforceModifier") {  // the plain file leaves it out already
+            EXPECT_EQ(item.Absent != plain.Absent, c.absent);
+        }
         // Reading goes on after a field that could not be read.
         EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f);
         EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] Finished parsing [field.xml]").size(), 1u);
@@ -446,16 +451,11 @@ TEST_F(ReaderTest, SubHandlingEntriesByType) {
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType 'HANDLING_TYPE_FLYING '").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType ''").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [Index]").size(), 1u);
-    // Special flight and the second car entry have no flag word.
-    EXPECT_EQ(LogLines(LogLevel::Warning,
-                       "    Failed to convert hex value. (element strFlags of CSpecialFlightHandlingData of Item [SUBS])")
-                  .size(),
-              1u);
-    EXPECT_EQ(LogLines(LogLevel::Warning,
-                       "    Failed to convert hex value. (element strAdvancedFlags of CCarHandlingData of Item [SUBS])")
-                  .size(),
-              1u);
-    EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 2u + 2u + 2u);
+    // Special flight and the second car entry have no flag word: the vehicle keeps its own.
+    EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), 0u);
+    EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 2u + 2u);
+    EXPECT_NE(item.SpecialFlightItems[0].Absent, 0u);
+    EXPECT_NE(item.CarItems[1].Absent, 0u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member ccarhandlingdata").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member CTrainHandlingData").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member nullptr").size(), 1u);

@@ -123,7 +123,7 @@ TEST_F(WriterTest, SmallItemMatchesTheGoldenFile) {
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Write] Writing handling file [golden.xml]").size(), 1u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Write] [golden.xml] No SubHandlingData").size(), 1u);
 
-    // The placeholders read back as nothing, silently; the two left-out fields read as zero.
+    // The placeholders read back as nothing, silently; a field at zero is written, and read back.
     Logger::Clear();
     const CHandlingDataItem read = ReadHandlingFile(path);
     EXPECT_EQ(read.Name, "GOLDEN");

@@ -62,6 +62,59 @@ TEST(FileApply, ItemReadFromAFileStoresWhatTheGameStoresForTheFilesNumbers) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// Most real definitions leave out the newer optional fields; applying one must not write 0
+// over what the vehicle has there.
+TEST(FileApply, ADefinitionWithoutTheOptionalFieldsLeavesThemAsTheVehicleHasThem) {
+    ::Test::HandlingGame game;
+    const Sim::HandlingDef tuned = TunedCar();
+    std::string text = FileFor(tuned, tuned.subs.at(0).car);
+    const char* leftOut[] = {"fDownforceModifier", "fPopUpLightRotation", "fMaxDriveBiasTransfer", "fJumpForceScale",
+                             "fIncreasedRammingForceScale", "strAdvancedFlags"};
+    for (const char* field : leftOut) {
+        const std::size_t at = text.find(std::string("<") + field);
+        ASSERT_NE(at, std::string::npos) << field;
+        const std::size_t lineStart = text.rfind('\n', at) + 1;
+        text.erase(lineStart, text.find('\n', at) + 1 - lineStart);
+    }
+    const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-apply");
+    ::Test::WriteFile(folder / "adder_like.meta", text);
+    const VARN::CHandlingDataItem item = ReadHandlingFile((folder / "adder_like.meta").string());
+    ASSERT_EQ(item.Name, "CORSAIR");
+    EXPECT_TRUE(item.UnreadFields.empty());
+
+    // What the game holds for the file's numbers where it has them, and the car's own elsewhere.
+    const Sim::HandlingDef own = Sim::Fleet().front().handling;
+    Sim::HandlingDef expectedDef = tuned;
+    expectedDef.downforceModifier = own.downforceModifier;
+    expectedDef.popUpLightRotation = own.popUpLightRotation;
+    Sim::CarDef& expectedCar = expectedDef.subs.at(0).car;
+    expectedCar.maxDriveBiasTransfer = own.subs.at(0).car.maxDriveBiasTransfer;
+    expectedCar.jumpForceScale = own.subs.at(0).car.jumpForceScale;
+    expectedCar.increasedRammingForceScale = own.subs.at(0).car.increasedRammingForceScale;
+    expectedCar.advancedFlags = own.subs.at(0).car.advancedFlags;
+
+    const std::int32_t car = game.Vehicle("corsair");
+    std::uint8_t* record = game.Record(car);
+    ASSERT_TRUE(SetHandling(car, item));
+    const std::uint8_t* expected = Sim::BuildHandlingRecord(game.World().Heap(), expectedDef);
+    EXPECT_TRUE(MatchesWorld(record, expected, ::Test::Bytes(record, kMainLayout.size), kMainLayout));
+    std::uint8_t* carRecord = Sim::World::SubRecords(record).at(0);
+    const RecordLayout& carLayout = kSubLayouts.at(Sim::SubDef::Kind::Car);
+    EXPECT_TRUE(MatchesWorld(carRecord, Sim::World::SubRecords(expected).at(0), ::Test::Bytes(carRecord, carLayout.size),
+                             carLayout));
+    for (const std::string& line : game.NewLogLines()) {
+        EXPECT_EQ(line.find("[WARNING]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string WriteFixture(const std::filesystem::path& folder, const char* name) {
+    ::Test::WriteFile(folder / name, ::Test::HandlingXml("PLAIN"));
+    return (folder / name).string();
+}
+
 TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
     struct Case {
         const char* field;
@@ -83,7 +136,10 @@ TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
         ::Test::WriteFile(file, ::Test::HandlingXml("ODD", "", c.field, c.line));
         const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
         ASSERT_EQ(item.Name, "ODD") << "the file is still listed";
-        EXPECT_EQ(item.UnreadFields, std::vector<std::string>{c.field});
+        // A field left out is not one that could not be read: the file just does not set it.
+        const bool leftOut = std::string(c.line).empty();
+        EXPECT_EQ(item.UnreadFields, leftOut ? std::vector<std::string>{} : std::vector<std::string>{c.field});
+        EXPECT_EQ(item.Absent != ReadHandlingFile(WriteFixture(folder, "plain.xml")).Absent, leftOut);
 
         const std::int32_t car = game.Vehicle("corsair");
         std::uint8_t* record = game.Record(car);

@@ -4,6 +4,8 @@
 // and autoload.json as hostile outside input (wrong types, huge, broken, a pipe in its place).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -656,6 +658,32 @@ TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
 }  // namespace
 
 namespace {
+
+// A marked file that sets one field sets that one alone, in this run and the next: every other
+// word of the car's records stays what the game built.
+TEST_F(Autoload, AMarkedFileOfOneFieldSetsThatFieldAloneOnEveryRun) {
+    const auto values = [&] {
+        const std::uint8_t* record = g.World().VehicleHandling(g.Vehicle());
+        std::vector<std::uint8_t> bytes = ::Test::Bytes(record + 0x08, 0x158 - 0x08);
+        const std::vector<std::uint8_t> car = ::Test::Bytes(Sim::World::SubRecords(record).at(0) + 0x08, 0x40 - 0x08);
+        bytes.insert(bytes.end(), car.begin(), car.end());
+        return bytes;
+    };
+    std::vector<std::uint8_t> expected = values();
+    const float mass = 1777.0f;
+    std::memcpy(expected.data() + (0x0C - 0x08), &mass, sizeof mass);
+    ::Test::WriteFile(Library() / "mass only.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>MASS_ONLY</handlingName>"
+                      "<fMass value=\"1777\" /></Item>");
+    LoadMenuOn("mass only.xml");
+    Space();
+    CloseMenu();
+    EXPECT_EQ(values(), expected);
+
+    NextRun();
+    ASSERT_EQ(CountPosted("Applied MASS_ONLY handling (automatic)"), 1u);
+    EXPECT_EQ(values(), expected);
+}
 
 // The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and
 // one past it, with a mark that applies when the file is read.

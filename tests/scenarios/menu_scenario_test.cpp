@@ -72,7 +72,7 @@ protected:
         for (const Sim::TextDraw* text : record.Texts()) {
             const float left = menu.menuX - menu.menuWidth * 0.5f + 0.005f;
             // Rows are the left-aligned texts under the subtitle and above the footer.
-            if (std::fabs(text->x - left) < 1e-5f && text->y > 0.13f && text->y < 0.1f + 0.035f + 0.035f * 5 + 0.035f) {
+            if (std::fabs(text->x - left) < 1e-5f && text->y > 0.13f && text->y < 0.1f + 0.035f + 0.035f * 7 + 0.035f) {
                 texts.push_back(text->text);
             }
         }
@@ -94,13 +94,13 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(record.FindText("v3.0.0"), nullptr);
     EXPECT_EQ(OptionTexts(record),
               (std::vector<std::string>{"Edit current handling", "Respawn vehicle", "Load handling",
-                                        "Restore original handling", "Save", "About"}));
-    EXPECT_NE(record.FindText("1 / 6"), nullptr);
+                                        "Restore original handling", "Save", "Save changes only", "Changes", "About"}));
+    EXPECT_NE(record.FindText("1 / 8"), nullptr);
     EXPECT_EQ(record.FindText("Info"), nullptr);
 
     Down(3);
     const Sim::FrameRecord& restore = Frames(1);
-    EXPECT_NE(restore.FindText("4 / 6"), nullptr);
+    EXPECT_NE(restore.FindText("4 / 8"), nullptr);
     // The detail line says what the row does (wrapped to the panel's width).
     std::string detail;
     for (const Sim::TextDraw* text : restore.Texts()) {
@@ -115,8 +115,16 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(save.FindText("Save current handling to file. "), nullptr);
 
     Down(1);
+    std::string saveChanges;
+    for (const Sim::TextDraw* text : Frames(1).Texts()) {
+        if (text->y > 0.35f) saveChanges += text->text;
+    }
+    EXPECT_NE(saveChanges.find("Save only the fields changed since the game loaded this handling."), std::string::npos)
+        << saveChanges;
+
+    Down(2);
     const Sim::FrameRecord& about = Frames(1);
-    EXPECT_NE(about.FindText("6 / 6"), nullptr);
+    EXPECT_NE(about.FindText("8 / 8"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
     EXPECT_NE(about.FindText("Parameter notes version: 1.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
@@ -138,7 +146,7 @@ TEST_F(MenuScenario, WithoutInfoFilesTheVersionsShowAsZero) {
     Start(false);
     Tap(kMenuKey);
     Frames(2);
-    Down(5);
+    Down(7);
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("Parameter notes version: 0.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 0.0 "), nullptr);

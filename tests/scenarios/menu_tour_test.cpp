@@ -38,7 +38,7 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 19u) << "the tour below names nineteen moments";
+    ASSERT_EQ(shots.size(), 23u) << "the tour below names twenty-three moments";
     ::Test::TestGame game;
     // The menu lives as long as the process, and every session's clock starts afresh: the time
     // of the last key action an earlier test left in it would lie in this session's future
@@ -104,11 +104,11 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_NE(record(7).FindText("Edit Handling"), nullptr);
     EXPECT_EQ(highlighted(7), "fMass");
     ASSERT_FALSE(record(7).worldLines.empty());
-    EXPECT_EQ(highlighted(8), "vecCentreOfMassOffset.z");
+    EXPECT_EQ(highlighted(8), "vecCentreOfMassOffset.z *") << "marked as changed";
     // The cross's fore-and-aft line is the thirteenth line drawn; it lies at the centre of mass.
     ASSERT_GE(record(8).worldLines.size(), 13u);
     EXPECT_NEAR(record(8).worldLines[12].z1 - record(7).worldLines[12].z1, 0.6f, 1e-3f);
-    EXPECT_NE(record(9).FindText("strDamageFlags: 1"), nullptr);
+    EXPECT_NE(record(9).FindText("strDamageFlags: 1 *"), nullptr);
     EXPECT_NE(record(9).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
     EXPECT_NE(record(9).FindText("Flags"), nullptr);
     EXPECT_NE(record(10).FindText("CCarHandlingData"), nullptr);
@@ -155,9 +155,33 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     // The file carried the edits: applied and respawned, the car keeps them.
     const std::uint8_t* handling = game.Session().GameWorld().VehicleHandling(vehicleAtEnd);
     ASSERT_NE(handling, nullptr);
-    EXPECT_EQ(Sim::Get<float>(handling, 0x0C), 1455.0f) << "fMass, one step up";
+    EXPECT_EQ(Sim::Get<float>(handling, 0x0C), 1450.0f) << "fMass, put back from the Changes menu";
     EXPECT_EQ(Sim::Get<float>(handling, 0x28), 0.5f) << "vecCentreOfMassOffset.z as typed";
     EXPECT_EQ(Sim::Get<std::uint32_t>(handling, 0x12C), 1u) << "strDamageFlags with bit 0";
+
+    // The Changes menu: each changed field with the game's value and the one it has now; the
+    // first put back alone; the rest saved alone, and that file's overview.
+    EXPECT_NE(record(19).FindText("Changes"), nullptr);
+    EXPECT_EQ(highlighted(19), "fMass");
+    EXPECT_NE(record(19).FindText("1450 -> 1455"), nullptr);
+    EXPECT_NE(record(19).FindText("0 -> 1"), nullptr) << "strDamageFlags";
+    EXPECT_TRUE(feedShows(20, "Put back fMass of Corsair GT"));
+    EXPECT_EQ(highlighted(20), "vecCentreOfMassOffset.z");
+    EXPECT_EQ(record(20).FindText("1450 -> 1455"), nullptr) << "the row went";
+    EXPECT_TRUE(feedShows(21, "Saved as my changes"));
+    EXPECT_EQ(highlighted(22), "MY_CHANGES");
+    EXPECT_NE(record(22).FindText("File: my changes.xml "), nullptr);
+    bool sets = false;
+    for (const Sim::TextDraw* t : record(22).Texts()) {
+        sets = sets || (t->text.starts_with("Sets ") && t->text.find(" of ") != std::string::npos &&
+                        t->text.find(" fields") != std::string::npos);
+    }
+    EXPECT_TRUE(sets) << "the overview says how many fields the file sets";
+    EXPECT_NE(record(22).FindText("Differs from this vehicle in 0 fields "), nullptr);
+    EXPECT_NE(record(22).FindText("Drive bias (front): not set "), nullptr);
+    const std::string saved = ::Test::ReadFile(game.ModuleDataFolder() / "HandlingFiles" / "my changes.xml");
+    EXPECT_EQ(saved.find("<fMass"), std::string::npos) << "put back before the save";
+    EXPECT_NE(saved.find("<strDamageFlags>"), std::string::npos) << saved;
 
     // The picture of About has the highlight bar and the row's text where the record put them.
     const Sim::FrameRecord* frame = &record(3);

@@ -109,7 +109,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      20 in " + out.string() + "\n")) << run.output;
+    EXPECT_TRUE(run.Has("Pictures:      24 in " + out.string() + "\n")) << run.output;
     for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
                              "frame-1060.png", "frame-1140.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
@@ -120,7 +120,6 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     // last bit, so only the edited words are checked).
     EXPECT_TRUE(run.Has("Handling memory changed by the run:\n")) << run.output;
     for (const char* line : {
-             "  handling record +0xC (fMass): 1450 -> 1455 (0x44B54000 -> 0x44B5E000)\n",
              "  handling record +0x28 (vecCentreOfMassOffset.z): -0.100000001 -> 0.5 (0xBDCCCCCD -> 0x3F000000)\n",
              "  handling record +0x12C (strDamageFlags): 0x00000000 -> 0x00000001\n",
              "  handling record, sub-handling record 0 (CCarHandlingData) +0x8: 0.100000001 -> 0.109999999 "
@@ -132,6 +131,10 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     EXPECT_TRUE(run.Has("  Varnwright/HandlingFiles/my tune.xml (new, ")) << run.output;
     EXPECT_TRUE(run.Has("Carvault:      hash cache beside the plug-in\n")) << run.output;
     EXPECT_TRUE(run.Has("Saved as my tune\n")) << run.output;
+    // The mass was put back from the Changes menu before the changes alone were saved.
+    EXPECT_FALSE(run.Has("(fMass)")) << run.output;
+    EXPECT_TRUE(run.Has("Put back fMass of Corsair GT\n")) << run.output;
+    EXPECT_TRUE(run.Has("  Varnwright/HandlingFiles/my changes.xml (new, ")) << run.output;
     EXPECT_TRUE(run.Has("Applied MY_TUNE handling\n")) << run.output;
     EXPECT_TRUE(run.Has(" at the end (respawned)\n")) << run.output;
     fs::remove_all(out);

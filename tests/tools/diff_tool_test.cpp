@@ -90,6 +90,24 @@ TEST_F(PackToolTest, DiffListsEveryDifferingFieldAndExitsAsDiffDoes) {
     }
 }
 
+// A file that sets two fields against a whole definition: a field only one side sets is "(not
+// set)" on the other, and show lists the two alone.
+TEST_F(PackToolTest, AFileOfSomeFieldsShowsWhatItSetsAndDiffsAsNotSet) {
+    const std::string some = Put("some.xml", "<Item type=\"CHandlingData\"><handlingName>SOME</handlingName>"
+                                             "<fMass value=\"1700\" /><fBrakeForce value=\"0.9\" /></Item>");
+    const std::string whole = Put("whole.xml", ::Test::HandlingXml("WHOLE"));
+    const ToolResult show = Tool({"show", some});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_THAT(show.out, HasSubstr("Sets         2 of 53 fields\n"));
+    EXPECT_THAT(show.out, HasSubstr("fMass"));
+    EXPECT_THAT(show.out, ::testing::Not(HasSubstr("fInitialDragCoeff")));
+    EXPECT_THAT(Tool({"check", some}).out, HasSubstr("some.xml: usable (handling SOME, sets 2 of 53 fields), 0 problems\n"));
+    const ToolResult diff = Tool({"diff", some, whole});
+    EXPECT_THAT(diff.out, HasSubstr("fMass: 1700 -> 1500\n"));
+    EXPECT_THAT(diff.out, HasSubstr("fInitialDragCoeff: (not set) -> "));
+    EXPECT_THAT(diff.out, ::testing::Not(HasSubstr("fRocketBoostCapacity")))  << "set on neither side";
+}
+
 TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     const std::string pack = Put("pack.meta", ::Test::ThreeVehiclePack());
     const ToolResult show = Tool({"show", "--item", "MOTO", pack});
@@ -100,7 +118,7 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 2);
 
     EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
-    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3), 0 problems\n"));
+    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3, sets 51 of 96 fields), 0 problems\n"));
     const ToolResult missing = Tool({"check", "--item", "NOPE", pack});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.out, HasSubstr("pack.meta: unusable (no item NOPE)"));

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 
@@ -93,14 +95,30 @@ protected:
 };
 
 // Compares the JSON of one record with the record as the reader gives it in this process.
+// A field the file does not hold is not shown: it goes into `unset` instead.
 struct JsonMatches {
     const ordered_json& fields;
     std::vector<std::string> names;
+    std::vector<std::string> unset{};
 
     const ordered_json& At(const char* name) {
         names.emplace_back(name);
         static const ordered_json missing;
         return fields.contains(name) ? fields.at(name) : missing;
+    }
+    bool Shown(const char* name) {
+        if (!fields.contains(name)) {
+            unset.emplace_back(name);
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::string> ShownNames() const {
+        std::vector<std::string> shown;
+        for (const std::string& name : names) {
+            if (std::find(unset.begin(), unset.end(), name) == unset.end()) shown.push_back(name);
+        }
+        return shown;
     }
     // Same 32-bit float, bit for bit, after the JSON text went through a double.
     static void SameFloat(const ordered_json& j, float expected, const std::string& what) {
@@ -108,8 +126,12 @@ struct JsonMatches {
         const float back = static_cast<float>(j.get<double>());
         EXPECT_EQ(std::memcmp(&back, &expected, sizeof(float)), 0) << what << ": " << j.dump() << " vs " << expected;
     }
-    void Float(const char* name, float value, bool) { SameFloat(At(name), value, name); }
+    void Float(const char* name, float value, bool) { if (!Shown(name)) { names.emplace_back(name); return; } SameFloat(At(name), value, name); }
     void Vector(const char* name, const VARN::CVector3& value, bool) {
+        if (!Shown(name)) {
+            names.emplace_back(name);
+            return;
+        }
         const ordered_json& j = At(name);
         ASSERT_TRUE(j.is_array() && j.size() == 3) << name << ": " << j.dump();
         SameFloat(j[0], value.x, std::string(name) + ".x");
@@ -117,11 +139,19 @@ struct JsonMatches {
         SameFloat(j[2], value.z, std::string(name) + ".z");
     }
     void Int(const char* name, std::int32_t value, bool) {
+        if (!Shown(name)) {
+            names.emplace_back(name);
+            return;
+        }
         const ordered_json& j = At(name);
         ASSERT_TRUE(j.is_number_integer()) << name << ": " << j.dump();
         EXPECT_EQ(j.get<std::int64_t>(), value) << name;
     }
     void Gears(const char* name, std::uint8_t value, bool) {
+        if (!Shown(name)) {
+            names.emplace_back(name);
+            return;
+        }
         const ordered_json& j = At(name);
         ASSERT_TRUE(j.is_number_unsigned()) << name << ": " << j.dump();
         EXPECT_EQ(j.get<std::uint64_t>(), value) << name;
@@ -129,11 +159,19 @@ struct JsonMatches {
     void Flags(const char* name, std::uint32_t value, bool) { Unsigned(name, value); }
     void ClassName(const char* name, std::uint32_t value, bool) { Unsigned(name, value); }
     void TypeName(const char* name, std::int32_t value) {
+        if (!Shown(name)) {
+            names.emplace_back(name);
+            return;
+        }
         const ordered_json& j = At(name);
         ASSERT_TRUE(j.is_number_integer()) << name << ": " << j.dump();
         EXPECT_EQ(j.get<std::int64_t>(), value) << name;
     }
     void Unsigned(const char* name, std::uint32_t value) {
+        if (!Shown(name)) {
+            names.emplace_back(name);
+            return;
+        }
         const ordered_json& j = At(name);
         ASSERT_TRUE(j.is_number_unsigned()) << name << ": " << j.dump();
         EXPECT_EQ(j.get<std::uint64_t>(), value) << name;
@@ -178,7 +216,9 @@ TEST_F(ToolTest, ShowJsonGivesEveryFieldInTableOrderWithExactFloats) {
     const ToolRun run = Tool({"show", "--verbose", "--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const ordered_json json = ordered_json::parse(run.out);
-    EXPECT_EQ(Keys(json), (std::vector<std::string>{"Name", "FileName", "Description", "fields", "SubHandlingData"}));
+    // The fixture leaves fields out: it says how many it sets, and shows those alone.
+    EXPECT_EQ(Keys(json), (std::vector<std::string>{"Name", "FileName", "Description", "Sets", "fields", "SubHandlingData"}));
+    EXPECT_TRUE(json["Sets"].get<std::string>().starts_with("sets ")) << json["Sets"].dump();
     EXPECT_EQ(json["Name"], "JSON \"CAR\"");
     EXPECT_EQ(json["FileName"], "json.xml");
     EXPECT_EQ(json["Description"], "");
@@ -186,7 +226,9 @@ TEST_F(ToolTest, ShowJsonGivesEveryFieldInTableOrderWithExactFloats) {
     const VARN::CHandlingDataItem item = ReadHandlingFile(path);
     JsonMatches main{json["fields"], {}};
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
-    EXPECT_EQ(Keys(json["fields"]), main.names);
+    EXPECT_EQ(Keys(json["fields"]), main.ShownNames());
+    EXPECT_EQ(main.unset, (std::vector<std::string>{"fDownforceModifier", "fRocketBoostCapacity", "fBoostMaxSpeed"}))
+        << "the three the fixture leaves out";
     ASSERT_FALSE(main.names.empty());
     EXPECT_EQ(main.names.front(), "fMass");
     EXPECT_EQ(main.names[2], "fDownforceModifier");
@@ -212,7 +254,7 @@ TEST_F(ToolTest, ShowJsonGivesEveryFieldInTableOrderWithExactFloats) {
             const ordered_json& entry = subs[at++];
             JsonMatches fields{entry["fields"], {}};
             HandlingFields::VisitSub(sub, fields);
-            EXPECT_EQ(Keys(entry["fields"]), fields.names);
+            EXPECT_EQ(Keys(entry["fields"]), fields.ShownNames());
         }
     });
     EXPECT_EQ(subs[1]["fields"]["handlingType"], 2);
@@ -296,8 +338,9 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
         return out;
     }();
     ASSERT_FALSE(lines.empty());
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(clean + ": usable (handling CLEAN), 0 problems")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(flawed + ": usable (handling FLAWED), 3 problems")));
+    // The fixture leaves out four of the main record's 53 fields: a partial file is usable.
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(clean + ": usable (handling CLEAN, sets 49 of 53 fields), 0 problems")));
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(flawed + ": usable (handling FLAWED, sets 49 of 53 fields), 3 problems")));
     EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error reading element [fMass]")));
     EXPECT_THAT(lines, ::testing::Contains(
                            HasSubstr("[ ERROR ] [Parse] Error details: value 'heavy' is not a number that fits, in Item [FLAWED]")));
@@ -352,7 +395,10 @@ TEST_F(ToolTest, FileTextCannotCrashTheToolOrInventProblems) {
 // touched, and nothing partial is left.
 std::string BigDefinition(const std::string& name) {
     std::string cars;
-    for (int i = 0; i < 30; ++i) cars += "    <Item type=\"CCarHandlingData\"><fToeFront value=\"0.1\"/></Item>\n";
+    for (int i = 0; i < 30; ++i) {
+        cars += "    <Item type=\"CCarHandlingData\"><fToeFront value=\"0.1\"/><fToeRear value=\"0.2\"/>"
+                "<fCamberFront value=\"0.3\"/><fCamberRear value=\"0.4\"/><fCastor value=\"0.5\"/></Item>\n";
+    }
     return ::Test::HandlingXml(name, "  <SubHandlingData>\n" + cars + "  </SubHandlingData>\n");
 }
 

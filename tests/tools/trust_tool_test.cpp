@@ -117,17 +117,17 @@ TEST_F(TrustToolTest, RealShapedFilesGetTrueAnswersAndExitCodesAsDiffs) {
         // Problems are listed under their Item, and each names its element and Item.
         {{"check", "--item", "SECOND", pack_},
          1,
-         {"usable (handling SECOND, item 2 of 3), 1 problem\n",
+         {"usable (handling SECOND, item 2 of 3, sets 49 of 53 fields), 1 problem\n",
           "[WARNING]     Failed to convert hex value. (element strModelFlags of Item [SECOND])\n"},
          {},
          {"fMass"}},
+        // A field an Item leaves out, its mass here, is no problem: applying it keeps the vehicle's.
         {{"check", "--item", "FIRST", pack_},
-         1,
-         {"usable (handling FIRST, item 1 of 3), 2 problems\n", "[ ERROR ] [Parse] Error reading element [fMass]\n",
-          "[ ERROR ] [Parse] Error details: the element is missing, in Item [FIRST]\n"},
+         0,
+         {"usable (handling FIRST, item 1 of 3, sets 48 of 53 fields), 0 problems\n"},
          {},
-         {"strModelFlags", "No error"}},
-        {{"check", "--item", "THIRD", pack_}, 0, {"usable (handling THIRD, item 3 of 3), 0 problems\n"}, {}, {}},
+         {"strModelFlags", "No error", "fMass"}},
+        {{"check", "--item", "THIRD", pack_}, 0, {"usable (handling THIRD, item 3 of 3, sets 49 of 53 fields), 0 problems\n"}, {}, {}},
         // HandlingData as the root is a pack for every command.
         {{"check", bare_}, 0, {"usable (2 items: BARE_A, BARE_B), 0 problems\n"}, {}, {}},
         {{"show", "--item", "BARE_B", bare_}, 0, {"Item         2 of 2\nName         BARE_B\n"}, {}, {}},

@@ -57,7 +57,41 @@ private:
     std::string_view classText_;
 };
 
+// Passes on to `V` only the fields a record holds (bit i of `absent` clear for the i-th).
+template <class V>
+class OnlySet {
+public:
+    OnlySet(V& v, std::uint64_t absent) : v_(v), absent_(absent) {}
+    template <class T> void Float(const char* n, T x, bool r) { if (Held()) v_.Float(n, x, r); }
+    template <class T> void Vector(const char* n, const T& x, bool r) { if (Held()) v_.Vector(n, x, r); }
+    template <class T> void Int(const char* n, T x, bool r) { if (Held()) v_.Int(n, x, r); }
+    template <class T> void Gears(const char* n, T x, bool r) { if (Held()) v_.Gears(n, x, r); }
+    template <class T> void Flags(const char* n, T x, bool r) { if (Held()) v_.Flags(n, x, r); }
+    template <class T> void ClassName(const char* n, T x, bool r) { if (Held()) v_.ClassName(n, x, r); }
+    template <class T> void TypeName(const char* n, T x) { if (Held()) v_.TypeName(n, x); }
+
+private:
+    bool Held() { return (absent_ >> index_++ & 1) == 0; }
+    V& v_;
+    std::uint64_t absent_;
+    std::size_t index_ = 0;
+};
+
+template <class Visit, class V>
+void VisitSet(Visit&& visit, V& v, std::uint64_t absent) {
+    OnlySet<V> only(v, absent);
+    visit(only);
+}
+
 }  // namespace
+
+std::string SetsText(const VARN::CHandlingDataItem& item) {
+    if (HandlingFields::SetsEveryField(item)) {
+        return {};
+    }
+    const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+    return fmt::format("sets {} of {} fields", tally.set, tally.total);
+}
 
 double JsonFloat(float value) {
     // fmt prints the shortest text that reads back as this float; reading that text as a double
@@ -76,14 +110,18 @@ ordered_json ItemToJson(const VARN::CHandlingDataItem& item) {
     json["Name"] = item.Name;
     json["FileName"] = item.FileName;
     json["Description"] = item.Description.str();
+    if (const std::string sets = SetsText(item); !sets.empty()) {
+        json["Sets"] = sets;
+    }
     JsonFields main;
-    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    VisitSet([&](auto& v) { HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), v); }, main,
+             item.Absent);
     json["fields"] = std::move(main.fields);
     ordered_json subs = ordered_json::array();
     HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
         for (const auto& sub : items) {
             JsonFields fields;
-            HandlingFields::VisitSub(sub, fields);
+            VisitSet([&](auto& v) { HandlingFields::VisitSub(sub, v); }, fields, sub.Absent);
             ordered_json entry = {{"type", className}, {"fields", std::move(fields.fields)}};
             if constexpr (std::is_same_v<std::decay_t<decltype(sub)>, VARN::CCarHandlingDataItem>) {
                 ordered_json advanced = ordered_json::array();
@@ -105,15 +143,19 @@ std::string ItemListing(const VARN::CHandlingDataItem& item) {
     if (!item.Description.empty()) {
         out += fmt::format("Description  {}\n", item.Description.str());
     }
+    if (const std::string sets = SetsText(item); !sets.empty()) {
+        out += fmt::format("Sets         {}\n", sets.substr(5));
+    }
     out += "Fields\n";
     ListingFields main(out, "  ", item.AIHandlingText);
-    HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), main);
+    VisitSet([&](auto& v) { HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(item), v); }, main,
+             item.Absent);
     out += fmt::format("SubHandlingData ({} entries)\n", item.SubItemCount());
     HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
         for (const auto& sub : items) {
             out += fmt::format("  {}\n", className);
             ListingFields fields(out, "    ");
-            HandlingFields::VisitSub(sub, fields);
+            VisitSet([&](auto& v) { HandlingFields::VisitSub(sub, v); }, fields, sub.Absent);
             if constexpr (std::is_same_v<std::decay_t<decltype(sub)>, VARN::CCarHandlingDataItem>) {
                 out += fmt::format("    AdvancedData ({} entries)\n", sub.AdvancedDataItems.size());
                 for (const VARN::CAdvancedData& data : sub.AdvancedDataItems) {

@@ -9,12 +9,16 @@
 
 namespace HandlingTool {
 
-// {"Name", "FileName", "Description", "fields", "SubHandlingData"}; every float is a number
+// {"Name", "FileName", "Description", "fields", "SubHandlingData"}, with "Sets" (SetsText) after
+// "Description" for a file that leaves fields out, whose "fields" hold the fields it sets alone; every float is a number
 // that reads back as the same 32-bit float.
 nlohmann::ordered_json ItemToJson(const VARN::CHandlingDataItem& item);
 
 // One field per line, sub-items indented below the main record.
 std::string ItemListing(const VARN::CHandlingDataItem& item);
+
+// "sets N of M fields" for a definition whose file leaves some fields out; empty for a complete one.
+std::string SetsText(const VARN::CHandlingDataItem& item);
 
 // The shortest decimal that reads back as the same float, as a JSON number.
 double JsonFloat(float value);

@@ -206,7 +206,9 @@ int Check(const std::vector<std::string>& args, ToolLog& log, std::ostream& out)
         allGood = allGood && usable && problems.empty();
         out << fmt::format("{}: {}", file, usable ? "usable" : "unusable");
         if (usable && (itemName || picked.count == 1)) {
-            out << fmt::format(" (handling {}{})", LogSafe(picked.item.Name), PlaceText(picked));
+            const std::string sets = SetsText(picked.item);
+            out << fmt::format(" (handling {}{}{})", LogSafe(picked.item.Name), PlaceText(picked),
+                               sets.empty() ? "" : ", " + sets);
         } else if (usable) {
             std::string names;
             for (const std::string& name : picked.names) {

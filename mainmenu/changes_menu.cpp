@@ -1,0 +1,307 @@
+#include "mainmenu/changes_menu.h"
+
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "editor/edit_menu.h"
+#include "editor/field_tables.h"
+#include "editor/menu_instance.h"
+#include "files/field_values.h"
+#include "memory/current_handling.h"
+#include "memory/vehicle_natives.h"
+#include "prompt/value_entry.h"
+#include "script/log.h"
+#include "script/log_safe.h"
+
+using namespace VARN;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// The car record's advanced data and the special-flight record's two words no row edits; the
+// offsets are the game's, as the sub-handling menus have them.
+constexpr std::uint32_t kAdvancedFlags = 0x3C;
+constexpr std::uint32_t kEntrySlot = 0x08, kEntryIndex = 0x0C, kEntryValue = 0x10;
+constexpr std::uint32_t kSpecialFlightMode = 0xB0, kSpecialFlightFlags = 0xB8;
+constexpr std::uint32_t kAiHandling = 0x13C;
+constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
+
+const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
+std::uint8_t* Bytes(void* p) { return static_cast<std::uint8_t*>(p); }
+
+bool Differs(const void* now, const void* was, std::uint32_t offset, std::size_t size) {
+    return std::memcmp(Bytes(now) + offset, Bytes(was) + offset, size) != 0;
+}
+
+std::size_t StoredSize(const MainField& field) { return field.form == MainForm::Gears ? 1 : 4; }
+
+// The word stored beside a main field that follows it, or 0.
+std::uint32_t Companion(const MainField& field) {
+    switch (field.form) {
+    case MainForm::PercentSubmerged:
+    case MainForm::FrontShare:
+    case MainForm::Angle:
+    case MainForm::Reciprocal:
+    case MainForm::DriveBias: return field.offset + 4;
+    case MainForm::TopSpeed: return 0x64;
+    default: return 0;
+    }
+}
+
+const CBaseSubHandlingData* SubAt(const CHandlingData& record, std::size_t index) { return record.GetSubHandling(index); }
+
+// The advanced-data entries both the record and its copy have.
+std::size_t SharedEntries(const CCarHandlingData& now, const CCarHandlingData& was) {
+    return std::min(now.AdvancedDataEntries(), was.AdvancedDataEntries());
+}
+
+void AppendMainValue(std::string& out, const CHandlingData& record, const MainField& field) {
+    switch (field.form) {
+    case MainForm::Direct:
+    case MainForm::PercentSubmerged:
+    case MainForm::CentreOfMass: fmt::format_to(std::back_inserter(out), "{}", FloatAt(const_cast<CHandlingData*>(&record), field.offset)); break;
+    case MainForm::Gears: fmt::format_to(std::back_inserter(out), "{}", static_cast<unsigned>(record.nInitialDriveGears)); break;
+    case MainForm::Int: fmt::format_to(std::back_inserter(out), "{}", IntAt(const_cast<CHandlingData*>(&record), field.offset)); break;
+    case MainForm::Flags: fmt::format_to(std::back_inserter(out), "{:X}", WordAt(const_cast<CHandlingData*>(&record), field.offset)); break;
+    default: fmt::format_to(std::back_inserter(out), "{}", ShownValue(record, field)); break;
+    }
+}
+
+void AppendSubValue(std::string& out, const void* sub, const SubField& field) {
+    void* at = const_cast<void*>(sub);
+    switch (field.form) {
+    case SubForm::Float: fmt::format_to(std::back_inserter(out), "{}", FloatAt(at, field.offset)); break;
+    case SubForm::Degrees:
+        fmt::format_to(std::back_inserter(out), "{}",
+                       static_cast<float>(static_cast<double>(FloatAt(at, field.offset)) * kDegreesPerRadian));
+        break;
+    case SubForm::Int: fmt::format_to(std::back_inserter(out), "{}", IntAt(at, field.offset)); break;
+    }
+}
+
+}  // namespace
+
+void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out) {
+    out.clear();
+    const CHandlingData& was = original.Record();
+    const std::span<const MainField> fields = MainFields();
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        if (MainFieldDiffers(record, &was, fields[row])) {
+            out.push_back({FieldChange::Where::Main, row, 0, 0, 0});
+        }
+    }
+    if (record.AIHandling != was.AIHandling) {
+        out.push_back({FieldChange::Where::AiHandling, 0, 0, 0, kAiHandling});
+    }
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const CBaseSubHandlingData* sub = SubAt(record, i);
+        const CBaseSubHandlingData* copy = original.SubOf(sub);
+        if (sub == nullptr || copy == nullptr || copy == sub) {
+            continue;
+        }
+        const std::int32_t type = GetHandlingType(sub);
+        const SubMenu* menu = SubMenuOfType(type);
+        if (menu == nullptr) {
+            continue;
+        }
+        for (std::size_t row = 0; row < menu->fields.size(); ++row) {
+            if (Differs(sub, copy, menu->fields[row].offset, 4)) {
+                out.push_back({FieldChange::Where::Sub, row, i, 0, 0});
+            }
+        }
+        if (type == HANDLING_TYPE_SPECIALFLIGHT) {
+            for (const std::uint32_t word : {kSpecialFlightMode, kSpecialFlightFlags}) {
+                if (Differs(sub, copy, word, 4)) {
+                    out.push_back({FieldChange::Where::SubWord, 0, i, 0, word});
+                }
+            }
+        } else if (type == HANDLING_TYPE_CAR) {
+            if (Differs(sub, copy, kAdvancedFlags, 4)) {
+                out.push_back({FieldChange::Where::SubWord, 0, i, 0, kAdvancedFlags});
+            }
+            const auto& car = static_cast<const CCarHandlingData&>(*sub);
+            const auto& carWas = static_cast<const CCarHandlingData&>(*copy);
+            for (std::size_t e = 0; e < SharedEntries(car, carWas); ++e) {
+                for (const std::uint32_t word : {kEntrySlot, kEntryIndex, kEntryValue}) {
+                    if (Differs(car.GetAdvancedData(e), carWas.GetAdvancedData(e), word, 4)) {
+                        out.push_back({FieldChange::Where::AdvancedEntry, 0, i, e, word});
+                    }
+                }
+            }
+        }
+    }
+}
+
+void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+                    std::string& label, std::string& value) {
+    label.clear();
+    value.clear();
+    const CHandlingData& was = original.Record();
+    const auto arrow = [&] { value += " -> "; };
+    switch (change.where) {
+    case FieldChange::Where::Main: {
+        const MainField& field = MainFields()[change.row];
+        label.assign(field.name);
+        AppendMainValue(value, was, field);
+        arrow();
+        AppendMainValue(value, record, field);
+        return;
+    }
+    case FieldChange::Where::AiHandling:
+        label.assign("AIHandling");
+        value += FieldValues::AIHandlingName(was.AIHandling);
+        arrow();
+        value += FieldValues::AIHandlingName(record.AIHandling);
+        return;
+    default: break;
+    }
+    const CBaseSubHandlingData* sub = SubAt(record, change.sub);
+    const CBaseSubHandlingData* copy = original.SubOf(sub);
+    if (sub == nullptr || copy == nullptr) {
+        return;  // the record changed under the frame; the next one lists it again
+    }
+    switch (change.where) {
+    case FieldChange::Where::Sub: {
+        const SubField& field = SubMenuOfType(GetHandlingType(sub))->fields[change.row];
+        label.assign(field.name);
+        AppendSubValue(value, copy, field);
+        arrow();
+        AppendSubValue(value, sub, field);
+        return;
+    }
+    case FieldChange::Where::SubWord: {
+        const bool mode = change.offset == kSpecialFlightMode;
+        label.assign(change.offset == kAdvancedFlags ? "strAdvancedFlags" : mode ? "mode" : "strFlags");
+        const auto word = [&](const void* r) { return WordAt(const_cast<void*>(r), change.offset); };
+        fmt::format_to(std::back_inserter(value), "{:X} -> {:X}", word(copy), word(sub));
+        return;
+    }
+    case FieldChange::Where::AdvancedEntry: {
+        const auto* car = static_cast<const CCarHandlingData*>(sub);
+        const auto* carWas = static_cast<const CCarHandlingData*>(copy);
+        const CAdvancedData* now = car->GetAdvancedData(change.entry);
+        const CAdvancedData* then = carWas->GetAdvancedData(change.entry);
+        if (now == nullptr || then == nullptr) {
+            return;
+        }
+        const char* part = change.offset == kEntrySlot ? "Slot ID" : change.offset == kEntryIndex ? "Index" : "Value";
+        fmt::format_to(std::back_inserter(label), "[{}] {}", change.entry, part);
+        if (change.offset == kEntryValue) {
+            fmt::format_to(std::back_inserter(value), "{} -> {}", then->Value, now->Value);
+        } else {
+            const auto word = [&](const CAdvancedData* d) { return change.offset == kEntrySlot ? d->Slot : d->Index; };
+            fmt::format_to(std::back_inserter(value), "{} -> {}", word(then), word(now));
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+             std::int32_t vehicle) {
+    const CHandlingData& was = original.Record();
+    const auto copyWord = [](void* to, const void* from, std::uint32_t offset, std::size_t size) {
+        std::memcpy(Bytes(to) + offset, Bytes(from) + offset, size);
+    };
+    switch (change.where) {
+    case FieldChange::Where::Main: {
+        const MainField& field = MainFields()[change.row];
+        copyWord(&record, &was, field.offset, StoredSize(field));
+        if (const std::uint32_t companion = Companion(field)) {
+            copyWord(&record, &was, companion, 4);
+        }
+        if (field.offset == kTractionCurveMax || field.offset == kTractionCurveMin) {
+            // The span's inverse follows both ends: the game's own word once both are its own.
+            if (!Differs(&record, &was, kTractionCurveMax, 4) && !Differs(&record, &was, kTractionCurveMin, 4)) {
+                copyWord(&record, &was, kTractionCurveSpan, 4);
+            } else {
+                StoreTractionCurveSpan(record);
+            }
+        }
+        if (field.form == MainForm::CentreOfMass) {
+            const CVector3& c = record.vecCentreOfMassOffset;
+            Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
+        }
+        return;
+    }
+    case FieldChange::Where::AiHandling: record.AIHandling = was.AIHandling; return;
+    default: break;
+    }
+    CBaseSubHandlingData* sub = record.GetSubHandling(change.sub);
+    const CBaseSubHandlingData* copy = original.SubOf(sub);
+    if (sub == nullptr || copy == nullptr) {
+        return;
+    }
+    switch (change.where) {
+    case FieldChange::Where::Sub:
+        copyWord(sub, copy, SubMenuOfType(GetHandlingType(sub))->fields[change.row].offset, 4);
+        return;
+    case FieldChange::Where::SubWord: copyWord(sub, copy, change.offset, 4); return;
+    case FieldChange::Where::AdvancedEntry: {
+        CAdvancedData* now = static_cast<CCarHandlingData*>(sub)->GetAdvancedData(change.entry);
+        const CAdvancedData* then = static_cast<const CCarHandlingData*>(copy)->GetAdvancedData(change.entry);
+        if (now != nullptr && then != nullptr) {
+            copyWord(now, then, change.offset, 4);
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+void UpdateChangesMenu() {
+    Tessel::Menu& menu = GetMenu();
+    menu.Title("Changes");
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+    bool replaced = false;
+    // Kept from frame to frame for their storage: a steady frame allocates nothing.
+    static std::string name;
+    name.assign("Unavailable");
+    CHandlingData* record = GetCurrentHandling(replaced, name);
+    menu.Subtitle(name);
+    if (record == nullptr) {
+        menu.Option("Unavailable", {"Only available while in a vehicle."});
+        return;
+    }
+    static OriginalHandlingCopy original;
+    static std::vector<FieldChange> changes;
+    changes.clear();
+    if (original.Take(*record)) {
+        ListChanges(*record, original, changes);
+    }
+    if (changes.empty()) {
+        // The whole sentence below as well: a long name leaves the row too short for it.
+        static Tessel::Details nothing(1);
+        nothing[0].assign("Nothing changed since the game loaded ");
+        nothing[0] += name;
+        menu.Option(nothing[0], nothing);
+        return;
+    }
+    // Only the rows that can show are described.
+    static std::string label;
+    static std::string value;
+    static const Tessel::Details kDetails = {"Put this field back as the game loaded it, leaving the others as they are."};
+    const auto count = static_cast<std::int32_t>(changes.size());
+    const std::int32_t first = std::min(count, std::max(0, menu.FirstShownOption() - 1));
+    const std::int32_t end = std::min(count, std::max(0, menu.LastShownOption()));
+    menu.SkipOptions(first);
+    for (std::int32_t row = first; row < end; ++row) {
+        const FieldChange& change = changes[static_cast<std::size_t>(row)];
+        DescribeChange(*record, original, change, label, value);
+        if (menu.TextOption(label, value, kDetails).Accepted) {
+            PutBack(*record, original, change, vehicle);
+            Logger::Write(LogLevel::Info, fmt::format("[Changes] Put back {} of {}", label, LogSafe(name)));
+            Notify(fmt::format("Put back {} of {}", label, name));
+            // The list is made again on the next frame, without the row.
+            menu.SkipOptions(count - row - 1);
+            return;
+        }
+    }
+    menu.SkipOptions(count - std::max(first, end));
+}

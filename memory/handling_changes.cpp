@@ -1,0 +1,162 @@
+#include "memory/handling_changes.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "files/handling_fields.h"
+#include "handling/original_handling.h"
+#include "memory/handling_access.h"
+
+using namespace VARN;
+
+namespace {
+
+// Marks in `now` every field whose bytes are those of `was`; true when one differs. Both are
+// items of one type, so a field lies at the same place in each.
+template <class Item, class Walk>
+bool MarkUnchanged(Item& now, const Item& was, std::uint64_t& absent, Walk&& walk) {
+    bool changed = false;
+    const auto* nowBase = reinterpret_cast<const std::uint8_t*>(&now);
+    const auto* wasBase = reinterpret_cast<const std::uint8_t*>(&was);
+    walk(std::as_const(now), [&](std::size_t index, const char* name, const auto* address, std::size_t size) {
+        const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - nowBase);
+        // The type names the record; it is no tuning of it.
+        if (std::string_view(name) == "handlingType") {
+            return;
+        }
+        if (std::memcmp(nowBase + offset, wasBase + offset, size) == 0) {
+            absent |= std::uint64_t{1} << index;
+        } else {
+            changed = true;
+        }
+    });
+    return changed;
+}
+
+bool SameEntry(const CAdvancedData& a, const CAdvancedData& b) {
+    return a.Slot == b.Slot && a.Index == b.Index && std::memcmp(&a.Value, &b.Value, sizeof a.Value) == 0;
+}
+
+// Keeps of the car's entries those that changed; true when one did.
+bool KeepChangedEntries(CCarHandlingDataItem& now, const CCarHandlingDataItem& was) {
+    if (now.AdvancedDataItems.size() != was.AdvancedDataItems.size()) {
+        return !now.AdvancedDataItems.empty();  // not the array the copy was taken from: all of it
+    }
+    std::vector<CAdvancedData> changed;
+    bool renamed = false;
+    for (std::size_t i = 0; i < now.AdvancedDataItems.size(); ++i) {
+        const CAdvancedData& n = now.AdvancedDataItems[i];
+        const CAdvancedData& w = was.AdvancedDataItems[i];
+        if (!SameEntry(n, w)) {
+            changed.push_back(n);
+            renamed = renamed || n.Slot != w.Slot || n.Index != w.Index;
+        }
+    }
+    if (changed.empty()) {
+        now.AdvancedDataItems.clear();
+        return false;
+    }
+    if (!renamed) {
+        now.AdvancedDataItems = std::move(changed);
+    }
+    return true;
+}
+
+template <class SubItem>
+bool KeepChangedSubs(std::vector<SubItem>& now, const std::vector<SubItem>& was) {
+    bool any = false;
+    std::vector<SubItem> kept;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        SubItem& item = now[i];
+        if (i >= was.size()) {
+            kept.push_back(std::move(item));
+            any = true;
+            continue;
+        }
+        bool changed = MarkUnchanged(item, was[i], item.Absent, [](const auto& record, auto&& f) {
+            HandlingFields::ForEachSubField(record, f);
+        });
+        if constexpr (std::is_same_v<SubItem, CCarHandlingDataItem>) {
+            const bool entries = KeepChangedEntries(item, was[i]);
+            changed = changed || entries;
+        }
+        if (changed) {
+            kept.push_back(std::move(item));
+            any = true;
+        }
+    }
+    now = std::move(kept);
+    return any;
+}
+
+std::uint64_t Mix(std::uint64_t hash, const void* bytes, std::size_t size) {
+    const auto* at = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ at[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
+    static OriginalHandlingCopy copy;
+    if (!copy.Take(record)) {
+        return std::nullopt;
+    }
+    const std::string tag = HandlingLogTag(record.handlingName);
+    CHandlingDataItem now = ReadHandlingRecord(record, tag);
+    const CHandlingDataItem was = ReadHandlingRecord(copy.Record(), tag);
+    bool changed = MarkUnchanged(now, was, now.Absent, [](const auto& r, auto&& f) {
+        HandlingFields::ForEachMainField(static_cast<const CHandlingData&>(r), f);
+    });
+    HandlingFields::ForEachSubKind(now, [&](std::string_view className, auto& items) {
+        HandlingFields::ForEachSubKind(was, [&](std::string_view other, const auto& wasItems) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(items)>, std::decay_t<decltype(wasItems)>>) {
+                if (other == className) {
+                    changed = KeepChangedSubs(items, wasItems) || changed;
+                }
+            }
+        });
+    });
+    if (!changed) {
+        return std::nullopt;
+    }
+    return now;
+}
+
+std::uint64_t HandlingValuesFingerprint(const CHandlingData& record) {
+    constexpr std::size_t kSubHandlingData = 0x158;  // where the values end, pinned by the mirror
+    std::uint64_t hash = Mix(14695981039346656037ull, &record, kSubHandlingData);
+    for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
+        const CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        hash = Mix(hash, &sub, sizeof sub);
+        if (sub == nullptr) {
+            continue;
+        }
+        switch (GetHandlingType(sub)) {
+        case HANDLING_TYPE_BIKE: hash = Mix(hash, sub, sizeof(CBikeHandlingData)); break;
+        case HANDLING_TYPE_FLYING:
+        case HANDLING_TYPE_VERTICAL_FLYING: hash = Mix(hash, sub, sizeof(CFlyingHandlingData)); break;
+        case HANDLING_TYPE_BOAT: hash = Mix(hash, sub, sizeof(CBoatHandlingData)); break;
+        case HANDLING_TYPE_SEAPLANE: hash = Mix(hash, sub, sizeof(CSeaPlaneHandlingData)); break;
+        case HANDLING_TYPE_SUBMARINE: hash = Mix(hash, sub, sizeof(CSubmarineHandlingData)); break;
+        case HANDLING_TYPE_TRAILER: hash = Mix(hash, sub, sizeof(CTrailerHandlingData)); break;
+        case HANDLING_TYPE_SPECIALFLIGHT: hash = Mix(hash, sub, sizeof(CSpecialFlightHandlingData)); break;
+        case HANDLING_TYPE_CAR: {
+            const auto& car = static_cast<const CCarHandlingData&>(*sub);
+            hash = Mix(hash, sub, sizeof(CCarHandlingData));
+            if (car.AdvancedDataEntries() != 0) {
+                hash = Mix(hash, car.AdvancedData, car.AdvancedDataEntries() * sizeof(CAdvancedData));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return hash;
+}
