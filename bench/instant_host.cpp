@@ -86,6 +86,7 @@ bool IsKeyDown(int) { return false; }
 ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
+bool IsLink(const std::string&) { return false; }
 bool MakeWritable(const std::string&, std::string&) { return true; }
 // No folder holds anything here.
 std::vector<ListedEntry> ListFolder(const std::filesystem::path&, std::string&) { return {}; }

@@ -243,7 +243,19 @@ bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original
         }
         const float now = ShownValue(record, field);
         const float was = ShownValue(*original, field);
-        return std::memcmp(&now, &was, sizeof now) != 0;
+        if (std::memcmp(&now, &was, sizeof now) == 0) {
+            return false;
+        }
+        // The original's value saved to a file and applied again: its conversion back may land a
+        // last bit away from the game's own word (180 km/h is not 50 m/s), and that is no change
+        // the player made.
+        const std::optional<float> rewritten = StoredWordOf(field, was);
+        if (!rewritten) {
+            return true;
+        }
+        float word = 0.0f;
+        std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&record) + field.offset, sizeof word);
+        return std::memcmp(&word, &*rewritten, sizeof word) != 0;
     }
     }
 }

@@ -1,5 +1,7 @@
 #include "editor/field_tables.h"
 
+#include <optional>
+
 #include <cmath>
 #include <string>
 
@@ -237,6 +239,16 @@ float ShownValue(const CHandlingData& record, const MainField& field) {
     }
 }
 
+std::optional<float> StoredWordOf(const MainField& field, float shown) {
+    switch (field.form) {
+    case MainForm::Scaled: return shown * field.storeFactor;
+    case MainForm::TopSpeed: return shown * 0.2777778f;
+    case MainForm::FrontShare: return 2.0f * shown;
+    case MainForm::Angle: return static_cast<float>(static_cast<double>(shown) * kRadiansPerDegree);
+    default: return std::nullopt;
+    }
+}
+
 void StoreShownValue(CHandlingData& record, const MainField& field, float shown) {
     void* const bytes = &record;
     float& stored = FloatAt(bytes, field.offset);
@@ -245,17 +257,17 @@ void StoreShownValue(CHandlingData& record, const MainField& field, float shown)
         stored = shown;
         record.fSubmergedRatio = Ratio(100.0f, shown, "100 / fPercentSubmerged");
         break;
-    case MainForm::Scaled: stored = shown * field.storeFactor; break;
+    case MainForm::Scaled: stored = *StoredWordOf(field, shown); break;
     case MainForm::TopSpeed:
-        record.fInitialDriveMaxFlatVel = shown * 0.2777778f;
+        record.fInitialDriveMaxFlatVel = *StoredWordOf(field, shown);
         record.fDriveMaxFlatVel = shown * 0.33333334f;
         break;
     case MainForm::FrontShare:
-        stored = 2.0f * shown;
+        stored = *StoredWordOf(field, shown);
         FloatAt(bytes, field.offset + 4) = 2.0f * (1.0f - shown);
         break;
     case MainForm::Angle:
-        stored = static_cast<float>(static_cast<double>(shown) * kRadiansPerDegree);
+        stored = *StoredWordOf(field, shown);
         FloatAt(bytes, field.offset + 4) = Ratio(1.0f, stored, InverseName(field.name));
         break;
     case MainForm::Reciprocal:

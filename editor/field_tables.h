@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -54,6 +55,9 @@ std::span<const MainField> MainFields();
 
 // The value the option shows for a converted field, from the record as it stands.
 float ShownValue(const VARN::CHandlingData& record, const MainField& field);
+// The word a shown value of a converted field is stored as at the field's offset, for the forms
+// whose word follows from that value alone; none for the others.
+std::optional<float> StoredWordOf(const MainField& field, float shown);
 // Stores a shown value of a converted field with its companions. Divisions that give no finite
 // result store 0 and log a warning naming the field.
 void StoreShownValue(VARN::CHandlingData& record, const MainField& field, float shown);

@@ -180,15 +180,18 @@ bool SaveMarks(const std::string& text) {
     const std::string path = MarksFilePath();
     std::string backup;
     std::error_code ec;
-    if (run.keepOldFile) {
+    // What a link leads to is the player's and stays where it is: the link is only replaced.
+    const bool link = Platform::IsLink(path);
+    if (run.keepOldFile && !link) {
         backup = JoinPath(GetDataFolder(), kMarksBackupName);
         // An older backup makes way for the file it is now time to keep.
         fs::remove(Platform::PathFromNarrow(backup), ec);
     }
     SafeFile::Outcome outcome;
     const fs::file_status status = fs::status(Platform::PathFromNarrow(path), ec);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // Never written through: a pipe would wait for a reader. The new file takes its name.
+    if (link || (fs::exists(status) && !fs::is_regular_file(status))) {
+        // Never written through: a pipe would wait for a reader, and a link may lead to any file
+        // of the player's, outside the data folder too. The new file takes its name.
         SafeFile::TemporaryFile file =
             SafeFile::TemporaryFile::Write(GetDataFolder(), kMarksFileName, text, SafeFile::Mode::Binary);
         outcome = file.Ready() ? file.PlaceAs(path, Platform::ExistingFile::Replace, backup) : file.Result();
@@ -200,7 +203,7 @@ bool SaveMarks(const std::string& text) {
                                                    LogSafe(outcome.error)));
         return false;
     }
-    if (run.keepOldFile) {
+    if (!backup.empty()) {
         Logger::Write(LogLevel::Info, fmt::format("[Autoload] The unreadable marks file is kept as '{}'", LogSafe(backup)));
     }
     run.keepOldFile = false;

@@ -231,6 +231,7 @@ void ForgetLoadMenu() { State() = LoadMenuState{}; }
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Load Handling");
+    ShowMarkButton(menu);
 
     const std::int32_t ped = Natives::PlayerPed(Natives::LocalPlayer());
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);

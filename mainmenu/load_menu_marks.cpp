@@ -12,6 +12,7 @@
 #include "prompt/value_entry.h"
 #include "files/autoload_marks.h"
 #include "files/handling_library.h"
+#include "menu/menu.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ const VARN::CHandlingDataItem* MarkedEntryFor(std::uint32_t model) {
     const Autoload::Mark* mark = Autoload::MarkOf(model);
     return mark != nullptr ? MarkedEntry(*mark) : nullptr;
 }
+
+void ShowMarkButton(Tessel::Menu& menu) { menu.LegendButton(kFlagToggleControl, "Mark or unmark (Space)"); }
 
 bool MarkKeyPressed() {
     // Both asked every frame: the space key's release is only seen by a check while it is down.

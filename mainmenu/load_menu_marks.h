@@ -9,6 +9,13 @@
 #include "handling/handling_item.h"
 #include "menu/menu.h"
 
+namespace Tessel {
+class Menu;
+}
+
+// Names the mark button in this frame's button legend.
+void ShowMarkButton(Tessel::Menu& menu);
+
 // Whether the player asked this frame to mark or unmark the highlighted file: space on the
 // keyboard, once when it comes up, unless space is the menu's select key, or the flags editor's
 // toggle button. Asked once a frame.

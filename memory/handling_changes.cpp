@@ -15,20 +15,22 @@ using namespace VARN;
 
 namespace {
 
-// Marks in `now` every field whose bytes are those of `was`; true when one differs. Both are
-// items of one type, so a field lies at the same place in each.
+// Marks in `now` every field whose bytes are those of `was` (or of `alsoWas`, when given); true
+// when one differs. All are items of one type, so a field lies at the same place in each.
 template <class Item, class Walk>
-bool MarkUnchanged(Item& now, const Item& was, std::uint64_t& absent, Walk&& walk) {
+bool MarkUnchanged(Item& now, const Item& was, std::uint64_t& absent, Walk&& walk, const Item* alsoWas = nullptr) {
     bool changed = false;
     const auto* nowBase = reinterpret_cast<const std::uint8_t*>(&now);
     const auto* wasBase = reinterpret_cast<const std::uint8_t*>(&was);
+    const auto* alsoBase = reinterpret_cast<const std::uint8_t*>(alsoWas);
     walk(std::as_const(now), [&](std::size_t index, const char* name, const auto* address, std::size_t size) {
         const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - nowBase);
         // The type names the record; it is no tuning of it.
         if (std::string_view(name) == "handlingType") {
             return;
         }
-        if (std::memcmp(nowBase + offset, wasBase + offset, size) == 0) {
+        if (std::memcmp(nowBase + offset, wasBase + offset, size) == 0 ||
+            (alsoBase != nullptr && std::memcmp(nowBase + offset, alsoBase + offset, size) == 0)) {
             absent |= std::uint64_t{1} << index;
         } else {
             changed = true;
@@ -111,9 +113,18 @@ std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
     const std::string tag = HandlingLogTag(record.handlingName);
     CHandlingDataItem now = ReadHandlingRecord(record, tag);
     const CHandlingDataItem was = ReadHandlingRecord(copy.Record(), tag);
-    bool changed = MarkUnchanged(now, was, now.Absent, [](const auto& r, auto&& f) {
-        HandlingFields::ForEachMainField(static_cast<const CHandlingData&>(r), f);
-    });
+    // The original's values applied again, as a saved file of them is: a converted word may come
+    // back a last bit away from the game's own (180 km/h is not 50 m/s), and that is no change
+    // the player made. Only the main record is written: the copy leads to no sub-handling record.
+    CHandlingData rewritten = copy.Record();
+    rewritten.SubHandlingData = nullptr;
+    rewritten.SubHandlingCount = 0;
+    WriteHandlingRecord(rewritten, was);
+    const CHandlingDataItem again = ReadHandlingRecord(rewritten, tag);
+    bool changed = MarkUnchanged(
+        now, was, now.Absent,
+        [](const auto& r, auto&& f) { HandlingFields::ForEachMainField(static_cast<const CHandlingData&>(r), f); },
+        &again);
     HandlingFields::ForEachSubKind(now, [&](std::string_view className, auto& items) {
         HandlingFields::ForEachSubKind(was, [&](std::string_view other, const auto& wasItems) {
             if constexpr (std::is_same_v<std::decay_t<decltype(items)>, std::decay_t<decltype(wasItems)>>) {

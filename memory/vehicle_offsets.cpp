@@ -175,6 +175,11 @@ void ScanVehicleOffsets(const ScanPatternSet& found) {
     }
 }
 
+void ForgetVehicleOffsets() {
+    g_offsets.fill(0);
+    GetAddressOfEntity = nullptr;
+}
+
 const VehicleOffsetTable& VehicleOffsets() { return g_offsets; }
 
 std::int32_t GetVehicleOffset(VehicleOffset::Row row) { return row >= 0 && row < Count ? g_offsets[row] : 0; }

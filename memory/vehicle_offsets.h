@@ -65,6 +65,9 @@ void ScanVehicleOffsets();
 // The same from a start-up scan already made: a set holding at least StartupScanPatterns of the
 // cached game version, and maybe other start-up patterns that share its pass.
 void ScanVehicleOffsets(const ScanPatternSet& found);
+// Empties the table and forgets the game functions, as if every pattern were missing: for a game
+// whose code the patterns were not made for, nothing is then read or written through them.
+void ForgetVehicleOffsets();
 // The table of the last scan; 0 means unknown.
 const VehicleOffsetTable& VehicleOffsets();
 // One row of the table.

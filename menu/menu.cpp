@@ -94,6 +94,7 @@ void Menu::Title(const std::string& title, const std::string& textureDict, const
     // A menu that entered another one this frame has had its say: only the menu current when
     // the frame ends is drawn, so whatever an earlier title queued is dropped.
     ClearFrameDrawing();
+    legendControl_ = -1;
     optionCount = 0;
     runningHeight = 0.0f;
     drawText(textLayer, title, titleFont, menuX, TitleTextY(title, textScale), textScale, titleTextColor, 0);
@@ -357,6 +358,11 @@ void Menu::ClearFrameDrawing() {
     }
     highlightedDetailCount_ = 0;
     frameTexts_.clear();
+}
+
+void Menu::LegendButton(std::int32_t control, const char* action) {
+    legendControl_ = control;
+    legendAction_ = action != nullptr ? action : "";
 }
 
 bool Menu::ClampHighlight() {

@@ -666,6 +666,11 @@ void Menu::drawInstructionalButtons() {
     // Up (control 172) moves to the previous option, down (173) to the next.
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(2), Arg::Text(buttonTexts_[4].c_str()), Arg::Text("Previous option")});
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(3), Arg::Text(buttonTexts_[5].c_str()), Arg::Text("Next option")});
+    if (legendControl_ >= 0) {
+        copy(buttonTexts_[6], Natives::ControlButtonToken(legendControl_));
+        movie.CallMethod("SET_DATA_SLOT", {Arg::Int(4), Arg::Text(buttonTexts_[6].c_str()), Arg::Text(legendAction_)});
+        legendControl_ = -1;
+    }
     movie.CallMethod("DRAW_INSTRUCTIONAL_BUTTONS", {Arg::Int(-1)});
     movie.DrawFullscreen();
     if (movie.Loaded()) {

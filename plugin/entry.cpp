@@ -24,7 +24,8 @@ void Attach(void* module) {
     // What a bug report needs first: the log keeps these at the top of every file it starts.
     Logger::WriteHeader(LogLevel::Info, std::string("Varnwright ") + kProgramVersion + " (built " + BuildDate() + " " +
                                             BuildTime() + ")");
-    Logger::WriteHeader(LogLevel::Info, "Game version " + GameVersionName(gameVersion));
+    Logger::WriteHeader(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
+                                            (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
     Logger::WriteHeader(LogLevel::Info, "Data folder [" + LogSafe(GetDataFolder()) + "]");
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
         Logger::Write(LogLevel::Warning, "Unsupported game version! Update your game.");

@@ -1,5 +1,8 @@
 #include "plugin/script_main.h"
 
+#include <optional>
+#include <utility>
+
 // The spine calls into every subsystem's start-up; nothing below it calls back up here.
 #include "mainmenu/autoload_apply.h"
 #include "editor/menu_instance.h"
@@ -11,14 +14,19 @@
 #include "menu/phone_block.h"
 #include "plugin/menu_tick.h"
 #include "plugin/startup_scan.h"
+#include "prompt/value_entry.h"
 #include "script/cheats.h"
 #include "script/data_folder.h"
 #include "script/host.h"
 #include "script/joaat.h"
+#include "script/log.h"
 #include "script/paths.h"
 #include "script/version.h"
 
 namespace {
+
+constexpr const char* kEnhancedEditionNotice =
+    "Varnwright does not support the game's Enhanced edition yet; nothing was changed";
 
 // The downloads run in the background; a reload asked for while they run is that same update.
 void ReloadInfo() { Info::StartUpdate(); }
@@ -30,25 +38,46 @@ void LoadMenuSettings() {
     menu.menuX += menu.menuWidth * 0.5f;
 }
 
+// Told once a run, at the first opening of the menu: the log is not where a player looks.
+bool g_enhancedEditionTold = false;
+
 // Every step can run again: the host may restart its scripts in the same process.
 void Startup() {
     // An update the scripts' last run left behind would install into this run's state.
     Info::StopUpdate();
     SetupRebinder();
-    const ScanPatternSet found(StartupImagePatterns(CachedGameVersion()));
-    ScanVehicleOffsets(found);
+    // The Enhanced edition's code and memory are laid out unlike the ones the patterns, offsets
+    // and thresholds were made for: a match there could steer writes anywhere. Without a scan
+    // every offset is unknown, so no menu, apply or mark reaches the game's memory, and the
+    // phone-block global is never written.
+    const bool enhanced = IsEnhancedEdition(CachedGameVersion());
+    std::optional<ScanPatternSet> found;
+    if (enhanced) {
+        ForgetVehicleOffsets();
+        Logger::Write(LogLevel::Warning,
+                      "The game's Enhanced edition is not supported yet: no pattern scan, the game's memory is left alone");
+    } else {
+        found.emplace(StartupImagePatterns(CachedGameVersion()));
+        ScanVehicleOffsets(*found);
+    }
 
     Tessel::Menu& menu = GetMenu();
+    g_enhancedEditionTold = false;
     // Every opening picks up new handling files and edited menu settings.
-    menu.onOpen = [] {
+    menu.onOpen = [enhanced] {
         ScanHandlingFiles();
         LoadMenuSettings();
+        if (enhanced && !std::exchange(g_enhancedEditionTold, true)) {
+            Notify(kEnhancedEditionNotice);
+        }
     };
     menu.onClose = [] {};
     menu.settings.path = JoinPath(GetDataFolder(), Tessel::kSettingsFileName);
-    if (menu.phoneBlockGlobal == 0) {
+    if (enhanced) {
+        menu.phoneBlockGlobal = 0;
+    } else if (menu.phoneBlockGlobal == 0) {
         menu.phoneBlockGlobal =
-            Tessel::FindPhoneBlockGlobal(found.Find(kSelectorGlobalsCell), found.Find(kSelectorProgramTable));
+            Tessel::FindPhoneBlockGlobal(found->Find(kSelectorGlobalsCell), found->Find(kSelectorProgramTable));
     }
     // Closed, also when the host restarted the scripts while the menu was open: an open level
     // without its menu would block the game's controls with nothing to close it but the key.

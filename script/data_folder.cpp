@@ -55,6 +55,11 @@ void CopyNewer(const std::string& from, const std::string& to) {
         if (!it->is_regular_file(entryError)) {
             continue;
         }
+        // A link in the copy may lead anywhere, outside the folder too: the copy never writes
+        // through it.
+        if (Platform::IsLink(target.string())) {
+            continue;
+        }
         bool copy = !fs::exists(target, entryError);
         if (!copy) {
             const auto sourceTime = fs::last_write_time(it->path(), entryError);
@@ -72,6 +77,10 @@ void MakeTreeWritable(const std::string& root) {
     for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
         const std::string path = it->path().string();
+        // What a link leads to is not the folder's own.
+        if (Platform::IsLink(path)) {
+            continue;
+        }
         std::string error;
         if (!Platform::MakeWritable(path, error)) {
             Logger::Writef(LogLevel::Error, "Failed to set permissions on [%s]: %s.", path.c_str(),

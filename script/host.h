@@ -42,9 +42,10 @@ using HostDword = std::uint32_t;
 #endif
 
 // The game's version as the hook reports it: the index into the version name table of
-// script/version.cpp (VER_SIZE and VER_UNK included), so that getGameVersion is the hook's own
-// declaration. Values outside the table (a newer game) pass through as they are. The plug-in
-// reads it as an int.
+// script/version.cpp, one enumerator per published build, so that getGameVersion is the hook's
+// own declaration (MSVC decorates it by the enumeration's name alone, so a longer list keeps the
+// name). Values past the list (a build newer than this plug-in, or the Enhanced edition's numbers
+// above 1000) pass through as they are. The plug-in reads it as an int.
 enum eGameVersion : int {
     VER_1_0_335_2_STEAM, VER_1_0_335_2_NOSTEAM, VER_1_0_350_1_STEAM, VER_1_0_350_2_NOSTEAM,
     VER_1_0_372_2_STEAM, VER_1_0_372_2_NOSTEAM, VER_1_0_393_2_STEAM, VER_1_0_393_2_NOSTEAM,
@@ -66,7 +67,10 @@ enum eGameVersion : int {
     VER_1_0_2245_0_NOSTEAM, VER_1_0_2372_0_STEAM, VER_1_0_2372_0_NOSTEAM, VER_1_0_2545_0_STEAM,
     VER_1_0_2545_0_NOSTEAM, VER_1_0_2612_1_STEAM, VER_1_0_2612_1_NOSTEAM, VER_1_0_2628_2_STEAM,
     VER_1_0_2628_2_NOSTEAM, VER_1_0_2699_0_STEAM, VER_1_0_2699_0_NOSTEAM, VER_1_0_2699_16,
-    VER_1_0_2802_0, VER_SIZE, VER_UNK,
+    VER_1_0_2802_0, VER_1_0_2824_0, VER_1_0_2845_0, VER_1_0_2944_0, VER_1_0_3028_0, VER_1_0_3095_0,
+    VER_1_0_3179_0, VER_1_0_3258_0, VER_1_0_3274_0, VER_1_0_3323_0, VER_1_0_3337_0, VER_1_0_3351_0,
+    VER_1_0_3407_0, VER_1_0_3411_0, VER_1_0_3442_0, VER_1_0_3504_0, VER_1_0_3521_0, VER_1_0_3570_0,
+    VER_1_0_3586_0, VER_1_0_3717_0, VER_1_0_3725_0, VER_1_0_3751_0, VER_1_0_3788_0,
 };
 
 // The script function the host runs on its script thread; it never returns.

@@ -79,6 +79,10 @@ ImageRange MainModuleImage();
 void* FindLoadedModule(const char* fileName);
 // Address of a module's export, or null.
 void* FindExport(void* module, const char* name);
+// Whether the path itself is a link (a symbolic link; on Windows any reparse point), whatever it
+// leads to and whether that exists. A write never goes through one: what it leads to may lie
+// anywhere, outside the data folder too.
+bool IsLink(const std::string& path);
 // Clears the read-only attribute of a file or folder; on failure fills the system's error text.
 bool MakeWritable(const std::string& path, std::string& error);
 
@@ -86,7 +90,8 @@ bool MakeWritable(const std::string& path, std::string& error);
 // while it is open.
 struct AppendFile;
 // Opens the file for appending, creating it when missing and emptying it first when `truncate`;
-// null when it cannot be opened.
+// null when it cannot be opened, or when the path is a link or leads to anything but a file on a
+// disk (a pipe, a device).
 AppendFile* OpenAppendFile(const std::string& path, bool truncate);
 // Hands the bytes to the system at the end of the file; false when not all of them were taken.
 bool AppendToFile(AppendFile* file, const char* data, std::size_t size);
@@ -105,7 +110,8 @@ enum class ExistingFile { Replace, Keep };
 // How MoveFileIntoPlace ended.
 enum class MoveOutcome { Moved, TargetExists, BackupFailed, Failed };
 // Moves the file `from` to `to` (both in one folder) in one step, so that readers see either the
-// old file or the new one, never none or a part. Replace: a file at `to` is replaced; with a
+// old file or the new one, never none or a part. A link at `to` is replaced itself, never what it
+// leads to, and is never kept as a backup (BackupFailed). Replace: a file at `to` is replaced; with a
 // non-empty `backup` it is kept under that name, which must not exist yet (BackupFailed, nothing
 // changed). Keep: TargetExists when `to` exists, nothing changed. Any failure leaves `to` and
 // `backup` as they were; `error` then holds the system's text.

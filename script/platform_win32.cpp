@@ -191,6 +191,12 @@ std::string SystemErrorText(DWORD code) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Symbolic links, junctions and every other reparse point: what they lead to is not ours.
+bool IsReparsePoint(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 }  // namespace
 
 namespace {
@@ -213,6 +219,11 @@ void ReleaseThisModule() {
     }
 }
 
+bool IsLink(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    return !wide.empty() && IsReparsePoint(wide);
+}
+
 bool MakeWritable(const std::string& path, std::string& error) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -229,13 +240,25 @@ struct AppendFile {
 
 namespace {
 
-// A pipe or a device (a link to one, a name such as NUL) can block a write or take it nowhere:
-// only a file on a disk is kept open.
+// A pipe or a device (a name such as NUL) can block a write or take it nowhere, and a link may
+// lead to any file of the player's, which the log would empty and fill: only a file on a disk,
+// reached by its own name, is kept open.
 HANDLE OpenDiskFile(const std::string& path, DWORD access) {
+    if (IsLink(path)) {
+        return INVALID_HANDLE_VALUE;
+    }
     // Shared for deletion too, so that the player can remove or empty the log while the game runs.
     constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const HANDLE handle = CreateFileA(path.c_str(), access, kShare, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_DISK) {
+    // The link itself is opened, not followed, should one take the name after the check.
+    const HANDLE handle = CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return handle;
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    const bool link = !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+                      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (link || GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }
@@ -319,6 +342,12 @@ MoveOutcome MoveFileIntoPlace(const std::string& from, const std::string& to, Ex
     const std::wstring kept = Wide(backup);
     if (kept.empty() || Exists(kept)) {
         error = SystemErrorText(ERROR_ALREADY_EXISTS);
+        return MoveOutcome::BackupFailed;
+    }
+    if (IsReparsePoint(target)) {
+        // ReplaceFileW opens what the link leads to, and a move of the link may carry that off
+        // with it (Wine moves a linked folder): a link is never kept as a backup.
+        error = "'" + to + "' is a link, which is not kept as a backup";
         return MoveOutcome::BackupFailed;
     }
     // One call moves the old file to the backup name and the new one into its place.

@@ -132,15 +132,17 @@ Outcome TemporaryFile::PlaceAs(const std::string& target, Platform::ExistingFile
 }
 
 Outcome WriteFile(const std::string& path, std::string_view bytes, Mode mode, const std::string& backup) {
-    // A link is followed, so that the link stays and the file it names gets the new content.
-    std::string target = path;
-    std::error_code ec;
-    if (fs::is_symlink(fs::path(path), ec)) {
-        const fs::path real = fs::canonical(fs::path(path), ec);
-        if (!ec) {
-            target = real.string();
-        }
+    // A link may lead anywhere, outside the data folder too: a player's own file would get the
+    // content, or be carried off as the backup. Nor is the link replaced, since someone made it
+    // on purpose: the write is refused and both stay as they are.
+    if (Platform::IsLink(path)) {
+        Outcome outcome;
+        outcome.status = Status::CreateFailed;
+        outcome.error = fmt::format("'{}' is not a regular file: it is a link, which is never written through", path);
+        return outcome;
     }
+    const std::string& target = path;
+    std::error_code ec;
     // Opening a pipe waits for a reader that may never come, and a device is not ours to
     // replace: only a regular file, or none, is ever written.
     const fs::file_status status = fs::status(fs::path(target), ec);

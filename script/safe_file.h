@@ -53,8 +53,9 @@ private:
 
 // Replaces (or creates) the file at `path` with `bytes`. With a non-empty `backup`, an existing
 // file at `path` is kept under that name, which must not be taken (BackupFailed otherwise).
-// A link at `path` stays and the file it names is replaced. A target that exists and is not a
-// regular file (a pipe, a device, a folder) is never opened: CreateFailed, nothing changed.
+// A link at `path` (Platform::IsLink) is never written through, nor replaced: CreateFailed, the
+// link and what it leads to as they were. A target that exists and is not a regular file (a
+// pipe, a device, a folder) is never opened: CreateFailed, nothing changed.
 Outcome WriteFile(const std::string& path, std::string_view bytes, Mode mode = Mode::Binary,
                   const std::string& backup = {});
 

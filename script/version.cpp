@@ -28,16 +28,21 @@ constexpr std::array<std::string_view, GameVersion::TableSize> kVersionNames = {
     "VER_1_0_2245_0_NOSTEAM", "VER_1_0_2372_0_STEAM", "VER_1_0_2372_0_NOSTEAM", "VER_1_0_2545_0_STEAM",
     "VER_1_0_2545_0_NOSTEAM", "VER_1_0_2612_1_STEAM", "VER_1_0_2612_1_NOSTEAM", "VER_1_0_2628_2_STEAM",
     "VER_1_0_2628_2_NOSTEAM", "VER_1_0_2699_0_STEAM", "VER_1_0_2699_0_NOSTEAM", "VER_1_0_2699_16",
-    "VER_1_0_2802_0",       "VER_SIZE",               "VER_UNK",
+    "VER_1_0_2802_0",       "VER_1_0_2824_0",         "VER_1_0_2845_0",       "VER_1_0_2944_0",
+    "VER_1_0_3028_0",       "VER_1_0_3095_0",         "VER_1_0_3179_0",       "VER_1_0_3258_0",
+    "VER_1_0_3274_0",       "VER_1_0_3323_0",         "VER_1_0_3337_0",       "VER_1_0_3351_0",
+    "VER_1_0_3407_0",       "VER_1_0_3411_0",         "VER_1_0_3442_0",       "VER_1_0_3504_0",
+    "VER_1_0_3521_0",       "VER_1_0_3570_0",         "VER_1_0_3586_0",       "VER_1_0_3717_0",
+    "VER_1_0_3725_0",       "VER_1_0_3751_0",         "VER_1_0_3788_0",
 };
 // The numbers the plug-in uses, as the hook's enumeration gives them.
 static_assert(GameVersion::VER_1_0_877_1_STEAM == 26 && GameVersion::VER_1_0_1604_0_STEAM == 46 &&
               GameVersion::VER_1_0_1737_0_STEAM == 50 && GameVersion::VER_1_0_1868_4_EGS == 58 &&
-              GameVersion::VER_1_0_2060_0_STEAM == 59 && GameVersion::TableSize == 83);
+              GameVersion::VER_1_0_2060_0_STEAM == 59 && GameVersion::TableSize == 103);
 static_assert(kVersionNames[VER_1_0_335_2_STEAM] == "VER_1_0_335_2_STEAM");
 static_assert(kVersionNames[VER_1_0_2802_0] == "VER_1_0_2802_0");
-static_assert(kVersionNames[VER_SIZE] == "VER_SIZE");
-static_assert(kVersionNames[VER_UNK] == "VER_UNK");
+static_assert(kVersionNames[VER_1_0_2824_0] == "VER_1_0_2824_0");
+static_assert(kVersionNames[VER_1_0_3788_0] == "VER_1_0_3788_0");
 static_assert(kVersionNames[GameVersion::VER_1_0_877_1_STEAM] == "VER_1_0_877_1_STEAM");
 static_assert(kVersionNames[GameVersion::VER_1_0_1604_0_STEAM] == "VER_1_0_1604_0_STEAM");
 static_assert(kVersionNames[GameVersion::VER_1_0_1737_0_STEAM] == "VER_1_0_1737_0_STEAM");

@@ -21,12 +21,19 @@ inline constexpr int VER_1_0_1604_0_STEAM = ::VER_1_0_1604_0_STEAM;
 inline constexpr int VER_1_0_1737_0_STEAM = ::VER_1_0_1737_0_STEAM;
 inline constexpr int VER_1_0_1868_4_EGS = ::VER_1_0_1868_4_EGS;
 inline constexpr int VER_1_0_2060_0_STEAM = ::VER_1_0_2060_0_STEAM;
-// The name table's length: every enumerator of eGameVersion, VER_UNK the last.
-inline constexpr int TableSize = ::VER_UNK + 1;
+// The name table's length: every enumerator of eGameVersion, the newest published build last.
+inline constexpr int TableSize = ::VER_1_0_3788_0 + 1;
+// The Enhanced edition's hook reports numbers above this one. Its code and memory are laid out
+// unlike anything the patterns, offsets and thresholds were made for.
+inline constexpr int EnhancedEditionAbove = 1000;
 }  // namespace GameVersion
 
-// The version's name for 0..82, otherwise the number in decimal.
+// The version's name for the numbers of the published list, otherwise the number in decimal.
 std::string GameVersionName(int version);
+
+// Whether the hook runs the game's Enhanced edition: the plug-in then leaves the game's code
+// and memory alone.
+inline bool IsEnhancedEdition(int version) { return version > GameVersion::EnhancedEditionAbove; }
 
 // The game version as the host reported it while the library was loaded.
 int CachedGameVersion();

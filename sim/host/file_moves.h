@@ -11,6 +11,12 @@
 
 namespace Sim {
 
+// Platform::IsLink on Linux.
+inline bool PortableIsLink(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+}
+
 // Hard links are refused by some file systems; a copy that also refuses an existing target serves
 // for the backup there (the old file itself stays in place until the rename).
 inline bool LinkOrCopyNew(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
@@ -50,7 +56,12 @@ inline Platform::MoveOutcome PortableMoveFileIntoPlace(const std::string& from, 
     bool backedUp = false;
     if (!backup.empty()) {
         std::error_code status;
-        if (fs::exists(fs::symlink_status(to, status))) {
+        const fs::file_status existing = fs::symlink_status(to, status);
+        if (fs::is_symlink(existing)) {
+            error = "'" + to + "' is a link, which is not kept as a backup";
+            return MoveOutcome::BackupFailed;
+        }
+        if (fs::exists(existing)) {
             if (!LinkOrCopyNew(to, backup, ec)) {
                 error = ec.message();
                 return MoveOutcome::BackupFailed;

@@ -104,6 +104,8 @@ void* FindExport(void* module, const char* name) {
 void HoldThisModule() {}
 void ReleaseThisModule() {}
 
+bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
+
 bool MakeWritable(const std::string& path, std::string& error) {
     Session* session = Session::Current();
     if (session != nullptr && session->PermissionChangeDenied(path)) {

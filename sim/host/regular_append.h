@@ -1,6 +1,6 @@
 #pragma once
 // Opening the log for the simulated game and the command-line tool on Linux: regular files only,
-// and never blocking. Without O_NONBLOCK a pipe's open waits for a reader, which would hold the
+// never through a link, and never blocking. Without O_NONBLOCK a pipe's open waits for a reader, which would hold the
 // frame for good; the truncation waits for the check that the file is regular, so a device is
 // never emptied (nor later moved aside as a full log).
 
@@ -14,9 +14,10 @@
 namespace Sim {
 
 // The descriptor of `path` opened for appending (made if missing, emptied when `truncate`), or
-// -1 when it cannot be opened or is not a regular file.
+// -1 when it cannot be opened, is a link or is not a regular file.
 inline int OpenRegularForAppend(const std::string& path, bool truncate) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    // O_NOFOLLOW: a link's target may be any file of the player's, which the log would fill.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return -1;
     }

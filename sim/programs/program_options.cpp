@@ -92,7 +92,8 @@ std::string ProgramHelp() {
          "                      (default: a new folder under the temporary folder, the same)\n"
          "  --game-version N    the game version the host reports (default "
       << kDefaultGameVersion
-      << ")\n"
+      << ";\n"
+         "                      above 1000 the game's Enhanced edition)\n"
          "  --frames N          how many frames to run (default 300, or as many as the input\n"
          "                      and the pictures need)\n"
          "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"

@@ -70,6 +70,8 @@ std::string HelpText(const MenuKeys& keys) {
     std::string text = "Menu: " + Key(keys.menu);
     text += "   Move: " + Label(keys.up) + " " + Label(keys.down) + " " + Label(keys.left) + " " + Label(keys.right);
     text += "   Select: " + Label(keys.select) + "   Back: " + Label(keys.cancel);
+    // The load menu's mark: the space key, or the game's right shoulder button (control 206).
+    text += "   Mark: Space, " + ControlName(206);
     text += "   Controller: ";
     if (keys.controllerButton1 < 0 || keys.controllerButton2 < 0) {
         text += "no menu combination set";

@@ -32,7 +32,9 @@ inline constexpr int kSpace = 0x20;
 
 class EditorGame {
 public:
-    explicit EditorGame(const std::string& vehicle = "corsair", bool withRebinder = false) {
+    explicit EditorGame(const std::string& vehicle = "corsair", bool withRebinder = false,
+                        Test::GameSetup setup = {})
+        : game(setup) {
         // What earlier games of this process left behind, as a fresh process would not have it.
         ResetRebinder();
         EditOriginal = true;

@@ -112,16 +112,33 @@ TEST_F(FailedWrite, RewritingAFileOverItselfReplacesItWhole) {
     EXPECT_EQ(::Test::FilesIn(folder_), (std::set<std::string>{"victim.xml"}));
 }
 
-// A link stays a link, and the file it names gets the new content.
-TEST_F(FailedWrite, LinkedFileIsWrittenThroughTheLink) {
-    const fs::path real = folder_ / "real.xml";
-    ::Test::WriteFile(real, oldText_);
-    fs::remove(victim_);
-    fs::create_symlink(real, victim_);
-    ASSERT_TRUE(WriteHandlingFile(BigItem("LINKED"), victim_));
-    EXPECT_TRUE(fs::is_symlink(victim_));
-    EXPECT_EQ(ReadHandlingFile(real.string()).Name, "LINKED");
-    EXPECT_EQ(::Test::FilesIn(folder_), (std::set<std::string>{"victim.xml", "real.xml"}));
+// A link may lead to any file of the player's, outside the data folder too: the write never goes
+// through it, with or without a backup, and neither the link nor what it leads to changes. A
+// link that leads nowhere creates nothing.
+TEST_F(FailedWrite, ALinkIsNeverWrittenThrough) {
+    const fs::path outside = Folder() / "players_own.xml";
+    ::Test::WriteFile(outside, oldText_);
+    const fs::path nowhere = Folder() / "not_there.xml";
+    for (const fs::path& leadsTo : {outside, nowhere}) {
+        for (const bool withBackup : {false, true}) {
+            SCOPED_TRACE(leadsTo.filename().string() + (withBackup ? " with a backup" : ""));
+            fs::remove(victim_);
+            fs::create_symlink(leadsTo, victim_);
+            const std::string backup = withBackup ? victim_ + ".bak" : "";
+            const SafeFile::Outcome outcome = SafeFile::WriteFile(victim_, "new content", SafeFile::Mode::Binary, backup);
+            EXPECT_EQ(outcome.status, SafeFile::Status::CreateFailed);
+            EXPECT_NE(outcome.error.find("link"), std::string::npos) << outcome.error;
+            EXPECT_TRUE(fs::is_symlink(victim_));
+            EXPECT_EQ(fs::read_symlink(victim_), leadsTo);
+            EXPECT_EQ(::Test::FilesIn(folder_), (std::set<std::string>{"victim.xml"}));
+        }
+    }
+    EXPECT_EQ(::Test::ReadFile(outside), oldText_);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    // The handling writer says why it did not save.
+    EXPECT_FALSE(WriteHandlingFile(BigItem("LINKED"), victim_));
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Write] Can't load file [" + victim_ + "]").size(), 1u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
 }
 
 }  // namespace

@@ -305,9 +305,12 @@ TEST_F(InfoUpdateLocalFolder, FlagsGoToTheDataFolderNotesBesideThePlugin) {
 
 namespace {
 
-// A pipe, a link to one, a folder or a link to a socket (as to a device) where an info file belongs: the update
-// reads nothing from it, never opens it for writing (a pipe would hold the game until a reader
-// came) and leaves it as it was, with an ERROR line, for the flags and the notes alike.
+constexpr const char* kPlayersOwn = "a text of the player's own";
+
+// A pipe, a link to one, a folder, a link to a socket (as to a device) or to a file where an info
+// file belongs: the update never opens it for writing (a pipe would hold the game until a reader
+// came, a link may lead to a player's own file) and leaves it as it was, with an ERROR line, for
+// the flags and the notes alike.
 TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
     struct Odd {
         const char* what;
@@ -324,6 +327,12 @@ TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
         {"link to a socket",
          [](const fs::path& path, const fs::path& scratch) {
              ASSERT_TRUE(::Test::MakeSocketFile(scratch));
+             fs::create_symlink(scratch, path);
+         }},
+        // What a link leads to may be any file of the player's, outside the data folder too.
+        {"link to a file",
+         [](const fs::path& path, const fs::path& scratch) {
+             ::Test::WriteFile(scratch, kPlayersOwn);
              fs::create_symlink(scratch, path);
          }},
     };
@@ -360,6 +369,9 @@ TEST_F(InfoUpdate, ANonRegularInfoFileIsLeftAsItIs) {
 
             EXPECT_EQ(fs::symlink_status(kind.path).type(), before);
             EXPECT_EQ(fs::status(kind.path).type(), target);
+            if (fs::is_regular_file(scratch)) {
+                EXPECT_EQ(::Test::ReadFile(scratch), kPlayersOwn);
+            }
             EXPECT_EQ(LogWith(std::string("[ ERROR ] ") + kind.tag + " Failed to write new " + kind.word +
                               " file, keeping the old one")
                           .size(),

@@ -609,6 +609,56 @@ TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     EXPECT_EQ(Marks()["marks"].size(), 1u);
 }
 
+// A link in place of the file may lead to any file of the player's, outside the data folder:
+// marking never writes through it. The new marks take the link's name, and what it leads to,
+// marks or not, stays where and as it was: nothing of it becomes a backup.
+TEST_F(Autoload, ALinkInPlaceOfTheFileIsNeverWrittenThrough) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const fs::path outside = g.game.GameFolder() / "players_own.json";
+    for (const std::string own : {"{\"marks\": []}", "my own notes"}) {
+        SCOPED_TRACE(own);
+        ::Test::WriteFile(outside, own);
+        fs::remove(MarksFile());
+        fs::remove(Data() / "autoload.json.bak");
+        fs::create_symlink(outside, MarksFile());
+        NextRun("corsair");
+        LoadMenuOn("tune.xml");
+        Space();
+        EXPECT_NE(LastPosted().find("Applied TUNE handling (automatic)"), std::string::npos) << LastPosted();
+        EXPECT_FALSE(fs::is_symlink(MarksFile()));
+        EXPECT_EQ(Marks()["marks"].size(), 1u);
+        EXPECT_EQ(::Test::ReadFile(outside), own);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Data() / "autoload.json.bak")));
+        CloseMenu();
+    }
+}
+
+// The load menu's button legend names the mark button, after the menu's own four; no other menu
+// shows it.
+TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    // The slots of the legend's movie: each button's token and what it does.
+    const auto slots = [](const Sim::FrameRecord& record) {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const Sim::MovieDraw* movie : record.All<Sim::MovieDraw>()) {
+            for (const Sim::MovieMethod& method : movie->methods) {
+                if (method.name == "SET_DATA_SLOT" && method.args.size() == 3) {
+                    found.emplace_back(std::get<std::string>(method.args[1]), std::get<std::string>(method.args[2]));
+                }
+            }
+        }
+        return found;
+    };
+    LoadMenuOn("tune.xml");
+    const auto inLoadMenu = slots(g.Frame());
+    ASSERT_EQ(inLoadMenu.size(), 5u);
+    // Control 206, the controller's right shoulder button, as the game names it.
+    EXPECT_EQ(inLoadMenu[4], (std::pair<std::string, std::string>{"t_E", "Mark or unmark (Space)"}));
+    g.Tap(kCancel);
+    ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    EXPECT_EQ(slots(g.Frame()).size(), 4u);
+}
+
 }  // namespace
 
 namespace {

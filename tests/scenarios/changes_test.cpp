@@ -30,7 +30,7 @@ using EditorTest::kSelect;
 
 constexpr const char* kHeader = "~b~Varnwright~w~\n";
 // Main menu rows in a vehicle, numbered from 1 as the menu does.
-constexpr int kLoadRow = 3, kRestoreRow = 4, kSaveChangesRow = 6, kChangesRow = 7;
+constexpr int kLoadRow = 3, kRestoreRow = 4, kSaveRow = 5, kSaveChangesRow = 6, kChangesRow = 7;
 
 // The main record and the first sub-handling record of `kind`, as the world built them.
 struct Words {
@@ -257,6 +257,39 @@ TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     Choose(kRestoreRow);
     EXPECT_EQ(ChangeRows().size(), 1u);
     EXPECT_NE(Details().find("Nothing changed since the game loaded Corsair GT"), std::string::npos) << Details();
+}
+
+// The car saved whole and that file applied back: the conversions bring some words back a last
+// bit away from the game's own (the top speed's 50 m/s reads 180 km/h, which writes 50.0000038),
+// which is no change the player made: nothing is listed, and nothing is saved as a change.
+TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "OWN", 0});
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "own", 0});
+    Choose(kSaveRow);
+    g.Frames(60);
+    ASSERT_EQ(Posted(), "Saved as own");
+    CloseMenu();
+    const Words before = Take(g.Record(), "corsair");
+
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    bool applied = false;
+    for (int row = 2; row <= g.Menu().optionCount && !applied; ++row) {
+        if (EditorGame::HighlightedText(g.Highlight(row)) == "OWN") {
+            g.Tap(kSelect);
+            applied = true;
+        }
+    }
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(Posted(), "Applied OWN handling");
+    ASSERT_FALSE(ChangedWords(before.main, Take(g.Record(), "corsair").main).empty())
+        << "the fixture no longer shows a word the conversions bring back differently";
+
+    const std::vector<std::string> rows = ChangeRows();
+    ASSERT_EQ(rows.size(), 1u) << rows[0];
+    EXPECT_TRUE(rows[0].starts_with("Nothing changed since")) << rows[0];
+    Choose(kSaveChangesRow);
+    EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
 }
 
 }  // namespace

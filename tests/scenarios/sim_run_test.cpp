@@ -67,6 +67,27 @@ TEST_F(SimRun, OldGameVersionWarns) {
     EXPECT_NE(run.output.find("[WARNING] Unsupported game version! Update your game."), std::string::npos);
 }
 
+TEST_F(SimRun, TheEnhancedEditionsNumbersRunAndTheEditMenuChangesNothingThere) {
+    // Into the edit menu, down to a value, two steps to the right.
+    const std::string input = "at 30 tap VK_OEM_4; at 60 tap RETURN; at 90 tap DOWN; at 100 tap RIGHT; at 110 tap RIGHT";
+    for (const int version : {102, 1013}) {
+        const fs::path game = root / ("Game" + std::to_string(version));
+        const RunResult run = RunSim("--game-folder " + game.string() + " --appdata " + (root / "AppData").string() +
+                                     " --vehicle corsair --frames 140 --game-version " + std::to_string(version) +
+                                     " --input '" + input + "'");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const bool enhanced = version > 1000;
+        EXPECT_EQ(run.output.find("Handling memory changed by the run: nothing\n") != std::string::npos, enhanced)
+            << run.output;
+        EXPECT_EQ(run.output.find("[ INFO  ] Game version 1013 (the Enhanced edition)\n") != std::string::npos, enhanced)
+            << run.output;
+        EXPECT_EQ(run.output.find("Varnwright does not support the game's Enhanced edition yet; nothing was changed") !=
+                      std::string::npos,
+                  enhanced)
+            << run.output;
+    }
+}
+
 TEST_F(SimRun, TheSummaryShowsTheFileSavedAndTheVehicleRespawned) {
     // Open the menu, save under typed names, then respawn from the same menu.
     const std::string input =

@@ -92,6 +92,29 @@ TEST(DataFolder, FallbackCopiesOnlyMissingOrOlderFiles) {
     EXPECT_EQ(ReadFile(local / "only_local.txt"), "local");
 }
 
+// A link in the local copy may lead to any file of the player's: the copy writes nothing through
+// it, nor makes what it leads to writable.
+TEST(DataFolder, FallbackNeverCopiesThroughALink) {
+    ::Test::TestGame game;
+    const fs::path module = game.ModuleDataFolder();
+    const fs::path local = game.LocalDataFolder();
+    const fs::path outside = game.GameFolder() / "players_own.json";
+    WriteFile(module / "flags.json", "module");
+    WriteFile(outside, "mine");
+    fs::create_directories(local);
+    fs::create_symlink(outside, local / "flags.json");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(outside, now - std::chrono::hours(1));
+    fs::last_write_time(module / "flags.json", now);
+    fs::permissions(outside, fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_directories(local / "Varnwright.log");
+    game.Load();
+
+    EXPECT_EQ(ReadFile(outside), "mine");
+    EXPECT_TRUE(fs::is_symlink(local / "flags.json"));
+    EXPECT_EQ(fs::status(outside).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
 TEST(DataFolder, FailedPermissionChangeIsLoggedAndSkipped) {
     ::Test::TestGame game;
     WriteFile(game.ModuleDataFolder() / "a.txt", "a");

@@ -374,6 +374,54 @@ TEST(LogAtStart, APipeInPlaceOfTheLogMovesTheDataFolderToTheLocalCopy) {
     EXPECT_NE(lines[0].find("due to read/write issues."), std::string::npos);
 }
 
+// A link where the log belongs may lead to any file of the player's: the log would empty it and
+// fill it with lines. It is refused as a pipe is, at the start and when the log makes its file
+// afresh, and a link that leads nowhere creates nothing.
+TEST(LogAtStart, ALinkInPlaceOfTheLogMovesTheDataFolderToTheLocalCopy) {
+    const std::string own = "a player's own text\n";
+    for (const bool leadsToAFile : {true, false}) {
+        SCOPED_TRACE(leadsToAFile ? "to a file" : "to nothing");
+        ::Test::TestGame game;
+        const fs::path outside = game.GameFolder() / "players_own.txt";
+        if (leadsToAFile) {
+            ::Test::WriteFile(outside, own);
+        }
+        fs::create_directories(game.ModuleDataFolder());
+        fs::create_symlink(outside, game.ModuleDataFolder() / "Varnwright.log");
+        game.Start(3);
+        EXPECT_EQ(GetDataFolder(), game.LocalDataFolder().string());
+        EXPECT_TRUE(fs::is_symlink(game.ModuleDataFolder() / "Varnwright.log"));
+        EXPECT_EQ(fs::exists(outside), leadsToAFile);
+        if (leadsToAFile) {
+            EXPECT_EQ(::Test::ReadFile(outside), own);
+        }
+        const auto lines = ::Test::ReadLines(game.LocalDataFolder() / "Varnwright.log");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find("due to read/write issues."), std::string::npos);
+    }
+}
+
+TEST_F(LogTest, ALinkInPlaceOfADeletedLogIsNotWrittenThrough) {
+    const fs::path log = game.GameFolder() / "link.log";
+    const fs::path outside = game.GameFolder() / "players_own.txt";
+    ::Test::WriteFile(outside, "mine\n");
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    Logger::Write(LogLevel::Info, "to the file");
+    fs::remove(log);
+    fs::create_symlink(outside, log);
+    // The log asks at most once a millisecond whether its file went away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    Logger::ClearError();
+    Logger::Write(LogLevel::Info, "lost");
+    EXPECT_TRUE(Logger::HasError());
+    Logger::ClearError();
+    Logger::Clear();
+    EXPECT_TRUE(Logger::HasError());
+    EXPECT_EQ(::Test::ReadFile(outside), "mine\n");
+    EXPECT_TRUE(fs::is_symlink(log));
+}
+
 constexpr std::uintmax_t kLogCap = 32ull * 1024 * 1024;
 const std::string kFillerLine(1024 * 1024 - 40, 'x');
 

@@ -47,7 +47,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, StartupLines,
                          testing::Values(VersionCase{45, "VER_1_0_1493_1_NOSTEAM", true},
                                          VersionCase{46, "VER_1_0_1604_0_STEAM", false},
                                          VersionCase{80, "VER_1_0_2802_0", false},
-                                         VersionCase{83, "83", false}, VersionCase{-1, "-1", true},
+                                         VersionCase{81, "VER_1_0_2824_0", false},
+                                         VersionCase{102, "VER_1_0_3788_0", false},
+                                         VersionCase{103, "103", false},
+                                         VersionCase{1000, "1000", false},
+                                         VersionCase{1001, "1001 (the Enhanced edition)", false},
+                                         VersionCase{-1, "-1", true},
                                          VersionCase{0, "VER_1_0_335_2_STEAM", true}),
                          [](const auto& info) {
                              const int v = info.param.version;
@@ -70,9 +75,20 @@ TEST(GameVersionName, CoversBothEndsOfTheTableAndBeyond) {
     EXPECT_EQ(GameVersionName(58), "VER_1_0_1868_4_EGS");
     EXPECT_EQ(GameVersionName(79), "VER_1_0_2699_16");
     EXPECT_EQ(GameVersionName(80), "VER_1_0_2802_0");
-    EXPECT_EQ(GameVersionName(81), "VER_SIZE");
-    EXPECT_EQ(GameVersionName(82), "VER_UNK");
-    EXPECT_EQ(GameVersionName(83), "83");
+    // The hook's published builds after 2802, in the order it numbers them.
+    const char* const later[] = {
+        "VER_1_0_2824_0", "VER_1_0_2845_0", "VER_1_0_2944_0", "VER_1_0_3028_0", "VER_1_0_3095_0",
+        "VER_1_0_3179_0", "VER_1_0_3258_0", "VER_1_0_3274_0", "VER_1_0_3323_0", "VER_1_0_3337_0",
+        "VER_1_0_3351_0", "VER_1_0_3407_0", "VER_1_0_3411_0", "VER_1_0_3442_0", "VER_1_0_3504_0",
+        "VER_1_0_3521_0", "VER_1_0_3570_0", "VER_1_0_3586_0", "VER_1_0_3717_0", "VER_1_0_3725_0",
+        "VER_1_0_3751_0", "VER_1_0_3788_0"};
+    int version = 81;
+    for (const char* name : later) {
+        EXPECT_EQ(GameVersionName(version), name) << version;
+        ++version;
+    }
+    EXPECT_EQ(GameVersionName(103), "103");
+    EXPECT_EQ(GameVersionName(1001), "1001");
     EXPECT_EQ(GameVersionName(-1), "-1");
     EXPECT_EQ(GameVersionName(-2147483647 - 1), "-2147483648");
 }

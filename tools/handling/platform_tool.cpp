@@ -66,6 +66,8 @@ void* FindLoadedModule(const char*) { return nullptr; }
 
 void* FindExport(void*, const char*) { return nullptr; }
 
+bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
+
 bool MakeWritable(const std::string&, std::string& error) {
     error = "not available in the tool";
     return false;
