@@ -38,29 +38,6 @@ void CollectDefinitions(const XMLElement& parent, std::vector<const XMLElement*>
     }
 }
 
-// Whether the element and what it holds come to more than `most` tags (an element with content
-// has two), as the library counts them for each Item of a pack.
-bool MoreTagsThan(const XMLElement& element, std::size_t most) {
-    std::size_t tags = 0;
-    const tinyxml2::XMLNode* node = &element;
-    while (node != nullptr) {
-        if (node->ToText() == nullptr) {
-            tags += node->FirstChild() != nullptr ? 2 : 1;
-            if (tags > most) {
-                return true;
-            }
-        }
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node != &element && node->NextSibling() == nullptr) {
-            node = node->Parent();
-        }
-        node = node == &element ? nullptr : node->NextSibling();
-    }
-    return false;
-}
 
 // The file's text, held to a pack's size; why not, when it cannot be had. Only a regular file is
 // opened: a pipe would wait for a writer and a device such as /dev/zero never ends.
@@ -146,7 +123,7 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
                 fmt::format("line {}: the definition has no handlingName and was not written", definition->GetLineNum()));
             continue;
         }
-        if (MoreTagsThan(*definition, kMaxHandlingFileNodes)) {
+        if (XmlStructure::MoreTagsThan(*definition, kMaxHandlingFileNodes)) {
             result.problems.push_back(fmt::format("line {}: {} holds more than {} tags and was not written",
                                                   definition->GetLineNum(), name, kMaxHandlingFileNodes));
             continue;
