@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -57,8 +58,20 @@ std::optional<std::string> ReadInput(const std::string& input, std::string& erro
         error = fmt::format("cannot open {}", input);
         return std::nullopt;
     }
-    // One byte past the cap shows a file too large, or one that grew meanwhile.
-    std::string text(kMaxHandlingPackBytes + 1, '\0');
+    // Sized by the file, as the library reads it: filling the cap's 4 MiB for every file would
+    // cost more than reading it. One byte more than announced shows a file that grew meanwhile.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        error = "the file cannot be read";
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxHandlingPackBytes) {
+        error = fmt::format("the file is larger than {} bytes", kMaxHandlingPackBytes);
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         error = "the file cannot be read";
