@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -85,10 +86,15 @@ std::optional<std::string> ReadInput(const std::string& input, std::string& erro
     return text;
 }
 
+// A name of white space alone is none: written out, the XML library reads it back as no text, so
+// the file would hold a definition nothing can name.
 std::string HandlingNameOf(const XMLElement& definition) {
     const XMLElement* name = definition.FirstChildElement("handlingName");
     const char* text = name != nullptr ? name->GetText() : nullptr;
-    return text != nullptr ? text : "";
+    if (text == nullptr || std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return "";
+    }
+    return text;
 }
 
 }  // namespace
