@@ -9,6 +9,7 @@
 
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
+#include "script/version.h"
 #include "prompt/value_entry.h"
 #include "handling/original_handling.h"
 #include "info/flags.h"
@@ -24,7 +25,6 @@ std::array<std::uint8_t, 4> FlagCursors{};
 
 namespace {
 
-const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
 const Tessel::Details kEditOriginalDetails = {
     "Rebinder is active. Check box to edit original data.",
     "If active, new vehicle instances spawn with the applied changes, but the current instance does not update.",
@@ -229,6 +229,13 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
                        static_cast<const std::uint8_t*>(original) + offset, size) != 0;
 }
 
+const Tessel::Details& UnavailableDetails() {
+    // The edition the plug-in leaves alone has vehicles too: it is no seat the player lacks.
+    static const Tessel::Details inVehicle = {"Only available while in a vehicle."};
+    static const Tessel::Details enhanced = {"Not available in the game's Enhanced edition."};
+    return IsEnhancedEdition(CachedGameVersion()) ? enhanced : inVehicle;
+}
+
 bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
     switch (field.form) {
     case MainForm::Direct:
@@ -286,7 +293,7 @@ void UpdateEditMenu() {
     menu.Title("Edit Handling");
     menu.Subtitle(subtitle);
     if (record == nullptr) {
-        menu.Option("Unavailable", kUnavailableDetails);
+        menu.Option("Unavailable", UnavailableDetails());
         return;
     }
     if (replaced) {

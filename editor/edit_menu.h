@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/field_tables.h"
+#include "menu/menu.h"
 
 // The edit menu's name, which the main menu leads to.
 inline constexpr const char* kEditMenuName = "EditMenu";
@@ -34,6 +35,9 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
 // shown value, so that a word the conversion rounded differently (a file applied back) is no
 // change the player cannot see; false without an original.
 bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingData* original, const MainField& field);
+
+// The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
+const Tessel::Details& UnavailableDetails();
 
 // The menu function of "EditMenu".
 void UpdateEditMenu();

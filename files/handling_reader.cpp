@@ -498,29 +498,6 @@ std::string LoadDocument(const std::string& path, XMLDocument& document, bool pa
     return {};
 }
 
-// Whether the element and what it holds come to more than `most` tags (an element with content
-// has two).
-bool MoreTagsThan(const XMLElement& element, std::size_t most) {
-    std::size_t tags = 0;
-    const tinyxml2::XMLNode* node = &element;
-    while (node != nullptr) {
-        if (node->ToText() == nullptr) {
-            tags += node->FirstChild() != nullptr ? 2 : 1;
-            if (tags > most) {
-                return true;
-            }
-        }
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node != &element && node->NextSibling() == nullptr) {
-            node = node->Parent();
-        }
-        node = node == &element ? nullptr : node->NextSibling();
-    }
-    return false;
-}
 
 // A file's description, read at its first definition and shared by all of them: a pack's
 // thousands of definitions would otherwise each hold a copy of up to a megabyte.
@@ -610,7 +587,7 @@ std::vector<VARN::CHandlingDataItem> ReadContainer(const XMLElement* data, const
             }
             continue;
         }
-        if (MoreTagsThan(*entry, kMaxHandlingFileNodes)) {
+        if (XmlStructure::MoreTagsThan(*entry, kMaxHandlingFileNodes)) {
             LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] [{}] Item {} holds more than {} tags, skipping"), fileName,
                          position, kMaxHandlingFileNodes);
             continue;

@@ -1,6 +1,7 @@
 #include "files/xml_structure.h"
 
 #include <fmt/format.h>
+#include <tinyxml2.h>
 
 namespace XmlStructure {
 
@@ -56,6 +57,28 @@ std::optional<std::string> Problem(std::string_view xml, const Limits& limits) {
         }
     }
     return std::nullopt;
+}
+
+bool MoreTagsThan(const tinyxml2::XMLElement& element, std::size_t most) {
+    std::size_t tags = 0;
+    const tinyxml2::XMLNode* node = &element;
+    while (node != nullptr) {
+        if (node->ToText() == nullptr) {
+            tags += node->FirstChild() != nullptr ? 2 : 1;
+            if (tags > most) {
+                return true;
+            }
+        }
+        if (node->FirstChild() != nullptr) {
+            node = node->FirstChild();
+            continue;
+        }
+        while (node != &element && node->NextSibling() == nullptr) {
+            node = node->Parent();
+        }
+        node = node == &element ? nullptr : node->NextSibling();
+    }
+    return false;
 }
 
 }  // namespace XmlStructure

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 namespace XmlStructure {
 
 // How much structure a text may have. Zero means no limit.
@@ -24,5 +28,9 @@ struct Limits {
 // fewer nodes or attributes than the library would create; malformed text is left for the library
 // to report.
 std::optional<std::string> Problem(std::string_view xml, const Limits& limits);
+
+// Whether a parsed element and what it holds come to more than `most` tags (an element with
+// content has two), as one Item of a pack is held to one definition's limit.
+bool MoreTagsThan(const tinyxml2::XMLElement& element, std::size_t most);
 
 }  // namespace XmlStructure

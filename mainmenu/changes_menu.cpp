@@ -266,7 +266,7 @@ void UpdateChangesMenu() {
     CHandlingData* record = GetCurrentHandling(replaced, name);
     menu.Subtitle(name);
     if (record == nullptr) {
-        menu.Option("Unavailable", {"Only available while in a vehicle."});
+        menu.Option("Unavailable", UnavailableDetails());
         return;
     }
     static OriginalHandlingCopy original;

@@ -9,6 +9,7 @@
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu_marks.h"
+#include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
 #include "menu/menu.h"
 #include "prompt/value_entry.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
 const Tessel::Details kSearchDetails = {"Type a text: only entries whose handling name, file name or description holds it",
                                         "are listed. An empty text lists them all."};
 
@@ -237,7 +237,7 @@ void UpdateLoadMenu() {
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
     if (!Natives::EntityExists(vehicle)) {
         menu.Subtitle("Unavailable");
-        menu.Option("Unavailable", kUnavailableDetails);
+        menu.Option("Unavailable", UnavailableDetails());
         return;
     }
 

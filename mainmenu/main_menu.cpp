@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
 #include "mainmenu/changes_menu.h"
 #include "mainmenu/player_ui.h"
@@ -28,7 +29,6 @@ const Tessel::Details kSaveChangesDetails = {
     "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
 const Tessel::Details kChangesDetails = {"Every field changed since the game loaded this handling.",
                                          "Select one to put it back alone."};
-const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
 const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta"};
 
 }  // namespace
@@ -69,7 +69,7 @@ void UpdateMainMenu() {
         static const std::string kChangesMenu = kChangesMenuName;
         menu.MenuOption(kChangesLabel, kChangesMenu, kChangesDetails);
     } else {
-        menu.Option("Unavailable", kUnavailableDetails);
+        menu.Option("Unavailable", UnavailableDetails());
     }
 
     if (menu.Option("About", kAboutDetails).Highlighted) {

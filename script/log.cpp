@@ -309,6 +309,17 @@ thread_local Logger::ProblemLimit* t_limit = nullptr;
 // This thread's lines of WARNING or above. Plain data, so the thread-local needs no destructor.
 thread_local std::size_t t_problems = 0;
 
+// Hands finished lines to the batch collecting on this thread, or else to the file.
+void Append(std::string_view lines) {
+    if (t_batch != nullptr) {
+        t_batch->append(lines);
+        return;
+    }
+    LoggerState& state = State();
+    std::lock_guard lock(state.mutex);
+    state.AppendLocked(lines);
+}
+
 // Hands the message to the sink, if one is set.
 void Sink(LogLevel level, std::string_view message) {
     if (g_hasSink.load(std::memory_order_acquire)) {
@@ -346,14 +357,7 @@ void Logger::Write(LogLevel level, std::string_view message) {
             return;
         }
     }
-    const Line line(level, message);
-    if (t_batch != nullptr) {
-        t_batch->append(line.Text());
-        return;
-    }
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.AppendLocked(line.Text());
+    Append(Line(level, message).Text());
 }
 
 void Logger::Writef(LogLevel level, const char* format, ...) {
@@ -384,16 +388,9 @@ void Logger::WriteHeader(LogLevel level, std::string_view message) {
 }
 
 void Logger::WriteLines(std::string_view lines) {
-    if (lines.empty()) {
-        return;
+    if (!lines.empty()) {
+        Append(lines);
     }
-    if (t_batch != nullptr) {
-        t_batch->append(lines);
-        return;
-    }
-    LoggerState& state = State();
-    std::lock_guard lock(state.mutex);
-    state.AppendLocked(lines);
 }
 
 void Logger::Clear() {
@@ -492,14 +489,7 @@ Logger::ProblemLimit::~ProblemLimit() {
     if (held_ > 0) {
         const std::string message = prefix_ + "\xE2\x80\xA6 and " + std::to_string(held_) + " more";
         // Written past the sink, which had every line held back already.
-        const Line line(worst_, message);
-        if (t_batch != nullptr) {
-            t_batch->append(line.Text());
-            return;
-        }
-        LoggerState& state = State();
-        std::lock_guard lock(state.mutex);
-        state.AppendLocked(line.Text());
+        Append(Line(worst_, message).Text());
     }
 }
 

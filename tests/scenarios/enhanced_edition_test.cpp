@@ -67,6 +67,15 @@ TEST_P(Edition, SteppingAValueWritesOnlyInTheEditionsThePluginWasMadeFor) {
 
     EXPECT_EQ(Bytes(g.Record()) == before, GetParam().enhanced);
     EXPECT_EQ(TimesPosted(g, kNotice), GetParam().enhanced ? 1u : 0u);
+    // The player sits in the car: the menu says why it shows nothing (its detail line, wrapped),
+    // not that they should get in.
+    bool toldWhy = false, toldToGetIn = false;
+    for (const Sim::TextDraw* text : g.Session().LastRecord().Texts()) {
+        toldWhy = toldWhy || text->text.find("Not available in the game's Enhanced") != std::string::npos;
+        toldToGetIn = toldToGetIn || text->text.find("Only available while in a vehicle.") != std::string::npos;
+    }
+    EXPECT_EQ(toldWhy, GetParam().enhanced);
+    EXPECT_FALSE(toldToGetIn);
     const std::vector<std::string> log = ::Test::ReadLines(Logger::File());
     EXPECT_EQ(::Test::LinesWith(log, "Game version " + std::to_string(GetParam().version) + " (the Enhanced edition)").size(),
               GetParam().enhanced ? 1u : 0u);

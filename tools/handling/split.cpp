@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -38,29 +40,6 @@ void CollectDefinitions(const XMLElement& parent, std::vector<const XMLElement*>
     }
 }
 
-// Whether the element and what it holds come to more than `most` tags (an element with content
-// has two), as the library counts them for each Item of a pack.
-bool MoreTagsThan(const XMLElement& element, std::size_t most) {
-    std::size_t tags = 0;
-    const tinyxml2::XMLNode* node = &element;
-    while (node != nullptr) {
-        if (node->ToText() == nullptr) {
-            tags += node->FirstChild() != nullptr ? 2 : 1;
-            if (tags > most) {
-                return true;
-            }
-        }
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            continue;
-        }
-        while (node != &element && node->NextSibling() == nullptr) {
-            node = node->Parent();
-        }
-        node = node == &element ? nullptr : node->NextSibling();
-    }
-    return false;
-}
 
 // The file's text, held to a pack's size; why not, when it cannot be had. Only a regular file is
 // opened: a pipe would wait for a writer and a device such as /dev/zero never ends.
@@ -80,8 +59,20 @@ std::optional<std::string> ReadInput(const std::string& input, std::string& erro
         error = fmt::format("cannot open {}", input);
         return std::nullopt;
     }
-    // One byte past the cap shows a file too large, or one that grew meanwhile.
-    std::string text(kMaxHandlingPackBytes + 1, '\0');
+    // Sized by the file, as the library reads it: filling the cap's 4 MiB for every file would
+    // cost more than reading it. One byte more than announced shows a file that grew meanwhile.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        error = "the file cannot be read";
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxHandlingPackBytes) {
+        error = fmt::format("the file is larger than {} bytes", kMaxHandlingPackBytes);
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
         error = "the file cannot be read";
@@ -95,10 +86,15 @@ std::optional<std::string> ReadInput(const std::string& input, std::string& erro
     return text;
 }
 
+// A name of white space alone is none: written out, the XML library reads it back as no text, so
+// the file would hold a definition nothing can name.
 std::string HandlingNameOf(const XMLElement& definition) {
     const XMLElement* name = definition.FirstChildElement("handlingName");
     const char* text = name != nullptr ? name->GetText() : nullptr;
-    return text != nullptr ? text : "";
+    if (text == nullptr || std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return "";
+    }
+    return text;
 }
 
 }  // namespace
@@ -146,7 +142,7 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
                 fmt::format("line {}: the definition has no handlingName and was not written", definition->GetLineNum()));
             continue;
         }
-        if (MoreTagsThan(*definition, kMaxHandlingFileNodes)) {
+        if (XmlStructure::MoreTagsThan(*definition, kMaxHandlingFileNodes)) {
             result.problems.push_back(fmt::format("line {}: {} holds more than {} tags and was not written",
                                                   definition->GetLineNum(), name, kMaxHandlingFileNodes));
             continue;
