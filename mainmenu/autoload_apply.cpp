@@ -11,6 +11,7 @@
 
 #include "prompt/value_entry.h"
 #include "files/handling_library.h"
+#include "memory/current_handling.h"
 #include "memory/handling_access.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -295,16 +296,6 @@ void NoteHandlingApplied(std::int32_t vehicle, const VARN::CHandlingDataItem& it
     if (const VARN::CHandlingData* record = GetHandlingPtr(vehicle)) {
         NoteApplied(record, item, PlaceAmongSameNamed(HandlingLibrary(), item), FingerprintOf(item));
     }
-}
-
-std::string ModelDisplayName(std::uint32_t model) {
-    const char* label = Natives::VehicleDisplayNameLabel(model);
-    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
-    // The game answers an unknown label with the text "NULL".
-    if (text == nullptr || *text == '\0' || std::strcmp(text, "NULL") == 0) {
-        return fmt::format("{:08X}", model);
-    }
-    return text;
 }
 
 void ForgetAppliedHandling() {

@@ -41,8 +41,5 @@ bool ApplyMarkedHandling(const std::string& lead = {});
 // again.
 void NoteHandlingApplied(std::int32_t vehicle, const VARN::CHandlingDataItem& item);
 
-// The display name of a model, or its hash in eight hexadecimal digits when the game has none.
-std::string ModelDisplayName(std::uint32_t model);
-
 // Forgets what was applied and reported, as a fresh process starts.
 void ForgetAppliedHandling();

@@ -15,6 +15,7 @@
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
 #include "files/handling_fields.h"
+#include "memory/current_handling.h"
 #include "memory/handling_access.h"
 #include "memory/handling_changes.h"
 #include "memory/vehicle_natives.h"
@@ -29,11 +30,7 @@ const Tessel::Details kSearchDetails = {"Type a text: only entries whose handlin
 
 constexpr const char* kSearchLabel = "Search";
 
-std::string VehicleDisplayName(std::int32_t vehicle) {
-    const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
-    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
-    return text != nullptr ? text : "";
-}
+std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
 // What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
 // then costs the same whatever the texts hold, and does not list an entry for words the player

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "mainmenu/autoload_apply.h"
+#include "memory/current_handling.h"
 #include "editor/flag_table_natives.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"

@@ -19,11 +19,7 @@ namespace {
 const Tessel::Details kRestoreDetails = {
     "Put back the handling the game loaded for this model, undoing every edit and loaded file."};
 
-std::string VehicleDisplayName(std::int32_t vehicle) {
-    const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
-    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
-    return text != nullptr ? text : "";
-}
+std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 #include "memory/current_handling.h"
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include <fmt/format.h>
 
 #include "handling/handling_data.h"
 #include "handling/original_handling.h"
@@ -78,6 +82,24 @@ void ResetRebinder() {
     EditOriginal = true;
 }
 
+void AssignModelDisplayName(std::uint32_t model, std::string& name) {
+    const char* label = Natives::VehicleDisplayNameLabel(model);
+    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
+    // The game answers an unknown label with the text "NULL".
+    if (text == nullptr || *text == '\0' || std::strcmp(text, "NULL") == 0) {
+        name.clear();
+        fmt::format_to(std::back_inserter(name), "{:08X}", model);
+        return;
+    }
+    name.assign(text);
+}
+
+std::string ModelDisplayName(std::uint32_t model) {
+    std::string name;
+    AssignModelDisplayName(model, name);
+    return name;
+}
+
 VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName) {
     const bool editOriginal = EditOriginal;
     VARN::CHandlingData* original = nullptr;
@@ -87,9 +109,7 @@ VARN::CHandlingData* GetCurrentHandling(bool& replaced, std::string& displayName
     if (!Natives::EntityExists(vehicle)) {
         return nullptr;
     }
-    const char* label = Natives::VehicleDisplayNameLabel(Natives::EntityModel(vehicle));
-    const char* text = label != nullptr ? Natives::LabelText(label) : nullptr;
-    displayName = text != nullptr ? text : "";
+    AssignModelDisplayName(Natives::EntityModel(vehicle), displayName);
 
     VARN::CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {

@@ -16,6 +16,12 @@ extern bool EditOriginal;
 // nothing once an earlier start found everything.
 void SetupRebinder();
 
+// The name players know a model by, its display name's text; where the game has none for it (no
+// label, an empty text, or the "NULL" it answers for an unknown label) the model hash in eight
+// hexadecimal digits. The second form fills `name` in place, so a steady frame allocates nothing.
+std::string ModelDisplayName(std::uint32_t model);
+void AssignModelDisplayName(std::uint32_t model, std::string& name);
+
 // The handling record of the vehicle the player sits in, or null. Sets `displayName` once a
 // vehicle exists (even without a record) and `replaced` when Rebinder has replaced the vehicle's
 // record; leaves both alone otherwise. The record's original values are kept before it is

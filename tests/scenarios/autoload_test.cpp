@@ -976,6 +976,19 @@ TEST_P(NamelessModel, IsNamedByItsHashInTheMarksTextsAndStillGetsItsFile) {
     EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every " + model);
 }
 
+// The menus outside the marks name such a model the same way: restoring it says which model.
+TEST_P(NamelessModel, RestoringItNamesTheModelByItsHash) {
+    Unname();
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    g.Tap(select);
+    ASSERT_EQ(Mass(g.Vehicle()), 1234.0f);
+    MainMenu();
+    g.Highlight(kRestoreRow);
+    g.Tap(select);
+    EXPECT_EQ(LastPosted(), "Restored original handling of " + fmt::format("{:08X}", Model("corsair")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Marks, NamelessModel,
                          ::testing::Values(Nameless{"NoTextForItsLabel", "CORSAIR", std::nullopt},
                                            Nameless{"NoLabel", "CARNOTFOUND", std::nullopt},
