@@ -413,6 +413,9 @@ void Logger::SetFile(const std::string& path) {
     state.file = path;
     state.sinkOnly = false;
     state.header.clear();
+    // The error flag speaks of the file: a new one starts without the old one's trouble, or a
+    // plug-in loaded again would take a game folder that works for one that did not.
+    state.error = false;
 }
 
 void Logger::SetSinkOnly() {

@@ -33,7 +33,7 @@ public:
     static bool Enabled(LogLevel level);
     // Empties the log file.
     static void Clear();
-    // Sets the file every later line goes to.
+    // Sets the file every later line goes to, with no error yet (HasError speaks of this file).
     static void SetFile(const std::string& path);
     // No file from now on, until the next SetFile: every line goes to the sink alone. For a
     // program that reads the lines but keeps no log (the fuzz targets).
@@ -50,7 +50,7 @@ public:
     static void SetMinLevel(LogLevel level);
     // The level below which lines are dropped.
     static LogLevel MinLevel();
-    // Set when opening, writing or closing the file failed.
+    // Set when opening, writing or closing the current file failed.
     static bool HasError();
     // Forgets an earlier failure; only the data-folder set-up does this.
     static void ClearError();
