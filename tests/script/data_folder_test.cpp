@@ -152,6 +152,23 @@ TEST(DataFolder, NoUsableFolderAtAllRunsWithoutALog) {
     EXPECT_EQ(ReadFile(game.LocalDataFolder()), "not a folder");
 }
 
+// The plug-in loaded again after a run that had no usable folder: that run's trouble is not this
+// one's, and the data stays beside the plug-in.
+TEST(DataFolder, ALoadAfterARunWithNoUsableFolderKeepsTheDataBesideThePlugin) {
+    {
+        ::Test::TestGame game;
+        BlockModuleLog(game);
+        WriteFile(game.LocalDataFolder(), "not a folder");
+        game.Start(3);
+        ASSERT_TRUE(Logger::HasError());
+    }
+    ::Test::TestGame game;
+    game.Load();
+    EXPECT_EQ(GetDataFolder(), game.ModuleDataFolder().string());
+    EXPECT_TRUE(fs::is_regular_file(game.ModuleDataFolder() / "Varnwright.log"));
+    EXPECT_FALSE(fs::exists(game.LocalDataFolder()));
+}
+
 struct ModuleNameCase {
     const char* fileName;
     const char* logName;
