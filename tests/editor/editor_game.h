@@ -106,6 +106,17 @@ public:
         ASSERT_EQ(Menu().currentMenu, "EditMenu");
         Frame();
     }
+    // Opens the menu (closed or not) and stands on the main menu.
+    void MainMenu() {
+        if (Menu().menuLevel == 0) {
+            Tap(kMenuKey);
+            Frames(3);
+        }
+        while (Menu().currentMenu != "mainmenu" && Menu().menuLevel > 1) {
+            Tap(kCancel);
+        }
+        ASSERT_EQ(Menu().currentMenu, "mainmenu");
+    }
     // Enters a menu from the current one, as its menu option does.
     void Enter(const std::string& name) {
         Menu().EnterMenu(name);
@@ -192,6 +203,12 @@ public:
     std::string LastNotification() {
         const auto& posted = Session().Ui().feed.Posted();
         return posted.empty() ? "" : posted.back().text;
+    }
+    // The last notification's text below the plug-in's header line.
+    std::string LastPosted() {
+        constexpr std::string_view kHeader = "~b~Varnwright~w~\n";
+        const std::string text = LastNotification();
+        return text.starts_with(kHeader) ? text.substr(kHeader.size()) : "(no header) " + text;
     }
 
     // Log lines written since the previous call, each without its time stamp.

@@ -95,16 +95,7 @@ protected:
         return ::Test::LinesWith(::Test::ReadLines(Data() / "Varnwright.log"), part);
     }
 
-    void MainMenu() {
-        if (g.Menu().menuLevel == 0) {
-            g.Tap(kMenuKey);
-            g.Frames(3);
-        }
-        while (g.Menu().currentMenu != "mainmenu" && g.Menu().menuLevel > 1) {
-            g.Tap(kCancel);
-        }
-        ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
-    }
+    void MainMenu() { g.MainMenu(); }
     void CloseMenu() {
         if (g.Menu().menuLevel > 0) {
             g.Tap(kMenuKey);

@@ -28,7 +28,6 @@ using EditorTest::kMenuKey;
 using EditorTest::kRight;
 using EditorTest::kSelect;
 
-constexpr const char* kHeader = "~b~Varnwright~w~\n";
 // Main menu rows in a vehicle, numbered from 1 as the menu does.
 constexpr int kLoadRow = 3, kRestoreRow = 4, kSaveRow = 5, kSaveChangesRow = 6, kChangesRow = 7;
 
@@ -68,20 +67,8 @@ class Changes : public ::testing::Test {
 protected:
     ~Changes() override { GetMenu() = Tessel::Menu(); }
 
-    std::string Posted() {
-        const std::string text = g.LastNotification();
-        return text.starts_with(kHeader) ? text.substr(std::string(kHeader).size()) : "(no header) " + text;
-    }
-    void MainMenu() {
-        if (g.Menu().menuLevel == 0) {
-            g.Tap(kMenuKey);
-            g.Frames(3);
-        }
-        while (g.Menu().currentMenu != "mainmenu" && g.Menu().menuLevel > 1) {
-            g.Tap(kCancel);
-        }
-        ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
-    }
+    std::string Posted() { return g.LastPosted(); }
+    void MainMenu() { g.MainMenu(); }
     void Choose(int row) {
         MainMenu();
         g.Highlight(row);

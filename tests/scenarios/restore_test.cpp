@@ -25,7 +25,6 @@ using EditorTest::kRight;
 using EditorTest::kSelect;
 using EditorTest::kSpace;
 
-constexpr const char* kHeader = "~b~Varnwright~w~\n";
 // Main menu rows in a vehicle, numbered from 1 as the menu does.
 constexpr int kRespawnRow = 2, kLoadRow = 3, kRestoreRow = 4;
 
@@ -53,21 +52,8 @@ protected:
         EditOriginal = true;
     }
 
-    std::string Posted() {
-        const std::string text = g.LastNotification();
-        return text.starts_with(kHeader) ? text.substr(std::string(kHeader).size()) : "(no header) " + text;
-    }
-    // Opens the menu (closed or not) and stands on the main menu.
-    void MainMenu() {
-        if (g.Menu().menuLevel == 0) {
-            g.Tap(kMenuKey);
-            g.Frames(3);
-        }
-        while (g.Menu().currentMenu != "mainmenu" && g.Menu().menuLevel > 1) {
-            g.Tap(kCancel);
-        }
-        ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
-    }
+    std::string Posted() { return g.LastPosted(); }
+    void MainMenu() { g.MainMenu(); }
     void EditMenu() {
         MainMenu();
         g.Highlight(1);
