@@ -1,7 +1,4 @@
 // varnwright-handling on packs (--item) and its diff.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,17 +9,14 @@
 #include "sim/host/install.h"
 #include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ToolResult = ToolCommand::ToolRun;
 
 class PackToolTest : public ::testing::Test {
 protected:
@@ -31,16 +25,7 @@ protected:
         std::error_code error;
         fs::remove_all(folder_, error);
     }
-    ToolResult Tool(const std::vector<std::string>& args) const {
-        std::string command = "'" + std::string(VARN_BIN_DIR) + "/varnwright-handling'";
-        for (const std::string& arg : args) command += " '" + arg + "'";
-        ::Test::WriteFile(folder_ / "in", "");
-        command += " >'" + (folder_ / "out").string() + "' 2>'" + (folder_ / "err").string() + "' <'" +
-                   (folder_ / "in").string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
-                ::Test::ReadFile(folder_ / "err")};
-    }
+    ToolResult Tool(const std::vector<std::string>& args) const { return ToolCommand::RunTool(folder_, args); }
     std::string Put(const std::string& name, const std::string& text) const {
         ::Test::WriteFile(folder_ / name, text);
         return (folder_ / name).string();

@@ -1,7 +1,5 @@
 // varnwright-handling run as a program, the way a modder uses it.
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -23,6 +21,7 @@
 #include "tests/support/failing_writes.h"
 #include "tests/support/handling_xml.h"
 #include "tests/support/test_game.h"
+#include "tests/tools/tool_run.h"
 #include "tools/handling/split.h"
 
 namespace {
@@ -32,19 +31,7 @@ using nlohmann::ordered_json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using ToolCommand::ToolRun;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const auto at = text.find(from);
@@ -67,23 +54,8 @@ protected:
         fs::remove_all(folder_, error);
     }
 
-    // `shell` runs first in the same shell, for limits the program inherits.
     ToolRun Tool(const std::vector<std::string>& args, const std::string& shell = "") const {
-        const fs::path out = folder_ / "stdout.txt";
-        const fs::path err = folder_ / "stderr.txt";
-        std::string command = shell + ShellQuote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
-        for (const std::string& arg : args) {
-            command += " " + ShellQuote(arg);
-        }
-        const fs::path in = folder_ / "stdin.txt";
-        ::Test::WriteFile(in, "");
-        command += " >" + ShellQuote(out.string()) + " 2>" + ShellQuote(err.string()) + " <" + ShellQuote(in.string());
-        const int status = std::system(command.c_str());
-        ToolRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ::Test::ReadFile(out);
-        run.err = ::Test::ReadFile(err);
-        return run;
+        return ToolCommand::RunTool(folder_, args, shell);
     }
 
     std::string Put(const std::string& name, const std::string& text) const {

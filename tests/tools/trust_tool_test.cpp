@@ -2,11 +2,9 @@
 // at HandlingData, names the game does not know, values six decimals would change, and pipes and
 // devices where a file should be. Every case runs the program and checks its exit code.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "sim/host/install.h"
 #include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
+#include "tests/tools/tool_run.h"
 
 namespace {
 
@@ -24,19 +23,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using ToolResult = ToolCommand::ToolRun;
 
 class TrustToolTest : public ::testing::Test {
 protected:
@@ -80,17 +67,7 @@ protected:
         fs::remove_all(folder_, error);
     }
 
-    // The time limit ends a run that hangs (on a pipe, say), so that it fails instead.
-    ToolResult Tool(const std::vector<std::string>& args) const {
-        std::string command = "timeout 60 " + Quote(std::string(VARN_BIN_DIR) + "/varnwright-handling");
-        for (const std::string& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command += " >" + Quote((folder_ / "out").string()) + " 2>" + Quote((folder_ / "err").string()) + " </dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ::Test::ReadFile(folder_ / "out"),
-                ::Test::ReadFile(folder_ / "err")};
-    }
+    ToolResult Tool(const std::vector<std::string>& args) const { return ToolCommand::RunTool(folder_, args); }
     std::string Put(const std::string& name, const std::string& text) const {
         ::Test::WriteFile(folder_ / name, text);
         return (folder_ / name).string();
