@@ -427,7 +427,7 @@ std::vector<LintProblem> LintHandlingText(std::string_view text, const std::opti
                 }
             } else if (typeText == "CHandlingData") {
                 definitions.push_back(e);
-            } else if (!item) {
+            } else if (!item && std::find(kKeptTypes.begin(), kKeptTypes.end(), typeText) == kKeptTypes.end()) {
                 const std::string near = NearestName(typeText, {"CHandlingData"});
                 if (!near.empty() || EqualsIgnoringCase(typeText, "CHandlingData")) {
                     linter.Error(*e, fmt::format("type {} is not CHandlingData (names are case-sensitive): the Item is "
