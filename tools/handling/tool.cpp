@@ -149,14 +149,22 @@ Arguments ParseArguments(const std::vector<std::string>& args, std::initializer_
     return parsed;
 }
 
-// The log's errors since the last collection, for a failure's message: what the plug-in's code
-// said about it.
-void PrintErrors(std::ostream& err, ToolLog& log) {
-    for (const LogRecord& record : log.Collect()) {
-        if (static_cast<int>(record.level) >= static_cast<int>(LogLevel::Error)) {
-            err << "  " << record.text << '\n';
+// The reason the reader gave for a file it could not use, from its "Error details" line.
+std::string ReaderReason(const std::vector<LogRecord>& records) {
+    std::string reason;
+    for (const LogRecord& record : records) {
+        constexpr std::string_view kDetails = "[Parse] Error details: ";
+        if (record.level == LogLevel::Error && record.text.starts_with(kDetails)) {
+            reason = record.text.substr(kDetails.size());
         }
     }
+    for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at)) {
+        reason.replace(at, 1, "; ");
+    }
+    while (reason.ends_with("; ")) {
+        reason.resize(reason.size() - 2);
+    }
+    return reason.empty() ? std::string("the reader could not use it") : reason;
 }
 
 // The definition of a file that a command acts on.
@@ -196,10 +204,11 @@ std::string PlaceText(const Picked& picked) {
     return picked.count > 1 ? fmt::format(", item {} of {}", picked.index, picked.count) : std::string();
 }
 
-// Why nothing was picked, for the error message.
-std::string PickFailure(const std::string& file, const Picked& picked, const std::optional<std::string>& name) {
+// Why nothing was picked, for the error message; the reader's reason from the log's `records`.
+std::string PickFailure(const std::string& file, const Picked& picked, const std::optional<std::string>& name,
+                        const std::vector<LogRecord>& records) {
     if (picked.count == 0) {
-        return fmt::format("{} is not a usable handling file", file);
+        return fmt::format("{} is not a usable handling file: {}", file, ReaderReason(records));
     }
     return fmt::format("{} holds no item {}", file, LogSafe(name.value_or("")));
 }
@@ -213,8 +222,7 @@ int Show(const Arguments& args, ToolLog& log, std::ostream& out, std::ostream& e
     const std::string& file = args.operands.front();
     const Picked picked = Pick(file, itemName);
     if (picked.index == 0) {
-        err << fmt::format("varnwright-handling: {}\n", PickFailure(file, picked, itemName));
-        PrintErrors(err, log);
+        err << fmt::format("varnwright-handling: {}\n", PickFailure(file, picked, itemName, log.Collect()));
         return kExitTrouble;
     }
     log.Collect();
@@ -232,24 +240,6 @@ int Show(const Arguments& args, ToolLog& log, std::ostream& out, std::ostream& e
         out << ItemListing(picked.item);
     }
     return kExitOk;
-}
-
-// The reason the reader gave for a file it could not use, from its "Error details" line.
-std::string ReaderReason(const std::vector<LogRecord>& records) {
-    std::string reason;
-    for (const LogRecord& record : records) {
-        constexpr std::string_view kDetails = "[Parse] Error details: ";
-        if (record.level == LogLevel::Error && record.text.starts_with(kDetails)) {
-            reason = record.text.substr(kDetails.size());
-        }
-    }
-    for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at)) {
-        reason.replace(at, 1, "; ");
-    }
-    while (reason.ends_with("; ")) {
-        reason.resize(reason.size() - 2);
-    }
-    return reason.empty() ? std::string("the reader could not use it") : reason;
 }
 
 int Check(const Arguments& args, ToolLog& log, std::ostream& out, std::ostream& err) {
@@ -316,8 +306,7 @@ int Rewrite(const Arguments& args, ToolLog& log, std::ostream& err) {
     const std::string& target = args.operands[1];
     const Picked picked = Pick(in, itemName);
     if (picked.index == 0) {
-        err << fmt::format("varnwright-handling: {}\n", PickFailure(in, picked, itemName));
-        PrintErrors(err, log);
+        err << fmt::format("varnwright-handling: {}\n", PickFailure(in, picked, itemName, log.Collect()));
         return kExitTrouble;
     }
     log.Collect();
@@ -385,8 +374,8 @@ int Diff(const std::vector<std::string>& args, ToolLog& log, std::ostream& out, 
     for (int side = 0; side < 2; ++side) {
         picked[side] = Pick(sides[side].first, sides[side].second);
         if (picked[side].index == 0) {
-            err << fmt::format("varnwright-handling: {}\n", PickFailure(sides[side].first, picked[side], sides[side].second));
-            PrintErrors(err, log);
+            err << fmt::format("varnwright-handling: {}\n",
+                               PickFailure(sides[side].first, picked[side], sides[side].second, log.Collect()));
             return kExitTrouble;
         }
         log.Collect();
@@ -445,8 +434,8 @@ int Merge(const Arguments& args, ToolLog& log, std::ostream& err) {
     }
     const std::vector<VARN::CHandlingDataItem> tunes = ReadHandlingEntries(tuneFile);
     if (tunes.empty()) {
-        err << fmt::format("varnwright-handling: {} is not a usable handling file\n", tuneFile);
-        PrintErrors(err, log);
+        err << fmt::format("varnwright-handling: {} is not a usable handling file: {}\n", tuneFile,
+                           ReaderReason(log.Collect()));
         return kExitTrouble;
     }
     log.Collect();
