@@ -89,11 +89,55 @@ public:
     Merger(std::string_view pack, std::string_view packName, std::string_view tuneName)
         : text_(pack), packName_(packName), tuneName_(tuneName) {}
 
-    MergeResult Run(const VARN::CHandlingDataItem& tune, std::size_t place) {
+    // Merges the tunes in turn. Tunes of different names are placed in one reading of the pack;
+    // a name met again is placed in the text the earlier ones made.
+    MergeResult Run(const std::vector<VARN::CHandlingDataItem>& tunes, std::size_t place) {
         MergeResult result;
-        if (!Load(result.error)) {
-            return result;
+        std::string text(text_);
+        std::vector<std::string> names;
+        bool loaded = false;
+        for (const VARN::CHandlingDataItem& tune : tunes) {
+            std::string folded = tune.Name;
+            for (char& c : folded) {
+                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            if (loaded && std::find(names.begin(), names.end(), folded) != names.end()) {
+                text = Apply();
+                loaded = false;
+            }
+            if (!loaded) {
+                Reset(text);
+                names.clear();
+                if (!Load(result.error)) {
+                    return result;
+                }
+                loaded = true;
+            }
+            names.push_back(folded);
+            One(tune, place);
+            if (!error_.empty()) {
+                result.error = error_;
+                return result;
+            }
         }
+        result.text = loaded ? Apply() : text;
+        result.merged = true;
+        return result;
+    }
+
+private:
+    void Reset(const std::string& text) {
+        held_ = text;
+        text_ = held_;
+        document_.Clear();
+        spans_.clear();
+        index_.clear();
+        definitions_.clear();
+        list_ = nullptr;
+        edits_.clear();
+    }
+
+    void One(const VARN::CHandlingDataItem& tune, std::size_t place) {
         std::vector<const XMLElement*> named;
         for (const XMLElement* definition : definitions_) {
             const XMLElement* name = definition->FirstChildElement("handlingName");
@@ -112,16 +156,8 @@ public:
         } else {
             Append(tune);
         }
-        if (!error_.empty()) {
-            result.error = error_;
-            return result;
-        }
-        result.text = Apply();
-        result.merged = true;
-        return result;
     }
 
-private:
     bool Load(std::string& error) {
         if (document_.Parse(text_.data(), text_.size()) != tinyxml2::XML_SUCCESS) {
             error = fmt::format("{} is not well-formed XML (line {}): {}", packName_, document_.ErrorLineNum(),
@@ -488,6 +524,7 @@ private:
     }
 
     std::string_view text_;
+    std::string held_;  // the text of the pack being placed into, once earlier tunes changed it
     std::string_view packName_;
     std::string_view tuneName_;
     XMLDocument document_;
@@ -504,10 +541,10 @@ private:
 
 }  // namespace
 
-MergeResult MergeDefinition(std::string_view pack, const VARN::CHandlingDataItem& tune, std::size_t place,
-                            std::string_view packName, std::string_view tuneName) {
+MergeResult MergeDefinitions(std::string_view pack, const std::vector<VARN::CHandlingDataItem>& tunes, std::size_t place,
+                             std::string_view packName, std::string_view tuneName) {
     Merger merger(pack, packName, tuneName);
-    return merger.Run(tune, place == 0 ? 1 : place);
+    return merger.Run(tunes, place == 0 ? 1 : place);
 }
 
 }  // namespace HandlingTool

@@ -17,12 +17,13 @@ struct MergeResult {
     std::string error;  // why not
 };
 
-// Merges `tune` into `pack` (the pack's text; `packName` and `tuneName` name the files in the
-// messages): the `place`-th Item (from 1) of the pack whose handlingName is the tune's, ignoring
-// case, gets each field the tune sets, its value formatted as the writer formats it, in place or,
-// for a field the Item lacks, inserted where the record's field order puts it. A pack without that
-// name gets a complete tune appended to its HandlingData; a partial one is refused.
-MergeResult MergeDefinition(std::string_view pack, const VARN::CHandlingDataItem& tune, std::size_t place,
-                            std::string_view packName, std::string_view tuneName);
+// Merges each of `tunes` in turn into `pack` (the pack's text; `packName` and `tuneName` name the
+// files in the messages): the `place`-th Item (from 1) of the pack whose handlingName is the
+// tune's, ignoring case, gets each field the tune sets, its value formatted as the writer formats
+// it, in place or, for a field the Item lacks, inserted where the record's field order puts it. A
+// pack without that name gets a complete tune appended to its HandlingData; a partial one is
+// refused, and so is the whole merge.
+MergeResult MergeDefinitions(std::string_view pack, const std::vector<VARN::CHandlingDataItem>& tunes, std::size_t place,
+                             std::string_view packName, std::string_view tuneName);
 
 }  // namespace HandlingTool

@@ -452,14 +452,12 @@ int Merge(const Arguments& args, ToolLog& log, std::ostream& err) {
                            output ? "" : " (give -o OUT)");
         return kExitTrouble;
     }
-    for (const VARN::CHandlingDataItem& tune : tunes) {
-        MergeResult merged = MergeDefinition(*pack, tune, place, packFile, tuneFile);
-        if (!merged.merged) {
-            err << fmt::format("varnwright-handling: {}\n", merged.error);
-            return kExitTrouble;
-        }
-        pack = std::move(merged.text);
+    MergeResult merged = MergeDefinitions(*pack, tunes, place, packFile, tuneFile);
+    if (!merged.merged) {
+        err << fmt::format("varnwright-handling: {}\n", merged.error);
+        return kExitTrouble;
     }
+    pack = std::move(merged.text);
     std::string backup;
     if (!output || SameFile(*output, packFile)) {
         backup = packFile + ".bak";
