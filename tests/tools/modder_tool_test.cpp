@@ -381,6 +381,36 @@ TEST_F(ModderToolTest, MergeChangesOnlyTheLinesOfTheTunesFields) {
     EXPECT_THAT(third.err, HasSubstr("holds 2 Items named adder, not 3"));
 }
 
+// Fields the pack's Item lacks go where the record's field order puts them, several at one place
+// in that order: after the field before them, or before the first field after them.
+TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
+    const std::string pack = Put("sparse.meta",
+                                 "<CHandlingDataMgr>\n  <HandlingData>\n    <Item type=\"CHandlingData\">\n"
+                                 "      <handlingName>SPARSE</handlingName>\n      <fMass value=\"1.000000\" />\n"
+                                 "      <nMonetaryValue value=\"5\" />\n      <SubHandlingData>\n"
+                                 "        <Item type=\"CCarHandlingData\">\n          <fCastor value=\"1.000000\" />\n"
+                                 "        </Item>\n      </SubHandlingData>\n    </Item>\n  </HandlingData>\n"
+                                 "</CHandlingDataMgr>\n");
+    const std::string tune = Put("sparse_tune.xml",
+                                 "<Item type=\"CHandlingData\"><handlingName>SPARSE</handlingName>"
+                                 "<fBoostMaxSpeed value=\"4\"/><fRocketBoostCapacity value=\"3\"/>"
+                                 "<fDownforceModifier value=\"2\"/><fInitialDragCoeff value=\"1\"/>"
+                                 "<SubHandlingData><Item type=\"CCarHandlingData\"><fToeRear value=\"0.2\"/>"
+                                 "<fToeFront value=\"0.1\"/></Item></SubHandlingData></Item>");
+    const ToolRun run = Tool({"merge", tune, pack});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(::Test::ReadFile(pack),
+              "<CHandlingDataMgr>\n  <HandlingData>\n    <Item type=\"CHandlingData\">\n"
+              "      <handlingName>SPARSE</handlingName>\n      <fMass value=\"1.000000\" />\n"
+              "      <fInitialDragCoeff value=\"1.000000\" />\n      <fDownforceModifier value=\"2.000000\" />\n"
+              "      <nMonetaryValue value=\"5\" />\n"
+              "      <fRocketBoostCapacity value=\"3.000000\" />\n      <fBoostMaxSpeed value=\"4.000000\" />\n"
+              "      <SubHandlingData>\n        <Item type=\"CCarHandlingData\">\n"
+              "          <fToeFront value=\"0.100000\" />\n          <fToeRear value=\"0.200000\" />\n"
+              "          <fCastor value=\"1.000000\" />\n        </Item>\n      </SubHandlingData>\n    </Item>\n"
+              "  </HandlingData>\n</CHandlingDataMgr>\n");
+}
+
 TEST_F(ModderToolTest, MergeKeepsLineEndingsAndTheByteOrderMark) {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string pack = Put("crlf.meta", bom + Crlf(kHead + GameItem("ADDER") + kTail));
