@@ -147,4 +147,20 @@ TEST_F(NeverInvent, AFieldGivenTwiceAndASecondRecordOfOneTypeAreNamedAndTheFirst
     EXPECT_EQ(HandlingFields::TallyFields(applied.item).set, 1u) << "the second record counts for nothing";
 }
 
+TEST_F(NeverInvent, FlyingRecordsRepeatOnlyWithinOneType) {
+    // A VTOL plane's flying and vertical-flying records are two; two vertical-flying ones repeat.
+    const std::string vertical = "<handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType>";
+    const Applied applied = Apply("hornet", "HORNET",
+                                  "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.6\" />" + vertical + "</Item>\n"
+                                  "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.7\" />"
+                                  "<handlingType>HANDLING_TYPE_FLYING</handlingType></Item>\n"
+                                  "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.8\" />" + vertical + "</Item>\n");
+    EXPECT_EQ(Sim::Get<float>(Sub("hornet", 0), kThrust), 0.6f);
+    ASSERT_EQ(applied.problems.size(), 1u);
+    EXPECT_NE(applied.problems[0].find("A second CFlyingHandlingData in Item [HORNET] (line 6)"), std::string::npos)
+        << applied.problems[0];
+    // The first two count, the third does not.
+    EXPECT_EQ(HandlingFields::TallyFields(applied.item).set, 2u * 2u);
+}
+
 }  // namespace
