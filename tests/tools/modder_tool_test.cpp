@@ -81,6 +81,18 @@ TEST_F(ModderToolTest, CheckNamesEveryMistakeWithItsLine) {
         std::vector<std::string> err;  // after "FILE:"
     } cases[] = {
         {"a clean file", ::Test::HandlingXml("CLEAN"), {}, 0, {}},
+        {"signed numbers where the form takes them",
+         ::Test::HandlingXml("SIGNED", WithSub("    <Item type=\"CSeaPlaneHandlingData\"><fLeftPontoonComponentId value=\"-1\" />"
+                                               "</Item>\n"),
+                             "nMonetaryValue", "  <nMonetaryValue value=\"-5\" />"),
+         {},
+         0,
+         {}},
+        {"a gear count below zero",
+         ::Test::HandlingXml("GEARS", "", "nInitialDriveGears", "  <nInitialDriveGears value=\"-1\" />"),
+         {},
+         1,
+         {"9: error: nInitialDriveGears value=\"-1\" is not a number that fits: the vehicle keeps its own value"}},
         {"a typo of a field",
          ::Test::HandlingXml("TYPO", "", "fBrakeForce", "  <fBreakForce value=\"1.0\" />"),
          {},
@@ -384,15 +396,16 @@ TEST_F(ModderToolTest, MergeChangesOnlyTheLinesOfTheTunesFields) {
 // Fields the pack's Item lacks go where the record's field order puts them, several at one place
 // in that order: after the field before them, or before the first field after them.
 TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
+    // The mass in the modder's own style: only the value changes.
     const std::string pack = Put("sparse.meta",
                                  "<CHandlingDataMgr>\n  <HandlingData>\n    <Item type=\"CHandlingData\">\n"
-                                 "      <handlingName>SPARSE</handlingName>\n      <fMass value=\"1.000000\" />\n"
+                                 "      <handlingName>SPARSE</handlingName>\n      <fMass   value='1.0'/>\n"
                                  "      <nMonetaryValue value=\"5\" />\n      <SubHandlingData>\n"
                                  "        <Item type=\"CCarHandlingData\">\n          <fCastor value=\"1.000000\" />\n"
                                  "        </Item>\n      </SubHandlingData>\n    </Item>\n  </HandlingData>\n"
                                  "</CHandlingDataMgr>\n");
     const std::string tune = Put("sparse_tune.xml",
-                                 "<Item type=\"CHandlingData\"><handlingName>SPARSE</handlingName>"
+                                 "<Item type=\"CHandlingData\"><handlingName>SPARSE</handlingName><fMass value=\"2\"/>"
                                  "<fBoostMaxSpeed value=\"4\"/><fRocketBoostCapacity value=\"3\"/>"
                                  "<fDownforceModifier value=\"2\"/><fInitialDragCoeff value=\"1\"/>"
                                  "<SubHandlingData><Item type=\"CCarHandlingData\"><fToeRear value=\"0.2\"/>"
@@ -401,7 +414,7 @@ TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(::Test::ReadFile(pack),
               "<CHandlingDataMgr>\n  <HandlingData>\n    <Item type=\"CHandlingData\">\n"
-              "      <handlingName>SPARSE</handlingName>\n      <fMass value=\"1.000000\" />\n"
+              "      <handlingName>SPARSE</handlingName>\n      <fMass   value='2.000000'/>\n"
               "      <fInitialDragCoeff value=\"1.000000\" />\n      <fDownforceModifier value=\"2.000000\" />\n"
               "      <nMonetaryValue value=\"5\" />\n"
               "      <fRocketBoostCapacity value=\"3.000000\" />\n      <fBoostMaxSpeed value=\"4.000000\" />\n"
