@@ -424,6 +424,29 @@ TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
               "  </HandlingData>\n</CHandlingDataMgr>\n");
 }
 
+// A tune file of several definitions, one name twice among them, gives what merging each in turn
+// gives: the later's values over the earlier's.
+TEST_F(ModderToolTest, MergeOfSeveralDefinitionsIsEachInTurn) {
+    const std::string first = "<Item type=\"CHandlingData\"><handlingName>ADDER</handlingName><fMass value=\"1\"/>"
+                              "<fBrakeForce value=\"2\"/></Item>";
+    const std::string other = "<Item type=\"CHandlingData\"><handlingName>BANSHEE</handlingName><fMass value=\"5\"/></Item>";
+    const std::string again = "<Item type=\"CHandlingData\"><handlingName>adder</handlingName><fMass value=\"3\"/>"
+                              "<SubHandlingData><Item type=\"CCarHandlingData\"><fCastor value=\"4\"/></Item>"
+                              "</SubHandlingData></Item>";
+    const std::string pack = kHead + GameItem("ADDER") + GameItem("BANSHEE") + kTail;
+    const std::string inTurn = Put("in_turn.meta", pack);
+    for (const std::string& one : {first, other, again}) {
+        ASSERT_EQ(Tool({"merge", Put("one.xml", one), inTurn}).exitCode, 0);
+    }
+    const std::string together = Put("together.meta", pack);
+    const ToolRun run = Tool({"merge", Put("three.meta", "<HandlingData>" + first + other + again + "</HandlingData>"),
+                              together});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(::Test::ReadFile(together), ::Test::ReadFile(inTurn));
+    EXPECT_THAT(::Test::ReadFile(together), HasSubstr("<fMass value=\"3.000000\" />"));
+    EXPECT_THAT(::Test::ReadFile(together), HasSubstr("<fBrakeForce value=\"2.000000\" />"));
+}
+
 TEST_F(ModderToolTest, MergeKeepsLineEndingsAndTheByteOrderMark) {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string pack = Put("crlf.meta", bom + Crlf(kHead + GameItem("ADDER") + kTail));

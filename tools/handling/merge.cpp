@@ -1,6 +1,7 @@
 #include "tools/handling/merge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -84,43 +85,105 @@ std::string_view TextOf(const XMLElement& element) {
     return text != nullptr ? std::string_view(text) : std::string_view();
 }
 
+// Copies into `into` each field `from` holds (its bit of `fromAbsent` clear), and marks it held.
+template <class Record, class Walk>
+void OverlayFields(Record& into, std::uint64_t& intoAbsent, const Record& from, std::uint64_t fromAbsent,
+                   const std::vector<std::string>& fromUnread, Walk&& walk) {
+    auto* intoBase = reinterpret_cast<std::uint8_t*>(&into);
+    const auto* fromBase = reinterpret_cast<const std::uint8_t*>(&from);
+    walk(from, [&](std::size_t index, const char* name, const auto* address, std::size_t size) {
+        if ((fromAbsent >> index & 1) != 0 ||
+            std::find(fromUnread.begin(), fromUnread.end(), name) != fromUnread.end()) {
+            return;
+        }
+        const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - fromBase);
+        std::memcpy(intoBase + offset, fromBase + offset, size);
+        intoAbsent &= ~(std::uint64_t{1} << index);
+    });
+}
+
+// `into` as merging `from` after it leaves a pack's Item: what `from` sets over what `into` sets.
+void Overlay(VARN::CHandlingDataItem& into, const VARN::CHandlingDataItem& from) {
+    OverlayFields(static_cast<VARN::CHandlingData&>(into), into.Absent, static_cast<const VARN::CHandlingData&>(from),
+                  from.Absent, from.UnreadFields, [](const auto& r, auto&& f) { HandlingFields::ForEachMainField(r, f); });
+    HandlingFields::ForEachMainField(static_cast<const VARN::CHandlingData&>(from),
+                                     [&](std::size_t index, const char* name, const auto*, std::size_t) {
+                                         const bool set = (from.Absent >> index & 1) == 0 &&
+                                                          std::find(from.UnreadFields.begin(), from.UnreadFields.end(),
+                                                                    name) == from.UnreadFields.end();
+                                         if (set) {
+                                             std::erase(into.UnreadFields, std::string(name));
+                                         }
+                                     });
+    const auto& fromSubs = from;
+    HandlingFields::ForEachSubKind(into, [&](std::string_view, auto& items) {
+        using Sub = typename std::decay_t<decltype(items)>::value_type;
+        HandlingFields::ForEachSubKind(fromSubs, [&](std::string_view, const auto& others) {
+            if constexpr (std::is_same_v<typename std::decay_t<decltype(others)>::value_type, Sub>) {
+                for (std::size_t i = 0; i < others.size(); ++i) {
+                    if (HandlingFields::RepeatsEarlier(others, i)) {
+                        continue;
+                    }
+                    const Sub& other = others[i];
+                    auto same = std::find_if(items.begin(), items.end(),
+                                             [&](const Sub& mine) { return HandlingFields::SameRecord(mine, other); });
+                    if (same == items.end()) {
+                        items.push_back(other);
+                        continue;
+                    }
+                    OverlayFields(*same, same->Absent, other, other.Absent, {},
+                                  [](const auto& r, auto&& f) { HandlingFields::ForEachSubField(r, f); });
+                    if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {
+                        for (const VARN::CAdvancedData& entry : other.AdvancedDataItems) {
+                            auto mine = std::find_if(same->AdvancedDataItems.begin(), same->AdvancedDataItems.end(),
+                                                     [&](const VARN::CAdvancedData& m) {
+                                                         return m.Slot == entry.Slot && m.Index == entry.Index;
+                                                     });
+                            if (mine != same->AdvancedDataItems.end()) {
+                                mine->Value = entry.Value;
+                            } else {
+                                same->AdvancedDataItems.push_back(entry);
+                            }
+                        }
+                    }
+                }
+            }
+        });
+    });
+}
+
 class Merger {
 public:
     Merger(std::string_view pack, std::string_view packName, std::string_view tuneName)
         : text_(pack), packName_(packName), tuneName_(tuneName) {}
 
-    // Merges the tunes in turn. Tunes of different names are placed in one reading of the pack;
-    // a name met again is placed in the text the earlier ones made.
+    // Merges the tunes in one reading of the pack: the tunes of one name first become one, the
+    // later's fields over the earlier's, as merging them in turn would leave them.
     MergeResult Run(const std::vector<VARN::CHandlingDataItem>& tunes, std::size_t place) {
         MergeResult result;
-        std::string text(text_);
-        std::vector<std::string> names;
-        bool loaded = false;
+        std::vector<VARN::CHandlingDataItem> combined;
         for (const VARN::CHandlingDataItem& tune : tunes) {
-            std::string folded = tune.Name;
-            for (char& c : folded) {
-                c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            const auto same = std::find_if(combined.begin(), combined.end(), [&](const VARN::CHandlingDataItem& c) {
+                return EqualsIgnoringCase(c.Name, tune.Name);
+            });
+            if (same != combined.end()) {
+                Overlay(*same, tune);
+            } else {
+                combined.push_back(tune);
             }
-            if (loaded && std::find(names.begin(), names.end(), folded) != names.end()) {
-                text = Apply();
-                loaded = false;
-            }
-            if (!loaded) {
-                Reset(text);
-                names.clear();
-                if (!Load(result.error)) {
-                    return result;
-                }
-                loaded = true;
-            }
-            names.push_back(folded);
+        }
+        Reset(std::string(text_));
+        if (!Load(result.error)) {
+            return result;
+        }
+        for (const VARN::CHandlingDataItem& tune : combined) {
             One(tune, place);
             if (!error_.empty()) {
                 result.error = error_;
                 return result;
             }
         }
-        result.text = loaded ? Apply() : text;
+        result.text = Apply();
         result.merged = true;
         return result;
     }
