@@ -159,6 +159,11 @@ TEST_F(ModderToolTest, CheckNamesEveryMistakeWithItsLine) {
          1,
          {"55: warning: Group in HandlingData is not an Item: it is never read",
           "56: error: this Item is never read: the game reads the Items of HandlingData alone"}},
+        {"--item of a name the file lacks",
+         ::Test::HandlingXml("HERE"),
+         {"--item", "NOPE"},
+         1,
+         {"1: error: no Item is named NOPE"}},
         {"--item limits everything to that Item, in either case",
          "<CHandlingDataMgr>\n  <HandlingData>\n" +
              ::Test::HandlingXml("OTHER", "", "fBrakeForce", "  <fBreakForce value=\"1.0\" />") +
@@ -445,6 +450,29 @@ TEST_F(ModderToolTest, MergeOfSeveralDefinitionsIsEachInTurn) {
     EXPECT_EQ(::Test::ReadFile(together), ::Test::ReadFile(inTurn));
     EXPECT_THAT(::Test::ReadFile(together), HasSubstr("<fMass value=\"3.000000\" />"));
     EXPECT_THAT(::Test::ReadFile(together), HasSubstr("<fBrakeForce value=\"2.000000\" />"));
+}
+
+// A VTOL plane's two flying records: the tune's vertical-flying one goes into the pack's record of
+// that type, whichever comes first.
+TEST_F(ModderToolTest, MergeFindsTheFlyingRecordOfTheTunesType) {
+    const std::string flying = "<Item type=\"CFlyingHandlingData\">\n<fThrust value=\"1.000000\" />\n"
+                               "<handlingType>HANDLING_TYPE_FLYING</handlingType>\n</Item>\n";
+    const std::string vertical = "<Item type=\"CFlyingHandlingData\">\n<fThrust value=\"2.000000\" />\n"
+                                 "<handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType>\n</Item>\n";
+    const std::string untyped = "<Item type=\"CFlyingHandlingData\">\n<fThrust value=\"3.000000\" />\n</Item>\n";
+    const std::string pack = Put("vtol.meta", "<HandlingData>\n<Item type=\"CHandlingData\">\n<handlingName>VTOL</handlingName>\n"
+                                              "<SubHandlingData>\n" + untyped + flying + vertical +
+                                              "</SubHandlingData>\n</Item>\n</HandlingData>\n");
+    const std::string tune = Put("vtol_tune.xml", "<Item type=\"CHandlingData\"><handlingName>VTOL</handlingName><SubHandlingData>"
+                                                  "<Item type=\"CFlyingHandlingData\"><fThrust value=\"9\"/>"
+                                                  "<handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType></Item>"
+                                                  "</SubHandlingData></Item>");
+    const ToolRun run = Tool({"merge", tune, pack});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(::Test::ReadFile(pack), "<HandlingData>\n<Item type=\"CHandlingData\">\n<handlingName>VTOL</handlingName>\n"
+                                      "<SubHandlingData>\n" + untyped + flying +
+                                          Replaced(vertical, "2.000000", "9.000000") +
+                                          "</SubHandlingData>\n</Item>\n</HandlingData>\n");
 }
 
 TEST_F(ModderToolTest, MergeKeepsLineEndingsAndTheByteOrderMark) {
