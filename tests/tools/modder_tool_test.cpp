@@ -234,6 +234,17 @@ TEST_F(ModderToolTest, EveryCommandKeepsTheSameHabits) {
     EXPECT_FALSE(fs::exists(At("out.xml")));
     EXPECT_FALSE(fs::exists(At("out")));
 
+    // A file the reader cannot use says why in one line: its last word, or the load's details.
+    const std::string empty = Put("empty.meta", "<HandlingData><Item type=\"CBoatHandlingData\"/></HandlingData>");
+    EXPECT_EQ(Tool({"show", empty}).err, "varnwright-handling: " + empty +
+                                             " is not a usable handling file: [empty.meta] No usable CHandlingData Item in "
+                                             "HandlingData\n");
+    EXPECT_EQ(Tool({"show", missing}).err, "varnwright-handling: " + missing +
+                                               " is not a usable handling file: tinyxml2 encountered an error:; Error ID: "
+                                               "3; Error line: 0; Error name: XML_ERROR_FILE_NOT_FOUND; Error text: "
+                                               "Error=XML_ERROR_FILE_NOT_FOUND ErrorID=3 (0x3) Line number=0: filename=" +
+                                               missing + "\n");
+
     // Each command's help describes it alone.
     for (const std::string command : {"show", "check", "rewrite", "diff", "split", "merge"}) {
         SCOPED_TRACE(command);
@@ -431,6 +442,19 @@ TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
 
 // A tune file of several definitions, one name twice among them, gives what merging each in turn
 // gives: the later's values over the earlier's.
+// A pack that closes its empty elements without a space, as the writer prints them, gets its
+// inserted element in the same style.
+TEST_F(ModderToolTest, MergeInsertsInThePacksStyle) {
+    const std::string pack = Put("tight.meta", "<HandlingData>\n\t<Item type=\"CHandlingData\">\n\t\t<handlingName>T</handlingName>\n"
+                                               "\t\t<fMass value=\"1.000000\"/>\n\t</Item>\n</HandlingData>\n");
+    const std::string tune = Put("tight_tune.xml", "<Item type=\"CHandlingData\"><handlingName>T</handlingName>"
+                                                   "<fInitialDragCoeff value=\"2\" /></Item>");
+    EXPECT_EQ(Tool({"merge", tune, pack}).exitCode, 0);
+    EXPECT_EQ(::Test::ReadFile(pack), "<HandlingData>\n\t<Item type=\"CHandlingData\">\n\t\t<handlingName>T</handlingName>\n"
+                                      "\t\t<fMass value=\"1.000000\"/>\n\t\t<fInitialDragCoeff value=\"2.000000\"/>\n"
+                                      "\t</Item>\n</HandlingData>\n");
+}
+
 TEST_F(ModderToolTest, MergeOfSeveralDefinitionsIsEachInTurn) {
     const std::string first = "<Item type=\"CHandlingData\"><handlingName>ADDER</handlingName><fMass value=\"1\"/>"
                               "<fBrakeForce value=\"2\"/></Item>";

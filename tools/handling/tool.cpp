@@ -149,13 +149,20 @@ Arguments ParseArguments(const std::vector<std::string>& args, std::initializer_
     return parsed;
 }
 
-// The reason the reader gave for a file it could not use, from its "Error details" line.
+// The reason the reader gave for a file it could not use, from its last error line.
 std::string ReaderReason(const std::vector<LogRecord>& records) {
+    // The last error says it: the details after a load's failure, or the pack's own last word.
     std::string reason;
     for (const LogRecord& record : records) {
         constexpr std::string_view kDetails = "[Parse] Error details: ";
-        if (record.level == LogLevel::Error && record.text.starts_with(kDetails)) {
+        constexpr std::string_view kParse = "[Parse] ";
+        if (record.level != LogLevel::Error) {
+            continue;
+        }
+        if (record.text.starts_with(kDetails)) {
             reason = record.text.substr(kDetails.size());
+        } else {
+            reason = record.text.starts_with(kParse) ? record.text.substr(kParse.size()) : record.text;
         }
     }
     for (std::size_t at = reason.find('\n'); at != std::string::npos; at = reason.find('\n', at)) {
