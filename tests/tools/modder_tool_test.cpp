@@ -445,13 +445,18 @@ TEST_F(ModderToolTest, MergeInsertsMissingFieldsInFieldOrder) {
 // A pack that closes its empty elements without a space, as the writer prints them, gets its
 // inserted element in the same style.
 TEST_F(ModderToolTest, MergeInsertsInThePacksStyle) {
+    // The vector's attributes spaced as the modder spaced them: only their values change.
     const std::string pack = Put("tight.meta", "<HandlingData>\n\t<Item type=\"CHandlingData\">\n\t\t<handlingName>T</handlingName>\n"
-                                               "\t\t<fMass value=\"1.000000\"/>\n\t</Item>\n</HandlingData>\n");
+                                               "\t\t<fMass value=\"1.000000\"/>\n"
+                                               "\t\t<vecCentreOfMassOffset x = \"0.0\"  y=\"0.0\" z=\"0.0\"/>\n\t</Item>\n"
+                                               "</HandlingData>\n");
     const std::string tune = Put("tight_tune.xml", "<Item type=\"CHandlingData\"><handlingName>T</handlingName>"
-                                                   "<fInitialDragCoeff value=\"2\" /></Item>");
+                                                   "<fInitialDragCoeff value=\"2\" />"
+                                                   "<vecCentreOfMassOffset x=\"0.1\" y=\"0\" z=\"-0.2\" /></Item>");
     EXPECT_EQ(Tool({"merge", tune, pack}).exitCode, 0);
     EXPECT_EQ(::Test::ReadFile(pack), "<HandlingData>\n\t<Item type=\"CHandlingData\">\n\t\t<handlingName>T</handlingName>\n"
                                       "\t\t<fMass value=\"1.000000\"/>\n\t\t<fInitialDragCoeff value=\"2.000000\"/>\n"
+                                      "\t\t<vecCentreOfMassOffset x = \"0.100000\"  y=\"0.000000\" z=\"-0.200000\"/>\n"
                                       "\t</Item>\n</HandlingData>\n");
 }
 
