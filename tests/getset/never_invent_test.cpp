@@ -41,11 +41,12 @@ protected:
         std::filesystem::remove_all(folder_, error);
     }
 
-    Applied Apply(const std::string& model, const std::string& name, const std::string& sub) {
+    // `main` is the main record's fields; the others are left out, and kept.
+    Applied Apply(const std::string& model, const std::string& name, const std::string& sub,
+                  const std::string& main = "") {
         const std::filesystem::path file = folder_ / "file.xml";
-        // Only the sub-handling record: the main record's fields are left out, and kept.
-        ::Test::WriteFile(file, "<Item type=\"CHandlingData\">\n  <handlingName>" + name +
-                                    "</handlingName>\n  <SubHandlingData>\n" + sub + "  </SubHandlingData>\n</Item>\n");
+        ::Test::WriteFile(file, "<Item type=\"CHandlingData\">\n  <handlingName>" + name + "</handlingName>\n" + main +
+                                    "  <SubHandlingData>\n" + sub + "  </SubHandlingData>\n</Item>\n");
         game_.NewLogLines();
         Applied applied;
         applied.item = ReadHandlingFile(file.string());
@@ -79,6 +80,17 @@ TEST_F(NeverInvent, AFieldWithoutAValueKeepsTheVehiclesAndIsNamed) {
     // Toe set, castor not: one of the car record's fields.
     const HandlingFields::FieldTally tally = HandlingFields::TallyFields(applied.item);
     EXPECT_EQ(tally.set, 1u);
+}
+
+TEST_F(NeverInvent, AnOptionalMainFieldWithoutAValueKeepsTheVehiclesAndIsNamed) {
+    // The simulated game builds every record with a downforce modifier of 1 (at 0x14).
+    const Applied applied = Apply("corsair", "CORSAIR", "",
+                                  "  <fMass value=\"1700\" />\n  <fDownforceModifier value=\"x\" />\n");
+    const std::uint8_t* record = game_.Record(game_.Vehicle("corsair"));
+    EXPECT_EQ(Sim::Get<float>(record, 0x14), 1.0f);
+    EXPECT_EQ(Sim::Get<float>(record, 0x0C), 1700.0f);
+    EXPECT_EQ(applied.item.UnreadFields, std::vector<std::string>{"fDownforceModifier"});
+    EXPECT_EQ(HandlingFields::TallyFields(applied.item).set, 1u) << "the mass alone";
 }
 
 TEST_F(NeverInvent, AdvancedDataEntriesWithoutSlotAreSlotZeroAndOneWithoutValueKeepsTheVehicles) {
