@@ -159,6 +159,15 @@ TEST_F(ModderToolTest, CheckNamesEveryMistakeWithItsLine) {
          1,
          {"55: warning: Group in HandlingData is not an Item: it is never read",
           "56: error: this Item is never read: the game reads the Items of HandlingData alone"}},
+        {"problems on one line, in the order of the line",
+         "<Item type=\"CHandlingData\"><handlingName>ONE</handlingName><fBreakForce value=\"1\"/><fMass value=\"x\"/>"
+         "<fSteerLock value=\"1\"/></Item>\n",
+         {},
+         1,
+         {"1: error: fBreakForce is not a field of CHandlingData; did you mean fBrakeForce?",
+          "1: error: fMass value=\"x\" is not a number that fits: the vehicle keeps its own value",
+          "1: warning: fSteerLock is not a field of CHandlingData that Varnwright edits: the plug-in passes over it, "
+          "rewrite and merge keep it"}},
         {"--item of a name the file lacks",
          ::Test::HandlingXml("HERE"),
          {"--item", "NOPE"},
