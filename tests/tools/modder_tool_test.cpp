@@ -469,6 +469,33 @@ TEST_F(ModderToolTest, MergeInsertsInThePacksStyle) {
                                       "\t</Item>\n</HandlingData>\n");
 }
 
+// Advanced-data entries are the pack's of the same Slot and Index; a document type, a processing
+// instruction and comments ahead of the list are bytes like any other.
+TEST_F(ModderToolTest, MergeFindsTheAdvancedDataEntryOfItsSlotAndIndex) {
+    const std::string car = "<Item type=\"CCarHandlingData\">\n<AdvancedData>\n"
+                            "<Item type=\"CAdvancedData\"><Index value=\"3\" /><Value value=\"1.000000\" /></Item>\n"
+                            "<Item type=\"CAdvancedData\"><Slot value=\"1\" /><Index value=\"3\" /><Value value=\"2.000000\" /></Item>\n"
+                            "</AdvancedData>\n</Item>\n";
+    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE CHandlingDataMgr>\n<!-- mods -->\n<CHandlingDataMgr>\n<HandlingData>\n"
+                             "<Item type=\"CHandlingData\">\n<handlingName>CAR</handlingName>\n<SubHandlingData>\n";
+    const std::string tail = "</SubHandlingData>\n</Item>\n</HandlingData>\n</CHandlingDataMgr>\n";
+    const std::string pack = Put("advanced.meta", head + car + tail);
+    const std::string tune = Put("advanced_tune.xml", "<Item type=\"CHandlingData\"><handlingName>CAR</handlingName><SubHandlingData>"
+                                                      "<Item type=\"CCarHandlingData\"><AdvancedData><Item type=\"CAdvancedData\">"
+                                                      "<Slot value=\"1\"/><Index value=\"3\"/><Value value=\"7\"/></Item>"
+                                                      "</AdvancedData></Item></SubHandlingData></Item>");
+    const ToolRun run = Tool({"merge", tune, pack});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(::Test::ReadFile(pack), head + Replaced(car, "2.000000", "7.000000") + tail);
+
+    // An entry the pack's record lacks is refused, and the pack stays.
+    const std::string absent = Put("absent_tune.xml", Replaced(::Test::ReadFile(tune), "<Index value=\"3\"/>", "<Index value=\"9\"/>"));
+    const ToolRun refused = Tool({"merge", absent, pack});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, HasSubstr("has no AdvancedData entry of Slot 1 and Index 9"));
+    EXPECT_EQ(::Test::ReadFile(pack), head + Replaced(car, "2.000000", "7.000000") + tail);
+}
+
 TEST_F(ModderToolTest, MergeOfSeveralDefinitionsIsEachInTurn) {
     const std::string first = "<Item type=\"CHandlingData\"><handlingName>ADDER</handlingName><fMass value=\"1\"/>"
                               "<fBrakeForce value=\"2\"/></Item>";
