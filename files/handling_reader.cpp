@@ -233,10 +233,9 @@ public:
         }
     }
 
-    // The type names the record rather than tuning it: without it the record fits no vehicle's,
-    // so a missing one stays an error.
-    // A flying record without one is the vehicle's first flying record, whatever its type: the
-    // game's own files always name it, but hand-made ones leave it out.
+    // The type names the record rather than tuning it: one that names no type is an error, as the
+    // record then fits no vehicle's. A flying record without the element is the vehicle's first
+    // flying record, whatever its type: the game's own files always name it, hand-made ones may not.
     void TypeName(const char* name, std::int32_t& out) {
         if (NotHeld(Element(name))) {
             out = 0;
