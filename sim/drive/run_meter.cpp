@@ -1,6 +1,7 @@
 #include "sim/drive/run_meter.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace Sim::Drive {
 
@@ -59,6 +60,26 @@ void RunMeter::Sample(const RunSample& s) {
         stopping_ = false;
     }
     last_ = s;
+}
+
+std::string DrivingReport(const RunMeter& run, bool parked) {
+    if (parked) {
+        return "Driving:       not simulated for this vehicle kind\n";
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "Driving:       top speed %.1f km/h, distance %.1f m, speed at the end %.1f km/h\n",
+                  run.TopSpeedKmh(), run.DistanceMetres(), run.EndSpeedKmh());
+    std::string report = line;
+    if (const auto& launch = run.ZeroToHundred()) {
+        std::snprintf(line, sizeof line, "               0-100 km/h in %.2f s, from a standstill at frame %llu\n",
+                      launch->seconds, static_cast<unsigned long long>(launch->standstillFrame));
+        report += line;
+    }
+    if (const auto& stop = run.HundredToZeroMetres()) {
+        std::snprintf(line, sizeof line, "               100-0 km/h in %.1f m\n", *stop);
+        report += line;
+    }
+    return report;
 }
 
 }  // namespace Sim::Drive

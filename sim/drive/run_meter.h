@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Sim::Drive {
 
@@ -60,5 +61,10 @@ private:
     std::optional<Launch> zeroToHundred_;
     std::optional<double> hundredToZero_;
 };
+
+// The run's report: "Driving:" and the top speed, distance and speed at the end, then the last
+// 0-100 km/h and the last 100-0 km/h when the run had them, each line ending in a newline; or
+// the one line of a vehicle the model leaves parked.
+std::string DrivingReport(const RunMeter& run, bool parked);
 
 }  // namespace Sim::Drive
