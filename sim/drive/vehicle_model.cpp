@@ -37,8 +37,11 @@ struct Words {
 
 Words Read(const std::uint8_t* r) {
     auto f = [r](std::size_t offset) { return Finite(Get<float>(r, offset)); };
-    return {NonNegative(Get<float>(r, Stored::Mass)),
-            NonNegative(Get<float>(r, Stored::InverseMass)),
+    // The inertia is the mass word's own: the inverse beside it is the game's, which editors
+    // leave alone.
+    const float mass = NonNegative(Get<float>(r, Stored::Mass));
+    return {mass,
+            mass > 0.0f ? 1.0f / mass : 0.0f,
             NonNegative(Get<float>(r, Stored::DragCoeff)),
             NonNegative(Get<float>(r, Stored::DriveFront)),
             NonNegative(Get<float>(r, Stored::DriveRear)),

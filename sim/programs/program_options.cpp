@@ -96,6 +96,8 @@ std::string ProgramHelp() {
          "                      above 1000 the game's Enhanced edition)\n"
          "  --frames N          how many frames to run (default 300, or as many as the input\n"
          "                      and the pictures need)\n"
+         "  --fps N             frames per second of game time, 1 to 1000: a frame of 1000/N ms\n"
+         "                      (default a frame of 16 ms); the input still counts frames\n"
          "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
          "  --info-url BASE     fetch the info updates from BASE/flags.json and BASE/notes.json\n"
          "                      (default: the shipped files, served on a loopback port, so the\n"
@@ -182,7 +184,7 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",
-                                                 "--vehicle",     "--game-version", "--frames", "--aspect",
+                                                 "--vehicle",     "--game-version", "--frames", "--aspect", "--fps",
                                                  "--input",       "--screenshot", "--out"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue)) {
             return {Kind::UsageError, "unknown option " + option + " (see --help)"};
@@ -215,6 +217,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
                 return {Kind::UsageError, "--frames needs a count"};
             }
             out.framesGiven = true;
+        } else if (option == "--fps") {
+            if (!ParseInt(value, out.fps) || out.fps < 1 || out.fps > 1000) {
+                return {Kind::UsageError, "--fps needs a frame rate from 1 to 1000"};
+            }
         } else if (option == "--aspect") {
             if (!Screen{}.SetAspectByName(value)) {
                 return {Kind::UsageError, "--aspect is 16:9, 21:9 or 4:3"};
