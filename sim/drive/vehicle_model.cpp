@@ -38,10 +38,10 @@ struct Words {
 Words Read(const std::uint8_t* r) {
     auto f = [r](std::size_t offset) { return Finite(Get<float>(r, offset)); };
     // The inertia is the mass word's own: the inverse beside it is the game's, which editors
-    // leave alone.
+    // leave alone. Nothing weighs less than a kilogram, so no mass makes the inverse infinite.
     const float mass = NonNegative(Get<float>(r, Stored::Mass));
     return {mass,
-            mass > 0.0f ? 1.0f / mass : 0.0f,
+            mass > 0.0f ? 1.0f / std::max(mass, 1.0f) : 0.0f,
             NonNegative(Get<float>(r, Stored::DragCoeff)),
             NonNegative(Get<float>(r, Stored::DriveFront)),
             NonNegative(Get<float>(r, Stored::DriveRear)),
@@ -341,9 +341,10 @@ Estimates EstimatesOf(const std::uint8_t* record) {
         }
         e.topSpeed = low;
     }
-    e.acceleration = std::max(0.0f, net(0.0f)) * w.inverseMass / kGravity;
-    e.braking = BrakeTransmitted(w, 1.0f, 0.0f) * w.inverseMass / kGravity;
-    e.traction = LateralGrip(w, false) / kGravity;
+    e.acceleration = Finite(std::max(0.0f, net(0.0f)) * w.inverseMass / kGravity);
+    e.braking = Finite(BrakeTransmitted(w, 1.0f, 0.0f) * w.inverseMass / kGravity);
+    e.traction = Finite(LateralGrip(w, false) / kGravity);
+    e.topSpeed = Finite(e.topSpeed);
     return e;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,72 @@ TEST(DriveReport, ThresholdsAreInterpolatedBetweenTheFramesAroundThem) {
         backwards.Sample({static_cast<std::uint64_t>(frame), frame * dt, float(v), float(-v), 0.0f, 0.0f, false});
     }
     EXPECT_FALSE(backwards.ZeroToHundred().has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever a record holds, the car's motion stays a number: every word the model reads, set to
+// each value a careless or hostile edit can leave there.
+TEST(DriveHostile, NoWordOfTheRecordMakesTheMotionNonFinite) {
+    const std::size_t words[] = {0x0C, 0x10, 0x48, 0x4C, 0x58, 0x5C, 0x60, 0x64, 0x68, 0x6C, 0x74,
+                                 0x78, 0x7C, 0x80, 0x88, 0x8C, 0x90, 0x94, 0x98, 0x9C, 0xB0, 0xB4};
+    const float values[] = {0.0f, -1.0f, 1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min()};
+    for (const std::size_t word : words) {
+        for (const float value : values) {
+            SCOPED_TRACE(testing::Message() << "word 0x" << std::hex << word << " = " << value);
+            Drive run(Corsair());
+            Sim::Session& s = run.Session();
+            Sim::Put(run.World().VehicleHandling(run.Car()), word, value);
+            s.PressKey(kW, true);
+            s.PressKey(kD, true);
+            s.RunFrames(60);
+            s.PressKey(kW, false);
+            s.PressKey(kS, true);
+            s.PressKey(' ', true);
+            s.RunFrames(60);
+            const Sim::World::Placement at = run.World().PlacementOf(run.Car());
+            const Sim::VehicleState& state = *run.World().StateOf(run.Car());
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.heading));
+            ASSERT_TRUE(std::isfinite(state.velocity.x) && std::isfinite(state.velocity.y));
+            ASSERT_LE(std::hypot(state.velocity.x, state.velocity.y), 250.0f);
+            ASSERT_GE(at.heading, 0.0f);
+            ASSERT_LT(at.heading, 360.0f);
+            for (const std::uint64_t hash : {0x53AF99BAA671CA47ull, 0x5DD35C8D074E57AEull, 0xAD7E85FC227197C4ull,
+                                             0xA132FB5370554DB0ull}) {
+                ASSERT_TRUE(std::isfinite(Invoke<float>(hash, run.Car())));
+            }
+        }
+    }
+}
+
+// The gearbox the vehicle's bytes hold, as the game lays a vehicle out: 3.33 in first, 0.9 in
+// the top gear, each gear longer than the one before, reverse as first backwards.
+TEST(DriveGears, TheVehicleHoldsItsGearRatiosAndTheModelChangesUpThroughThem) {
+    Drive run(Corsair());
+    const Sim::VehicleLayout& l = run.World().Layout();
+    const std::uint8_t* object = run.World().EntityObject(run.Car());
+    const int top = Sim::Get<std::uint8_t>(object, l.nextGear + 6);
+    ASSERT_EQ(top, 6);
+    auto ratio = [&](int gear) { return Sim::Get<float>(object, l.nextGear + 8 + 4 * gear); };
+    EXPECT_NEAR(ratio(0), -3.33f, 1e-4f);
+    EXPECT_NEAR(ratio(1), 3.33f, 1e-4f);
+    EXPECT_NEAR(ratio(top), 0.9f, 1e-4f);
+    for (int g = 2; g <= top; ++g) {
+        EXPECT_LT(ratio(g), ratio(g - 1)) << g;
+    }
+    // Full throttle from a standstill: every gear in turn, each change up once.
+    std::vector<int> gears;
+    run.Session().PressKey(kW, true);
+    run.RunUntil([&] {
+        const int gear = Sim::Get<std::uint16_t>(object, l.nextGear + 2);
+        if (gears.empty() || gears.back() != gear) gears.push_back(gear);
+        return false;
+    }, 40.0);
+    EXPECT_EQ(gears, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 }  // namespace
