@@ -457,4 +457,21 @@ TEST(DriveGears, TheVehicleHoldsItsGearRatiosAndTheModelChangesUpThroughThem) {
     EXPECT_EQ(gears, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// A vehicle whose bytes hold no ratios (a layout that moved them, a mod's vehicle) still drives:
+// each gear's redline is then the top gear's.
+TEST(DriveGears, AGearboxWithoutRatiosStillDrives) {
+    for (const int missing : {-1, 6}) {  // every ratio, or the top gear's alone
+        SCOPED_TRACE(missing);
+        Drive run(Corsair());
+        const Sim::VehicleLayout& l = run.World().Layout();
+        std::uint8_t* object = run.World().EntityObject(run.Car());
+        for (int g = 0; g <= 6; ++g) {
+            if (missing < 0 || g == missing) Sim::Put(object, l.nextGear + 8 + 4 * g, 0.0f);
+        }
+        run.Session().PressKey(kW, true);
+        run.Session().RunFrames(300);
+        EXPECT_GT(run.SpeedKmh(), 80.0f);
+    }
+}
+
 }  // namespace
