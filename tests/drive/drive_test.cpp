@@ -320,12 +320,13 @@ TEST(DriveKinds, ParkedKindsStandAndTheReportSaysSo) {
         session.RunFrames(120);
         const bool drives = model.name == "corsair" || model.name == "kestrel" || model.name == "skylark";
         EXPECT_EQ(Native::Invoke<float>(0xD5037BA82E12416F, vehicle) > 1.0f, drives);
-        const std::uint8_t* record = world.VehicleHandling(vehicle);
         const std::string report = Sim::Drive::DrivingReport(session.Run(), !drives);
         if (!drives) {
             EXPECT_EQ(report, "Driving:       not simulated for this vehicle kind\n");
         }
-        (void)record;
+        // The boat, the submarine and the seaplane float; everything else stands on its wheels.
+        const bool floats = model.name == "marlin" || model.name == "nautilus" || model.name == "pelican";
+        EXPECT_EQ(Native::Invoke<bool>(0xB104CD1BABF302E2, vehicle), !floats);
     }
 }
 
