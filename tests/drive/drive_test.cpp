@@ -458,6 +458,48 @@ TEST(DriveGears, TheVehicleHoldsItsGearRatiosAndTheModelChangesUpThroughThem) {
     EXPECT_EQ(gears, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// A gear change opens the clutch for 0.25 s over the record's clutch rate of that change (the
+// house plan's equation): no drive passes meanwhile. A car at rest, or rolling forward, is in a
+// forward gear, never in reverse.
+TEST(DriveGears, AGearChangeOpensTheClutchForTheRecordsClutchTime) {
+    Sim::HandlingDef def = Corsair();
+    def.clutchChangeRateScaleUpShift = 2.5f;    // 0.1 s: 6.25 frames of 16 ms
+    def.clutchChangeRateScaleDownShift = 1.25f;  // 0.2 s: 12.5 frames
+    Drive run(def);
+    const Sim::VehicleLayout& l = run.World().Layout();
+    const std::uint8_t* object = run.World().EntityObject(run.Car());
+    auto gear = [&] { return Sim::Get<std::uint16_t>(object, l.nextGear + 2); };
+    auto open = [&] { return Sim::Get<float>(object, l.rpm + 0xC) == 0.0f; };
+    run.Session().RunFrames(20);
+    EXPECT_EQ(gear(), 1);
+    EXPECT_FALSE(open());
+    // The frames the clutch stays open after the first change of each kind.
+    auto openFrames = [&](int from, int to) {
+        EXPECT_TRUE(run.RunUntil([&] { return gear() == to; }, 30.0)) << from << " to " << to;
+        int frames = 0;
+        while (open() && frames < 200) {
+            run.Session().RunFrame();
+            ++frames;
+        }
+        return frames;
+    };
+    run.Session().PressKey(kW, true);
+    // Open on the frame of the change and while 0.1 s have not passed: six frames more (96 ms),
+    // closed on the seventh (112 ms), which passes the drive for the rest of its time.
+    EXPECT_EQ(openFrames(1, 2), 7);
+    ASSERT_TRUE(run.RunUntil([&] { return gear() == 4; }, 30.0));
+    run.Session().PressKey(kW, false);
+    run.Session().PressKey(kS, true);
+    EXPECT_EQ(openFrames(4, 3), 13);  // 0.2 s: twelve frames more (192 ms)
+    // Held, the brake stops the car (a frame at a standstill) before it reverses; let go
+    // there, the car rests in first gear.
+    ASSERT_TRUE(run.RunUntil([&] { return run.SpeedKmh() == 0.0f; }, 30.0));
+    run.Session().PressKey(kS, false);
+    run.Session().RunFrames(3);
+    EXPECT_EQ(run.SpeedKmh(), 0.0f);
+    EXPECT_EQ(gear(), 1);
+}
+
 // A vehicle whose bytes hold no ratios (a layout that moved them, a mod's vehicle) still drives:
 // each gear's redline is then the top gear's.
 TEST(DriveGears, AGearboxWithoutRatiosStillDrives) {
