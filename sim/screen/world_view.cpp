@@ -26,7 +26,7 @@ constexpr float kNearPlane = 0.1f;
 
 // The smear of a moving vehicle's ground marks: this long a shutter, painted in this many steps.
 constexpr float kShutterSeconds = 0.05f;
-constexpr int kShutterSteps = 8;
+constexpr int kShutterSteps = 5;
 
 
 // The camera's eye for a target, in world coordinates. Heading 0 faces +y; the heading turns
