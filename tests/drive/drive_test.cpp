@@ -330,6 +330,38 @@ TEST(DriveKinds, ParkedKindsStandAndTheReportSaysSo) {
     }
 }
 
+// A record type the game has that none of the kinds names (a later version's, a mod's) leaves
+// the car a car.
+TEST(DriveKinds, AnUnknownSubHandlingTypeLeavesTheCarDriving) {
+    Sim::Session session{Sim::SessionOptions{}};
+    Sim::World& world = session.GameWorld();
+    Sim::SubDef other;
+    other.kind = Sim::SubDef::Kind::Other;
+    other.other.type = 42;
+    world.AddSubRecord("corsair", other);
+    session.PressKey(kW, true);
+    session.RunFrames(60);
+    EXPECT_GT(Native::Invoke<float>(0xD5037BA82E12416F, world.PlayerVehicle()), 3.0f);
+}
+
+// The run follows the vehicle the player drives: getting into another one is no distance
+// driven, and the first car's figures stay.
+TEST(DriveReport, AnotherVehicleStartsAfreshWithNothingCountedBetween) {
+    Drive run(Corsair());
+    Sim::Session& s = run.Session();
+    s.PressKey(kW, true);
+    s.RunFrames(120);
+    s.PressKey(kW, false);
+    const double driven = s.Run().DistanceMetres();
+    ASSERT_GT(driven, 10.0);
+    const std::int32_t bike = run.World().VehicleOfModel("kestrel");
+    const Sim::World::Placement a = run.World().PlacementOf(run.Car()), b = run.World().PlacementOf(bike);
+    ASSERT_GT(std::hypot(a.x - b.x, a.y - b.y), 1.0f) << "parked apart";
+    run.World().PutPlayerIn(bike);
+    s.RunFrames(10);
+    EXPECT_NEAR(s.Run().DistanceMetres(), driven, 1e-6);
+}
+
 TEST(DriveReport, NamesTheRunsTruthOnTheLinesOfItsForm) {
     Drive run(Corsair());
     Sim::Session& s = run.Session();
