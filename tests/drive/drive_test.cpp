@@ -599,7 +599,11 @@ TEST(DriveGears, AGearboxWithoutRatiosStillDrives) {
         }
         run.Session().PressKey(kW, true);
         run.Session().RunFrames(300);
-        EXPECT_GT(run.SpeedKmh(), 80.0f);
+        const float kmh = run.SpeedKmh();
+        EXPECT_GT(kmh, 80.0f);
+        // The engine's speed is then the car's over the top gear's redline, the companion word.
+        const float redline = Sim::Get<float>(run.World().VehicleHandling(run.Car()), 0x64) * 3.6f;
+        EXPECT_NEAR(Sim::Get<float>(object, l.rpm), kmh / redline, 0.01f);
     }
 }
 
