@@ -384,6 +384,17 @@ TEST(DriveSteering, TheHandbrakeBrakes) {
     EXPECT_GT(braking, 2.0 * coasting) << coasting << " " << braking;
 }
 
+// The first frame of a launch, by the house plan's equations: the engine's whole force of
+// D·30000 N less the rolling resistance of 1.5% of the weight, over the mass, for 16 ms.
+TEST(DriveSteering, TheFirstFrameOfALaunchGainsWhatTheEquationsGive) {
+    Drive run(Corsair());
+    run.Session().RunFrames(2);
+    run.Session().PressKey(kW, true);
+    run.Session().RunFrame();
+    const double force = 0.33 * 30000.0 - 0.015 * 1450.0 * 9.81;
+    EXPECT_NEAR(Invoke<float>(0xD5037BA82E12416F, run.Car()), force / 1450.0 * 0.016, 1e-5);
+}
+
 // A record type the game has that none of the kinds names (a later version's, a mod's) leaves
 // the car a car.
 TEST(DriveKinds, AnUnknownSubHandlingTypeLeavesTheCarDriving) {
