@@ -131,7 +131,9 @@ TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ::Test::HandlingGame game;
-        const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+        // In the test's own working directory, which goes with the test.
+        const std::filesystem::path folder = std::filesystem::current_path() / c.field;
+        std::filesystem::create_directories(folder);
         const std::filesystem::path file = folder / "odd.xml";
         ::Test::WriteFile(file, ::Test::HandlingXml("ODD", "", c.field, c.line));
         const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
@@ -161,7 +163,7 @@ TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
 }
 
 TEST(FileApply, AFileWhoseFieldsAllReadHasNoUnreadFields) {
-    const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+    const std::filesystem::path folder = std::filesystem::current_path();
     ::Test::WriteFile(folder / "plain.xml", ::Test::HandlingXml("PLAIN"));
     EXPECT_TRUE(ReadHandlingFile((folder / "plain.xml").string()).UnreadFields.empty());
 }
