@@ -365,6 +365,20 @@ TEST_F(Changes, EveryAdvancedEntryIsListedTheLastAndAChangedIndexToo) {
     ASSERT_EQ(Sim::Get<std::int32_t>(Entry(1), 0x0C), own[1].index);
     Sim::Put<float>(Entry(2), 0x10, own[2].value + 1.0f);
     EXPECT_EQ(ChangeRows(), (std::vector<std::string>{fmt::format("[2] Value | {} -> {}", own[2].value, own[2].value + 1.0f)}));
+    // Saved alone: the one entry whose value moved, with the slot and index that say which it is.
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "REVALUED", 0});
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "revalued", 0});
+    Choose(kSaveChangesRow);
+    g.Frames(20);
+    ASSERT_EQ(Posted(), "Saved as revalued");
+    const VARN::CHandlingDataItem revalued =
+        ReadHandlingFile((std::filesystem::path(HandlingLibraryFolder()) / "revalued.xml").string());
+    ASSERT_EQ(revalued.CarItems.size(), 1u);
+    ASSERT_EQ(revalued.CarItems[0].AdvancedDataItems.size(), 1u);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Slot, own[2].slot);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Index, own[2].index);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Value, own[2].value + 1.0f);
+
     ASSERT_TRUE(PutBackRow("[2] Value"));
     EXPECT_EQ(Sim::Get<float>(Entry(2), 0x10), own[2].value);
 
