@@ -404,6 +404,25 @@ TEST_F(Changes, EveryAdvancedEntryIsListedTheLastAndAChangedIndexToo) {
     EXPECT_EQ(Sim::Get<std::int32_t>(Entry(1), 0x0C), own[1].index);
 }
 
+// A field put back takes its own bytes alone: the field beside it keeps its change, and the car
+// record's flag word leaves the pointer to the advanced data after it as it is.
+TEST_F(Changes, AFieldPutBackLeavesTheBytesBesideIt) {
+    ChangeRows();
+    const std::vector<std::uint8_t> own = Take(g.Record(), "corsair").main;
+    Sim::Put<float>(g.Record(), 0x0C, 1234.0f);
+    Sim::Put<float>(g.Record(), 0x10, 0.0123f);
+    ASSERT_TRUE(PutBackRow("fMass"));
+    EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{0x10});
+    ASSERT_TRUE(PutBackRow("fInitialDragCoeff"));
+
+    std::uint8_t* car = SubOfKind(g.Record(), "corsair", Sim::SubDef::Kind::Car);
+    const std::vector<std::uint8_t> carBefore = ::Test::Bytes(car, Sim::Stored::CarAdvanced + 8);
+    Sim::Put<std::uint32_t>(car, 0x3C, Sim::Get<std::uint32_t>(car, 0x3C) ^ 0x10u);
+    ASSERT_TRUE(PutBackRow("strAdvancedFlags"));
+    EXPECT_EQ(::Test::Bytes(car, Sim::Stored::CarAdvanced + 8), carBefore);
+    EXPECT_EQ(Sim::Get<float>(Entry(2), 0x10), Sim::Fleet().front().handling.subs.at(0).car.advanced.at(2).value);
+}
+
 // The car saved whole and that file applied back: the conversions bring some words back a last
 // bit away from the game's own (the top speed's 50 m/s reads 180 km/h, which writes 50.0000038),
 // which is no change the player made: nothing is listed, and nothing is saved as a change.
