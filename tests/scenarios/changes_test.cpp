@@ -413,6 +413,7 @@ TEST_F(Changes, AFieldPutBackLeavesTheBytesBesideIt) {
     Sim::Put<float>(g.Record(), 0x10, 0.0123f);
     ASSERT_TRUE(PutBackRow("fMass"));
     EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{0x10});
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x10), 0.0123f) << "every byte of the change kept";
     ASSERT_TRUE(PutBackRow("fInitialDragCoeff"));
 
     std::uint8_t* car = SubOfKind(g.Record(), "corsair", Sim::SubDef::Kind::Car);
