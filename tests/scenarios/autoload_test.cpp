@@ -763,6 +763,49 @@ TEST_F(Autoload, AMarkedFileOfOneFieldSetsThatFieldAloneOnEveryRun) {
     EXPECT_EQ(values(), expected);
 }
 
+// A marked file rewritten so that it sets one field more, at the 0 a file that leaves it out reads
+// as, in the main record or in the car record, or with one advanced-data value changed, is a new
+// version of the entry: applied again.
+TEST_F(Autoload, AMarkedFileThatSetsAnotherFieldOrAdvancedValueIsAppliedAgain) {
+    const auto file = [](const std::string& mainExtra, const std::string& carExtra, float value) {
+        return "<Item type=\"CHandlingData\"><handlingName>PART</handlingName><fMass value=\"1777\" />" + mainExtra +
+               "<SubHandlingData><Item type=\"CCarHandlingData\">" + carExtra +
+               "<AdvancedData><Item type=\"CAdvancedData\"><Slot value=\"4\" /><Index value=\"2\" /><Value value=\"" +
+               fmt::format("{}", value) + "\" /></Item></AdvancedData></Item></SubHandlingData></Item>";
+    };
+    const auto car = [&] { return Sim::World::SubRecords(g.World().VehicleHandling(g.Vehicle())).at(0); };
+    const auto entryValue = [&] {
+        return Sim::Get<float>(Sim::GetPointer(car(), Sim::Stored::CarAdvanced) + 2 * Sim::Stored::AdvancedStride, 0x10);
+    };
+    const auto rewrite = [&](const std::string& text) {
+        CloseMenu();
+        ::Test::WriteFile(Library() / "part.xml", text);
+        MainMenu();
+        g.Frames(2);
+    };
+    ::Test::WriteFile(Library() / "part.xml", file("", "", 3.5f));
+    LoadMenuOn("part.xml");
+    Space();
+    ASSERT_EQ(LastPosted(), MarkedAndApplied("PART"));
+    ASSERT_EQ(entryValue(), 3.5f);
+    const float brake = Sim::Get<float>(g.World().VehicleHandling(g.Vehicle()), 0x6C);
+    const float castor = Sim::Get<float>(car(), 0x24);
+    ASSERT_NE(brake, 0.0f);
+    ASSERT_NE(castor, 0.0f);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "", 3.5f));
+    EXPECT_EQ(Sim::Get<float>(g.World().VehicleHandling(g.Vehicle()), 0x6C), 0.0f) << "the main field it sets now";
+    EXPECT_EQ(CountApplied("PART"), 2u);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "<fCastor value=\"0\" />", 3.5f));
+    EXPECT_EQ(Sim::Get<float>(car(), 0x24), 0.0f) << "the car field it sets now";
+    EXPECT_EQ(CountApplied("PART"), 3u);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "<fCastor value=\"0\" />", 4.5f));
+    EXPECT_EQ(entryValue(), 4.5f);
+    EXPECT_EQ(CountApplied("PART"), 4u);
+}
+
 // The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and
 // one past it, with a mark that applies when the file is read.
 TEST_F(Autoload, TheMarksFileIsReadAtItsCapsAndRefusedOnePast) {

@@ -242,6 +242,31 @@ TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
 }
 
+// The overview's count follows the car's advanced data too: the value of the entry a file sets,
+// changed in the game's record, is counted again.
+TEST_F(Changes, TheOverviewCountsAgainAfterAnAdvancedValueChanges) {
+    const std::vector<Sim::AdvancedDef> own = Sim::Fleet().front().handling.subs.at(0).car.advanced;
+    std::string entries;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        entries += fmt::format("<Item type=\"CAdvancedData\"><Slot value=\"{}\" /><Index value=\"{}\" /><Value value=\"{}\" /></Item>",
+                               own[i].slot, own[i].index, i == 2 ? 9.5f : own[i].value);
+    }
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "entries.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ENTRIES</handlingName><SubHandlingData>"
+                      "<Item type=\"CCarHandlingData\"><AdvancedData>" + entries + "</AdvancedData></Item></SubHandlingData></Item>");
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    int row = 2;
+    for (; row <= g.Menu().optionCount && EditorGame::HighlightedText(g.Highlight(row)) != "ENTRIES"; ++row) {
+    }
+    ASSERT_LE(row, g.Menu().optionCount);
+    EXPECT_NE(g.Highlight(row).FindText("Differs from this vehicle in 1 field "), nullptr);
+    Sim::Put<float>(Entry(2), 0x10, 9.5f);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
+    Sim::Put<float>(Entry(2), 0x10, own[2].value);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
+}
+
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u);
