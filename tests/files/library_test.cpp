@@ -342,9 +342,12 @@ TEST_F(LibraryTest, TheContentGenerationMovesOnlyWhenWhatTheLibraryHoldsChanged)
     ScanHandlingFiles();
     ASSERT_EQ(HandlingLibrary().size(), 3u);
     const std::uint64_t first = HandlingLibraryContentGeneration();
-    ScanHandlingFiles();
-    ScanHandlingFiles();
-    EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+    const VARN::CHandlingDataItem* entries = HandlingLibrary().data();
+    for (int scan = 0; scan < 2; ++scan) {
+        ScanHandlingFiles();
+        EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+        EXPECT_EQ(HandlingLibrary().data(), entries) << "the library stays in its memory";
+    }
 
     std::uint64_t last = first;
     const std::function<void()> changes[] = {
