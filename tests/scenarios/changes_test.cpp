@@ -65,6 +65,7 @@ std::vector<std::size_t> ChangedWords(const std::vector<std::uint8_t>& a, const 
 
 class Changes : public ::testing::Test {
 protected:
+    explicit Changes(bool withRebinder = false) : g("corsair", withRebinder) {}
     ~Changes() override { GetMenu() = Tessel::Menu(); }
 
     std::string Posted() { return g.LastPosted(); }
@@ -126,6 +127,11 @@ protected:
     }
 
     EditorGame g;
+};
+
+class ChangesWithRebinder : public Changes {
+protected:
+    ChangesWithRebinder() : Changes(true) {}
 };
 
 TEST_F(Changes, TwoChangedFieldsSavedAloneSetOnlyThoseOnAnotherModel) {
@@ -265,6 +271,54 @@ TEST_F(Changes, TheOverviewCountsAgainAfterAnAdvancedValueChanges) {
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
     Sim::Put<float>(Entry(2), 0x10, own[2].value);
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
+}
+
+// Behind the sibling's replacement, "Save changes only" saves what "Changes" lists: the changes of
+// the record the edit menu edits, the original while "Edit original?" is on, else the one the
+// car drives on, which the load menu wrote.
+TEST_F(ChangesWithRebinder, SaveChangesOnlySavesTheRecordTheEditMenuEdits) {
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    ASSERT_NE(original, replacement);
+    ChangeRows();  // the first look keeps the original's own values
+    Sim::Put<float>(original, 0x0C, 1234.0f);  // as the edit menu writes it
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "brakes.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>BRAKES</handlingName><fBrakeForce value=\"0.25\" /></Item>");
+    CloseMenu();  // the library is read as the menu opens
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    bool applied = false;
+    for (int row = 2; row <= g.Menu().optionCount && !applied; ++row) {
+        if (EditorGame::HighlightedText(g.Highlight(row)) == "BRAKES") {
+            g.Tap(kSelect);
+            applied = true;
+        }
+    }
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(Sim::Get<float>(replacement, 0x6C), 0.25f);
+    ASSERT_EQ(Sim::Get<float>(original, 0x6C), Sim::Fleet().front().handling.brakeForce);
+
+    const struct {
+        bool editOriginal;
+        const char* file;
+        const char* saved;
+        const char* notSaved;
+    } cases[] = {
+        {true, "of original", "<fMass ", "<fBrakeForce "},
+        {false, "of replacement", "<fBrakeForce ", "<fMass "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EditOriginal = c.editOriginal;
+        g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "SAVED", 0});
+        g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, c.file, 0});
+        Choose(kSaveChangesRow);
+        g.Frames(20);
+        ASSERT_EQ(Posted(), std::string("Saved as ") + c.file);
+        const std::string text = ::Test::ReadFile(std::filesystem::path(HandlingLibraryFolder()) / (std::string(c.file) + ".xml"));
+        EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.notSaved), std::string::npos) << text;
+    }
 }
 
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
