@@ -1,5 +1,7 @@
 // A handling file read with the editor's reader and applied to a vehicle stores what the
-// simulated game's own code stores for the numbers written in the file.
+// simulated game's own code stores for the numbers written in the file; a file that sets some
+// fields, or holds one it cannot read, keeps the vehicle's own for the rest, its advanced data
+// matched as such a file's is.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The kept copy of the game's own handling and its restore, against the simulated game's record
 // bytes: every fleet kind with every value it stores changed (AIHandling among them), a
-// sub-handling record changed alone, a record rebuilt at the same address under another name, and
-// a sub-handling record's address taken by a record of another type.
+// sub-handling record changed alone, a record rebuilt at the same address under another name, a
+// sub-handling record's address taken by a record of another type, and advanced data moved to
+// another array or cut shorter.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The changes of a tune as a player shares them: the fields changed since the game loaded the
 // car, one put back from the "Changes" menu, the rest saved alone with "Save changes only" and
-// applied to a vehicle of another model, which keeps every value the file does not hold. What
-// each record held comes from the simulated game's memory before the plug-in touched it.
+// applied to a vehicle of another model, which keeps every value the file does not hold; each
+// field put back with the words stored beside it and nothing more, the advanced entries listed
+// and saved, and behind Rebinder the record the edit menu edits saved. What each record held
+// comes from the simulated game's memory before the plug-in touched it.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // varnwright-handling on the files modders feed it: packs rewritten onto themselves, packs rooted
 // at HandlingData, names the game does not know, values six decimals would change, and pipes and
-// devices where a file should be. Every case runs the program and checks its exit code.
+// devices where a file should be, files alike but for their name, and values the game stores as
+// one or as two. Every case runs the program and checks its exit code.
 #include <sys/stat.h>
 
 #include <algorithm>
