@@ -529,6 +529,11 @@ TEST_F(LogTest, TheCapHoldsForAWriteOfAnySize) {
     EXPECT_TRUE(hugeLines[2].substr(15).starts_with("[ INFO  ] hhh"));
     Logger::Write(LogLevel::Info, "after");
     EXPECT_EQ(Messages(::Test::ReadLines(log)).back(), "[ INFO  ] after") << "the next file has room for the next line";
+    // A line longer than a whole file among others in one text: cut, and the lines after it kept.
+    Logger::WriteLines("[12:00:00.000] [ INFO  ] " + huge + "\n[12:00:00.000] [ INFO  ] behind the huge one\n");
+    EXPECT_FALSE(Logger::HasError());
+    EXPECT_LE(fs::file_size(log), kLogCap);
+    EXPECT_EQ(Messages(::Test::ReadLines(log)).back(), "[ INFO  ] behind the huge one");
     EXPECT_EQ(fs::file_size(old), kLogCap);
     fs::remove(old);
 }

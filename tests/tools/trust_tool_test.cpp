@@ -299,4 +299,31 @@ TEST_F(TrustToolTest, DiffSaysTwoValuesDifferExactlyWhenTheGameStoresThemApart) 
     }
 }
 
+// split reads a pack up to its cap of 4 MiB exactly, and refuses one a byte larger.
+TEST_F(TrustToolTest, SplitReadsAPackAtItsCapAndRefusesOneBytePast) {
+    constexpr std::size_t kCap = std::size_t{4} << 20;
+    const std::string pack = ::Test::PackXml({::Test::PackEntry("CAPPED")});
+    const std::string close = "</CHandlingDataMgr>";
+    const std::size_t at = pack.rfind(close);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::size_t size : {kCap, kCap + 1}) {
+        SCOPED_TRACE(size);
+        // Padded with a comment after the root's end to the size wanted.
+        const std::string padding = "\r\n<!--" + std::string(size - pack.size() - 9, 'p') + "-->";
+        const std::string text = pack + padding;
+        ASSERT_EQ(text.size(), size);
+        const std::string file = Put("capped.meta", text);
+        const std::string out = At(fmt::format("split_{}", size));
+        const ToolResult run = Tool({"split", file, out});
+        if (size == kCap) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_TRUE(fs::is_regular_file(fs::path(out) / "CAPPED.xml"));
+        } else {
+            EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+            EXPECT_THAT(run.err, HasSubstr("larger than 4194304 bytes"));
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
 }  // namespace
