@@ -777,8 +777,7 @@ void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& i
     if (curveEndsKept == 2) {
         keep(kTractionCurveSpanInverse, 4);
     }
-    // An entry that could not be read is one the file does not hold: the others are matched.
-    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item) || !item.UnreadFields.empty(), skipped);
+    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item), skipped);
     for (const Kept& k : kept) {
         std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
     }

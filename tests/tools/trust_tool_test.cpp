@@ -224,11 +224,15 @@ TEST_F(TrustToolTest, APackOfTwoIsKeptWholeAndCheckFindsAnItemBehindAnotherType)
                          ::Test::PackEntry("FAULTY", "", "strModelFlags", "  <strModelFlags>XYZ</strModelFlags>")}));
     const ToolResult faulty = Tool({"check", "--item", "FAULTY", behind});
     EXPECT_EQ(faulty.exitCode, 1) << faulty.out << faulty.err;
-    EXPECT_THAT(faulty.out, HasSubstr("(handling FAULTY, item 2 of 2, sets 49 of 53 fields), 1 problem\n"));
-    EXPECT_THAT(faulty.out, HasSubstr("(element strModelFlags of Item [FAULTY])"));
+    // The flag word that cannot be read is not set, and its one line on standard error is the
+    // only one: the clean Item's lines are not FAULTY's.
+    EXPECT_THAT(faulty.out, HasSubstr("(handling FAULTY, item 2 of 2, sets 48 of 53 fields), 1 error, 0 warnings\n"));
+    EXPECT_THAT(faulty.err, HasSubstr(": error: strModelFlags \"XYZ\" is not a hexadecimal number"));
+    EXPECT_EQ(std::count(faulty.err.begin(), faulty.err.end(), '\n'), 1) << faulty.err;
     const ToolResult clean = Tool({"check", "--item", "CLEAN", behind});
     EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_THAT(clean.out, HasSubstr("(handling CLEAN, item 1 of 2, sets 49 of 53 fields), 0 problems\n"));
+    EXPECT_THAT(clean.out, HasSubstr("(handling CLEAN, item 1 of 2, sets 49 of 53 fields), 0 errors, 0 warnings\n"));
+    EXPECT_EQ(clean.err, "");
 }
 
 // Two files alike but for the handling name differ: diff says so and exits as diff(1) does.
