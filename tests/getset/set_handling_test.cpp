@@ -246,17 +246,20 @@ TEST(SetHandling, InversesOfZeroAreWrittenAsZeroWithAWarning) {
 
 TEST(SetHandling, FlyingRecordTakesTheFirstEntryOfItsOwnTypeOnly) {
     ::Test::HandlingGame game;
-    const std::int32_t heli = game.Vehicle("hornet");  // a vertical-flying record, type 2
-    std::uint8_t* flying = Sim::World::SubRecords(game.Record(heli))[0];
-    const auto before = ::Test::Bytes(flying, 0xD0);
+    const std::int32_t vtol = game.Vehicle("heron");  // a flying record (type 1), then a vertical-flying one (type 2)
+    const auto subs = Sim::World::SubRecords(game.Record(vtol));
+    std::uint8_t* wing = subs[0];
+    std::uint8_t* hover = subs[1];
+    const auto hoverBefore = ::Test::Bytes(hover, 0xD0);
 
     CHandlingDataItem item = CarItem();
     CFlyingHandlingDataItem plane;
     plane.handlingType = HANDLING_TYPE_FLYING;
     plane.fThrust = 5.0f;
     item.FlyingItems = {plane};
-    SetHandling(heli, item);
-    EXPECT_EQ(::Test::Bytes(flying, 0xD0), before);
+    SetHandling(vtol, item);
+    EXPECT_EQ(Sim::Get<float>(wing, 0x08), 5.0f);
+    EXPECT_EQ(::Test::Bytes(hover, 0xD0), hoverBefore) << "a flying item leaves the vertical-flying record";
 
     CFlyingHandlingDataItem first = plane;
     first.handlingType = HANDLING_TYPE_VERTICAL_FLYING;
@@ -264,11 +267,28 @@ TEST(SetHandling, FlyingRecordTakesTheFirstEntryOfItsOwnTypeOnly) {
     first.fGearDoorRearOpen = 90.0f;
     CFlyingHandlingDataItem second = first;
     second.fThrust = 7.0f;
-    item.FlyingItems = {plane, first, second};
+    item.FlyingItems = {first, second};
+    SetHandling(vtol, item);
+    EXPECT_EQ(Sim::Get<float>(hover, 0x08), 6.0f);
+    EXPECT_NEAR(Sim::Get<float>(hover, 0x84), 1.5707964f, 1e-7f);
+    EXPECT_EQ(Sim::Get<std::int32_t>(hover, 0xC8), HANDLING_TYPE_VERTICAL_FLYING);
+    EXPECT_EQ(Sim::Get<float>(wing, 0x08), 5.0f) << "no flying item: the flying record keeps what it had";
+    EXPECT_EQ(Sim::Get<std::int32_t>(wing, 0xC8), HANDLING_TYPE_FLYING);
+}
+
+TEST(SetHandling, AHelicopterFileAppliesToTheHelicoptersFlyingRecord) {
+    // The game's helicopter files carry one HANDLING_TYPE_FLYING record, as the game's helicopters do.
+    ::Test::HandlingGame game;
+    const std::int32_t heli = game.Vehicle("hornet");
+    std::uint8_t* flying = Sim::World::SubRecords(game.Record(heli))[0];
+    EXPECT_EQ(Sim::Get<std::int32_t>(flying, 0xC8), HANDLING_TYPE_FLYING);
+    CHandlingDataItem item = CarItem();
+    CFlyingHandlingDataItem rotor;
+    rotor.handlingType = HANDLING_TYPE_FLYING;
+    rotor.fThrust = 0.61f;
+    item.FlyingItems = {rotor};
     SetHandling(heli, item);
-    EXPECT_EQ(Sim::Get<float>(flying, 0x08), 6.0f);
-    EXPECT_NEAR(Sim::Get<float>(flying, 0x84), 1.5707964f, 1e-7f);
-    EXPECT_EQ(Sim::Get<std::int32_t>(flying, 0xC8), HANDLING_TYPE_VERTICAL_FLYING);
+    EXPECT_EQ(Sim::Get<float>(flying, 0x08), 0.61f);
 }
 
 TEST(SetHandling, OnlyTheFirstItemOfAKindIsUsedAndAMissingKindLeavesTheRecord) {
