@@ -18,7 +18,7 @@ inline constexpr const char* kEditMenuName = "EditMenu";
 extern std::array<std::uint8_t, 4> FlagCursors;
 
 // What ends the label of a row whose stored value differs from the game's own.
-inline constexpr const char* kChangeMark = " *";
+inline constexpr const char* kChangeMark = Tessel::kLabelMark;
 
 // A float field option: label and note key `name` (the label ending with kChangeMark when
 // `changed`), left and right step by `step` and wrap at the ends, accept takes a typed number. A

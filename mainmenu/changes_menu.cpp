@@ -276,11 +276,13 @@ void UpdateChangesMenu() {
         ListChanges(*record, original, changes);
     }
     if (changes.empty()) {
-        // The whole sentence below as well: a long name leaves the row too short for it.
+        // The row short enough to show whole, the sentence with the name below it (the subtitle
+        // names the vehicle too).
         static Tessel::Details nothing(1);
         nothing[0].assign("Nothing changed since the game loaded ");
         nothing[0] += name;
-        menu.Option(nothing[0], nothing);
+        static const std::string kNothingChanged = "Nothing changed";
+        menu.Option(kNothingChanged, nothing);
         return;
     }
     // Only the rows that can show are described.

@@ -222,7 +222,7 @@ TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].starts_with("Nothing changed since")) << rows[0];
+    EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     EXPECT_NE(Details().find("Nothing changed since the game loaded Corsair GT"), std::string::npos) << Details();
     const auto before = std::filesystem::exists(HandlingLibraryFolder())
                             ? std::distance(std::filesystem::directory_iterator(HandlingLibraryFolder()), {})
@@ -274,7 +274,7 @@ TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
 
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u) << rows[0];
-    EXPECT_TRUE(rows[0].starts_with("Nothing changed since")) << rows[0];
+    EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     Choose(kSaveChangesRow);
     EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
 }
