@@ -67,8 +67,9 @@ void NoteExtras(const Notes::SNote* note, const Tessel::Result& result) {
 
 // Rejects what the keyboard gave that no field can hold, and brings a number outside the
 // option's range to the nearer end, so a typed value never reaches the game out of range (the
-// option would otherwise wrap it to the far end the next frame).
-bool PromptFloatInRange(float& value, float min, float max) {
+// option would otherwise wrap it to the far end the next frame). What was stored is confirmed,
+// so that the player sees the number took.
+bool PromptFloatInRange(const std::string& name, float& value, float min, float max) {
     float typed = value;
     if (!PromptFloat(typed)) {
         return false;
@@ -80,9 +81,11 @@ bool PromptFloatInRange(float& value, float min, float max) {
     if (typed < min || typed > max) {
         const float clamped = typed < min ? min : max;
         Notify(fmt::format("{} is out of range ({} to {}), {} entered instead.", typed, min, max, clamped));
-        typed = clamped;
+        value = clamped;
+        return true;
     }
     value = typed;
+    Notify(fmt::format("{} set to {}", name, value));
     return true;
 }
 
@@ -232,8 +235,16 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
 const Tessel::Details& UnavailableDetails() {
     // The edition the plug-in leaves alone has vehicles too: it is no seat the player lacks.
     static const Tessel::Details inVehicle = {"Only available while in a vehicle."};
-    static const Tessel::Details enhanced = {"Not available in the game's Enhanced edition."};
+    static const Tessel::Details enhanced = {kEnhancedEditionUnavailable};
     return IsEnhancedEdition(CachedGameVersion()) ? enhanced : inVehicle;
+}
+
+bool RefusedInEnhancedEdition() {
+    if (!IsEnhancedEdition(CachedGameVersion())) {
+        return false;
+    }
+    Notify(kEnhancedEditionUnavailable);
+    return true;
 }
 
 bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
@@ -269,7 +280,7 @@ bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original
 
 bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
-    auto accept = [min, max](float& v) { return PromptFloatInRange(v, min, max); };
+    auto accept = [&name, min, max](float& v) { return PromptFloatInRange(name, v, min, max); };
     const Tessel::Result result =
         GetMenu().FloatOption(Label(name, changed), value, min, max, step, accept, NoteDetails(note));
     NoteExtras(note, result);

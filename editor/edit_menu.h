@@ -39,5 +39,12 @@ bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingDa
 // The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
 const Tessel::Details& UnavailableDetails();
 
+// What an action that would read or write the game's memory says in the Enhanced edition.
+inline constexpr const char* kEnhancedEditionUnavailable = "Not available in the game's Enhanced edition.";
+
+// In the game's Enhanced edition, tells the player (kEnhancedEditionUnavailable) and returns
+// true: the action must not go on, and must not end in silence either.
+bool RefusedInEnhancedEdition();
+
 // The menu function of "EditMenu".
 void UpdateEditMenu();

@@ -15,6 +15,7 @@
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
 #include "files/handling_fields.h"
+#include "files/handling_library.h"
 #include "memory/current_handling.h"
 #include "memory/handling_access.h"
 #include "memory/handling_changes.h"
@@ -29,6 +30,7 @@ const Tessel::Details kSearchDetails = {"Type a text: only entries whose handlin
                                         "are listed. An empty text lists them all."};
 
 constexpr const char* kSearchLabel = "Search";
+constexpr const char* kEmptyLibraryLabel = "No handling files yet";
 
 std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
@@ -278,13 +280,14 @@ void UpdateLoadMenu() {
     if (state.search.empty()) {
         menu.Subtitle(VehicleDisplayName(vehicle));
     } else {
-        menu.Subtitle(fmt::format("{} of {}", state.rows.size(), library.size()));
+        // The vehicle stays named; the count is of the rows the search lists.
+        menu.Subtitle(fmt::format("{}: {} of {}", VehicleDisplayName(vehicle), state.rows.size(), library.size()));
     }
 
     if (menu.Option(state.searchLabel, kSearchDetails).Accepted) {
         // The list is made again on the next frame, for the new text. A cancelled keyboard
         // leaves the filter as it was.
-        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search)) {
+        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search, kSearchLabel)) {
             state.search = *typed;
             state.searchLabel = state.search.empty() ? kSearchLabel : fmt::format("{}: {}", kSearchLabel, state.search);
             if (state.search.empty()) {
@@ -292,6 +295,14 @@ void UpdateLoadMenu() {
             }
         }
         return;
+    }
+
+    if (library.empty()) {
+        // An empty list would leave a newcomer guessing where the files go.
+        static Tessel::Details whereFilesGo(1);
+        whereFilesGo[0] = fmt::format("Put handling files (.xml or .meta) into {}; the menu lists them the next time it opens.",
+                                      HandlingLibraryFolder());
+        menu.Option(kEmptyLibraryLabel, whereFilesGo);
     }
 
     // Entry row r is option r + 2, below "Search"; only the rows that can show are called.
@@ -308,7 +319,7 @@ void UpdateLoadMenu() {
         const bool own = row < state.ownCount;
         const std::string& label = own ? state.ownLabels[row] : item.Name;
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
-        if (result.Accepted) {
+        if (result.Accepted && !RefusedInEnhancedEdition()) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             std::vector<std::string> skipped;
             if (SetHandling(vehicle, item, &skipped)) {

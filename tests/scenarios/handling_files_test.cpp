@@ -108,7 +108,7 @@ protected:
     std::int32_t car_ = 0;
 };
 
-TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredValues) {
+TEST_F(HandlingFiles, ASavedFileIsListedAtOnceAndAppliesBackTheStoredValues) {
     const VARN::CHandlingDataItem saved = GetHandling(car_);
     const Sim::FolderWatch watch(game_.GameFolder());
     Type("MY_TUNE");
@@ -128,11 +128,11 @@ TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredV
     ASSERT_EQ(Session().Ui().keyboard.Openings().size(), 2u);
     EXPECT_EQ(Session().Ui().keyboard.Openings()[1].defaultText, "");
 
-    // The library is read when the menu opens: the file is not listed before the next opening.
-    for (const auto& item : HandlingLibrary()) EXPECT_NE(item.Name, "MY_TUNE");
-    ToggleMenu();
+    // Listed at once, without another opening of the menu.
+    std::size_t listed = 0;
+    for (const auto& item : HandlingLibrary()) listed += item.Name == "MY_TUNE" ? 1 : 0;
+    EXPECT_EQ(listed, 1u) << "in the library as soon as it is saved";
     StoredMass(car_) = 99.0f;
-    ToggleMenu();
     std::size_t row = HandlingLibrary().size();
     for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
         if (HandlingLibrary()[i].Name == "MY_TUNE") row = i;
@@ -294,7 +294,7 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     Type("b.X");  // the file name of BETA, in another case
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("1 of 3"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 1 of 3"));
     EXPECT_TRUE(OnScreen("BETA"));
     EXPECT_FALSE(OnScreen("ALPHA"));
     EXPECT_FALSE(OnScreen("GAMMA"));
@@ -319,6 +319,31 @@ std::vector<std::string> DrawnAmong(const Sim::FrameRecord& frame, const std::ve
     return drawn;
 }
 
+// A library with no file says where the files go, rather than showing the Search row alone.
+TEST_F(HandlingFiles, AnEmptyLibraryShowsARowThatSaysWhereFilesGo) {
+    fs::remove_all(Library());
+    fs::create_directories(Library());
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_TRUE(HandlingLibrary().empty());
+    EXPECT_TRUE(OnScreen("No handling files yet"));
+    Tap(kDown);
+    std::string shown;  // the lines of the details, as wrapped
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) shown += t->text;
+    EXPECT_NE(shown.find("Put handling files (.xml or .meta) into"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("HandlingFiles"), std::string::npos) << "the folder is named: " << shown;
+    Tap(kSelect);
+    EXPECT_TRUE(Posted().empty() || Posted().back().find("Applied") == std::string::npos);
+
+    // A file put there shows at the next opening, and the row goes.
+    ::Test::WriteFile(Library() / "one.xml", "<Item type=\"CHandlingData\"><handlingName>ONE</handlingName></Item>");
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_FALSE(OnScreen("No handling files yet"));
+    EXPECT_TRUE(OnScreen("ONE"));
+}
+
 // The list reads in name order (case ignored) below the car's own; the Search row says which
 // text is in use, a cancelled keyboard keeps it, an empty answer clears it and says so.
 TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedByName) {
@@ -336,8 +361,10 @@ TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedBy
     Type("ta");
     Tap(kSelect);  // on "Search"
     Run(5);
+    EXPECT_EQ(Posted().back(), "Search") << "the keyboard's prompt says what it is for";
+    EXPECT_TRUE(Session().Ui().feed.Visible().empty()) << "and goes when the keyboard closes";
     EXPECT_TRUE(OnScreen("Search: ta"));
-    EXPECT_TRUE(OnScreen("2 of 5"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 2 of 5"));
     EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
 
     // Still in use at the next opening, and the row says so.
@@ -460,11 +487,11 @@ TEST_F(HandlingFiles, APacksLongDescriptionIsHeldOnceAndSearchedWhereItIsShown) 
     Type(tail);
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("3 of 3")) << tail;
+    EXPECT_TRUE(OnScreen("Corsair GT: 3 of 3")) << tail;
     Type(last);
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("0 of 3"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 0 of 3"));
     EXPECT_FALSE(OnScreen("PACK_A"));
 }
 
