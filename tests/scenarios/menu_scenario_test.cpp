@@ -126,7 +126,7 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("8 / 8"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
-    EXPECT_NE(about.FindText("Parameter notes version: 1.0 "), nullptr);
+    EXPECT_NE(about.FindText("Parameter notes version: 1.1 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
     EXPECT_NE(about.FindText("beta "), nullptr);
     for (const Sim::TextDraw* t : about.Texts()) {
