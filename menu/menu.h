@@ -63,6 +63,13 @@ inline constexpr std::size_t kMostShownTextBytes = 4096;
 // the mark stays.
 inline constexpr const char* kLabelMark = " *";
 
+// A closing note in parentheses, " (original)", of at most this many bytes with its space, is
+// kept too: it says which of two rows alike the row is.
+inline constexpr std::size_t kMostKeptNoteBytes = 16;
+
+// The end of `label` that a cut keeps: kLabelMark, a closing short note, or nothing.
+std::string_view KeptLabelEnd(std::string_view label);
+
 // The accept action of a value option: a function or lambda taking the value by reference and
 // returning whether it changed it. It does not own the callable, which only has to live for the
 // option call it is passed to.

@@ -325,6 +325,20 @@ void Menu::EndWithDots(std::string& line, float maxWidth, float scale, std::int3
 
 // ---- Fitting -----------------------------------------------------------------------------------
 
+std::string_view KeptLabelEnd(std::string_view label) {
+    if (label.ends_with(kLabelMark)) {
+        return kLabelMark;
+    }
+    if (!label.ends_with(')')) {
+        return {};
+    }
+    const std::size_t open = label.rfind(" (");
+    if (open == std::string_view::npos || open == 0 || label.size() - open > kMostKeptNoteBytes) {
+        return {};
+    }
+    return label.substr(open);
+}
+
 void Menu::FitOptionText(const std::string& text, std::string& out, float reserved) {
     const float limit = menuWidth - 2.0f * textMargin - reserved;
     const float scale = MeasureScale();
@@ -332,7 +346,7 @@ void Menu::FitOptionText(const std::string& text, std::string& out, float reserv
         out = text;
         return;
     }
-    const std::string_view mark = std::string_view(text).ends_with(kLabelMark) ? kLabelMark : "";
+    const std::string_view mark = KeptLabelEnd(text);
     const std::size_t bodyLength = text.size() - mark.size();
     // Whole characters are removed, never a part of one, so the shortened text stays valid UTF-8.
     characterStarts_.clear();

@@ -17,6 +17,7 @@
 #include "files/handling_reader.h"
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
+#include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_game.h"
 #include "tests/support/test_game.h"
 
@@ -277,6 +278,60 @@ TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
     EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     Choose(kSaveChangesRow);
     EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
+}
+
+// Behind the sibling's replacement, a file applied to the record the car drives on and an edit of
+// the model's original are both listed, each row naming its record, the car record the two share
+// once; a row put back changes its own record alone.
+TEST(ChangesWithRebinder, BothRecordsAreListedEachRowNamingItsRecord) {
+    EditorGame g("corsair", true);
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    const float originalMass = Sim::Get<float>(original, Sim::Stored::Mass);
+    const Sim::HandlingDef tuned = GetSet::TunedCar();  // its mass is 1387.5, its castor 6
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    g.MainMenu();
+    g.Highlight(kLoadRow);
+    g.Tap(kSelect);
+    g.Highlight(2);
+    g.Tap(kSelect);
+    ASSERT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f);
+    g.MainMenu();
+    g.Highlight(1);
+    g.Tap(kSelect);
+    g.Frame();
+    g.Highlight(EditorGame::MainOption("fMass") + 1);  // below "Edit original?"
+    g.Step(kRight);
+    ASSERT_NE(Sim::Get<float>(original, Sim::Stored::Mass), originalMass);
+
+    g.MainMenu();
+    g.Highlight(kChangesRow);
+    g.Tap(kSelect);
+    ASSERT_EQ(g.Menu().currentMenu, "ChangesMenu");
+    std::vector<std::string> labels;
+    int originalMassRow = 0;
+    for (int row = 1; row <= g.Menu().optionCount; ++row) {
+        const Sim::FrameRecord& frame = g.Highlight(row);
+        const std::string label = EditorGame::HighlightedText(frame);
+        labels.push_back(label);
+        if (label.starts_with("fMass") && label.ends_with("(original)")) originalMassRow = row;
+    }
+    const auto count = [&](const std::string& text) { return std::count(labels.begin(), labels.end(), text); };
+    EXPECT_EQ(count("fMass (replacement)"), 1) << ::testing::PrintToString(labels);
+    EXPECT_EQ(count("fMass (original)"), 1) << ::testing::PrintToString(labels);
+    EXPECT_EQ(count("fCastor (replacement)") + count("fCastor (original)"), 1) << "the shared car record, once";
+    EXPECT_GT(labels.size(), 8u) << "the file's fields, not only the car record's";
+    for (const std::string& label : labels) {
+        EXPECT_TRUE(label.ends_with(" (replacement)") || label.ends_with(" (original)")) << label;
+    }
+
+    ASSERT_NE(originalMassRow, 0);
+    g.Highlight(originalMassRow);
+    g.Tap(kSelect);
+    EXPECT_EQ(g.LastPosted(), "Put back fMass (original) of Corsair GT");
+    EXPECT_EQ(Sim::Get<float>(original, Sim::Stored::Mass), originalMass);
+    EXPECT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f) << "the replacement keeps the file's";
 }
 
 }  // namespace
