@@ -334,4 +334,36 @@ TEST(ChangesWithRebinder, BothRecordsAreListedEachRowNamingItsRecord) {
     EXPECT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f) << "the replacement keeps the file's";
 }
 
+// Behind a replacement the two save rows write two records: each detail line names its own.
+TEST(ChangesWithRebinder, EachSaveRowNamesTheRecordItWrites) {
+    const auto details = [](EditorGame& g, int row) {
+        std::string text;
+        for (const Sim::TextDraw* t : g.Highlight(row).Texts()) text += t->text;
+        return text;
+    };
+    {
+        EditorGame g("corsair", false);
+        g.MainMenu();
+        EXPECT_EQ(details(g, kSaveRow).find("replacement"), std::string::npos) << "one record: nothing to tell apart";
+    }
+    GetMenu() = Tessel::Menu();
+    EditorGame g("corsair", true);
+    g.World().ReplaceHandling(g.Vehicle());
+    g.MainMenu();
+    std::string save = details(g, kSaveRow);
+    std::string changes = details(g, kSaveChangesRow);
+    EXPECT_NE(save.find("the replacement this car drives on"), std::string::npos) << save;
+    EXPECT_NE(save.find("\"Save changes only\""), std::string::npos) << "the edits are there: " << save;
+    EXPECT_NE(changes.find("the model's original, which your edits change"), std::string::npos) << changes;
+
+    EditOriginal = false;
+    save = details(g, kSaveRow);
+    changes = details(g, kSaveChangesRow);
+    EditOriginal = true;
+    EXPECT_NE(save.find("the replacement this car drives on"), std::string::npos) << save;
+    EXPECT_EQ(save.find("\"Save changes only\""), std::string::npos) << "the edits are in the record saved: " << save;
+    EXPECT_NE(changes.find("the replacement this car drives on"), std::string::npos) << changes;
+    GetMenu() = Tessel::Menu();
+}
+
 }  // namespace
