@@ -34,6 +34,26 @@ constexpr const char* kEmptyLibraryLabel = "No handling files yet";
 
 std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
+// What `item` sets of the fields of `record`, the vehicle's own.
+HandlingFields::FieldTally TallyOnVehicle(const VARN::CHandlingDataItem& item, const VARN::CHandlingData& record) {
+    std::int32_t types[16];
+    std::size_t count = 0;
+    std::size_t advancedEntries = 0;
+    for (std::size_t i = 0; i < record.SubHandlingEntries() && count < std::size(types); ++i) {
+        const VARN::CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        if (sub == nullptr) {
+            continue;
+        }
+        types[count] = VARN::GetHandlingType(sub);
+        if (types[count] == VARN::HANDLING_TYPE_CAR) {
+            const auto* car = static_cast<const VARN::CCarHandlingData*>(sub);
+            advancedEntries = car->AdvancedData != nullptr ? car->AdvancedDataEntries() : 0;
+        }
+        ++count;
+    }
+    return HandlingFields::TallyFieldsFor(item, std::span<const std::int32_t>(types, count), advancedEntries);
+}
+
 // What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
 // then costs the same whatever the texts hold, and does not list an entry for words the player
 // can never see in its row or its overview.
@@ -322,7 +342,10 @@ void UpdateLoadMenu() {
         if (result.Accepted && !RefusedInEnhancedEdition()) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             std::vector<std::string> skipped;
-            if (SetHandling(vehicle, item, &skipped)) {
+            if (record != nullptr && TallyOnVehicle(item, *record).set == 0) {
+                // "Applied" would claim a change that never happened.
+                Notify(fmt::format("{} sets no field of this vehicle; nothing changed", item.Name));
+            } else if (SetHandling(vehicle, item, &skipped)) {
                 NoteHandlingApplied(vehicle, item);
                 Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {
@@ -336,7 +359,8 @@ void UpdateLoadMenu() {
                 state.differing.reset();
             }
             std::vector<std::string> overview =
-                LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record));
+                LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record),
+                                 record != nullptr ? std::optional(TallyOnVehicle(item, *record)) : std::nullopt);
             AddMarkedModelsLine(overview, item);
             menu.OptionPlusPanel(overview, "Handling overview");
         }
@@ -350,7 +374,8 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
-                                          std::optional<std::size_t> differing) {
+                                          std::optional<std::size_t> differing,
+                                          std::optional<HandlingFields::FieldTally> onVehicle) {
     // The game's own gauge factors, in single precision as it computes them.
     const float kph = item.fInitialDriveMaxFlatVel * 1.3333334f;
     const float mph = kph * 0.6213712f;
@@ -370,7 +395,11 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
     lines.push_back("Drive bias (front): " + shown("fDriveBiasFront", item.fDriveBiasFront));
     lines.push_back(fmt::format("Traction: max {}, min {}", shown("fTractionCurveMax", item.fTractionCurveMax),
                                 shown("fTractionCurveMin", item.fTractionCurveMin)));
-    if (!HandlingFields::SetsEveryField(item)) {
+    if (onVehicle) {
+        if (onVehicle->set < onVehicle->total) {
+            lines.push_back(fmt::format("Sets {} of {} fields", onVehicle->set, onVehicle->total));
+        }
+    } else if (!HandlingFields::SetsEveryField(item)) {
         const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
         lines.push_back(fmt::format("Sets {} of {} fields", tally.set, tally.total));
     }

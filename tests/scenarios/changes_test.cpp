@@ -212,7 +212,9 @@ TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
     }
     ASSERT_LE(row, g.Menu().optionCount);
     EXPECT_NE(g.Highlight(row).FindText("Differs from this vehicle in 1 field "), nullptr);
-    EXPECT_NE(g.Session().LastRecord().FindText("Sets 1 of 53 fields "), nullptr);
+    // Of the car's fields: its 53 main fields, the 13 of its car record (strAdvancedFlags among
+    // them) and its three advanced-data entries' slot, index and value.
+    EXPECT_NE(g.Session().LastRecord().FindText("Sets 1 of 75 fields "), nullptr);
     // The mass as an edit stores it, then as a restore puts it back.
     Sim::Put<float>(g.Record(), 0x0C, 1500.0f);
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
@@ -278,6 +280,38 @@ TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
     EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     Choose(kSaveChangesRow);
     EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
+}
+
+// "Sets N of M" counts the car's own fields, the same M whatever the file; a file that sets none
+// of them (a helicopter's flying record alone) says so on applying and writes nothing.
+TEST_F(Changes, TheOverviewCountsTheVehiclesFieldsAndAFileOfNoneOfThemSaysSo) {
+    const std::filesystem::path library = HandlingLibraryFolder();
+    ::Test::WriteFile(library / "a_rotor.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ROTOR</handlingName><SubHandlingData>"
+                      "<Item type=\"CFlyingHandlingData\"><fThrust value=\"0.5\" /><fYawMult value=\"-1\" />"
+                      "<handlingType>HANDLING_TYPE_FLYING</handlingType></Item></SubHandlingData></Item>");
+    ::Test::WriteFile(library / "b_part.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>PART</handlingName><fMass value=\"1500\" />"
+                      "<SubHandlingData><Item type=\"CCarHandlingData\"><fCastor value=\"2\" /></Item></SubHandlingData></Item>");
+    const Words before = Take(g.Record(), "corsair");
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    const auto rowOf = [&](const std::string& name) {
+        for (int row = 2; row <= g.Menu().optionCount; ++row) {
+            if (EditorGame::HighlightedText(g.Highlight(row)) == name) return row;
+        }
+        ADD_FAILURE() << name;
+        return 0;
+    };
+    const int rotor = rowOf("ROTOR");
+    EXPECT_NE(g.Highlight(rotor).FindText("Sets 0 of 75 fields "), nullptr);
+    EXPECT_NE(g.Highlight(rowOf("PART")).FindText("Sets 2 of 75 fields "), nullptr);
+    g.Highlight(rotor);
+    g.Tap(kSelect);
+    EXPECT_EQ(Posted(), "ROTOR sets no field of this vehicle; nothing changed");
+    const Words after = Take(g.Record(), "corsair");
+    EXPECT_EQ(ChangedWords(before.main, after.main), std::vector<std::size_t>{});
+    EXPECT_EQ(ChangedWords(before.car, after.car), std::vector<std::size_t>{});
 }
 
 // Behind the sibling's replacement, a file applied to the record the car drives on and an edit of

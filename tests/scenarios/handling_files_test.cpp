@@ -300,7 +300,8 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     EXPECT_FALSE(OnScreen("GAMMA"));
     Tap(kDown);
     Tap(kSelect);
-    EXPECT_EQ(Posted().back(), "Applied BETA handling");
+    // A file of a name alone sets nothing, and says so rather than "Applied".
+    EXPECT_EQ(Posted().back(), "BETA sets no field of this vehicle; nothing changed");
 
     Tap(kUp);
     Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Empty, "", 0});
