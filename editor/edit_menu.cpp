@@ -100,6 +100,39 @@ const std::vector<Flags::SFlag>& FlagDescriptions(FlagKind kind) {
     return info.AdvancedFlags;
 }
 
+// A float row brought back to the value the game loaded, as the row shows it, gets the game's own
+// words back, its companion's too: a step there and back, or a typed number, lands the stored
+// word a last bit away, which neither the row nor "Changes" could show and Restore would count.
+void PutBackWhenShownAsLoaded(CHandlingData& record, const CHandlingData* original, const MainField& field) {
+    if (original == nullptr) {
+        return;
+    }
+    const auto shownOf = [&](const CHandlingData& r) {
+        switch (field.form) {
+        case MainForm::Direct:
+        case MainForm::PercentSubmerged:
+        case MainForm::CentreOfMass: return FloatAt(const_cast<CHandlingData*>(&r), field.offset);
+        default: return ShownValue(r, field);
+        }
+    };
+    const int decimals = Tessel::DecimalsForStep(field.step);
+    char now[64];
+    char was[64];
+    const auto nowText = fmt::format_to_n(now, sizeof now, "{:.{}f}", shownOf(record), decimals);
+    const auto wasText = fmt::format_to_n(was, sizeof was, "{:.{}f}", shownOf(*original), decimals);
+    if (nowText.size != wasText.size || std::memcmp(now, was, std::min(nowText.size, sizeof now)) != 0) {
+        return;
+    }
+    const auto copy = [&](std::uint32_t offset, std::size_t size) {
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
+                    reinterpret_cast<const std::uint8_t*>(original) + offset, size);
+    };
+    copy(field.offset, StoredSize(field));
+    if (const std::uint32_t companion = CompanionOffset(field)) {
+        copy(companion, 4);
+    }
+}
+
 // The main-record options, in the table's order.
 void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingData* original) {
     bool centreOfMassChanged = false;
@@ -118,14 +151,22 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
         float& stored = FloatAt(&record, field.offset);
         const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
-        case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step, changed); break;
+        case MainForm::Direct:
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
+                PutBackWhenShownAsLoaded(record, original, field);
+            }
+            break;
         case MainForm::PercentSubmerged:
             if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, stored);
+                PutBackWhenShownAsLoaded(record, original, field);
             }
             break;
         case MainForm::CentreOfMass:
-            centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step, changed);
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
+                PutBackWhenShownAsLoaded(record, original, field);
+                centreOfMassChanged = true;
+            }
             // The live vehicle keeps its own copy of the offset; it learns the new one once all
             // three components have had their say this frame.
             if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
@@ -153,6 +194,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             float shown = ShownValue(record, field);
             if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, shown);
+                PutBackWhenShownAsLoaded(record, original, field);
                 tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
             }
             // The span's inverse needs both ends as they stand after both options.
@@ -247,6 +289,36 @@ bool RefusedInEnhancedEdition() {
     return true;
 }
 
+bool SettleUnchangedFields(CHandlingData& record) {
+    static OriginalHandlingCopy kept;
+    if (!kept.Take(record)) {
+        return false;
+    }
+    const CHandlingData& was = kept.Record();
+    bool wrote = false;
+    const auto settle = [&](std::uint32_t offset, std::size_t size) {
+        if (StoredDiffers(&record, &was, offset, size)) {
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
+                        reinterpret_cast<const std::uint8_t*>(&was) + offset, size);
+            wrote = true;
+        }
+    };
+    for (const MainField& field : MainFields()) {
+        if (MainFieldDiffers(record, &was, field)) {
+            continue;
+        }
+        settle(field.offset, StoredSize(field));
+        if (const std::uint32_t companion = CompanionOffset(field)) {
+            settle(companion, 4);
+        }
+    }
+    constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
+    if (!StoredDiffers(&record, &was, kTractionCurveMax, 4) && !StoredDiffers(&record, &was, kTractionCurveMin, 4)) {
+        settle(kTractionCurveSpan, 4);
+    }
+    return wrote;
+}
+
 bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
     switch (field.form) {
     case MainForm::Direct:
@@ -314,6 +386,10 @@ void UpdateEditMenu() {
     static OriginalHandlingCopy original;
     const CHandlingData* was = original.Take(*record) ? &original.Record() : nullptr;
     FieldOptions(vehicle, *record, was);
+    // An edit that brought a field back to what the game loaded leaves the game's own words.
+    if (was != nullptr) {
+        SettleUnchangedFields(*record);
+    }
     AiHandlingOption(*record, was);
     SubHandlingEntries(*record);
     // After the rows, so that a frame in which a sub-handling entry hands over to its menu

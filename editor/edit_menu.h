@@ -36,6 +36,14 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
 // change the player cannot see; false without an original.
 bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingData* original, const MainField& field);
 
+// One rule for "unchanged", shared by the marks, "Changes", Restore and the memory: every main
+// field of `record` that is no change from its kept original by MainFieldDiffers, but whose
+// stored words are not the original's (a file of the vehicle's own values lands a converted word
+// a last bit away, 180 km/h is not 50 m/s; a companion computed anew differs from the game's),
+// gets the original's exact words back, its own and its companion's, and the traction curve's
+// span once both ends are the original's. True when it wrote; false with no kept original.
+bool SettleUnchangedFields(VARN::CHandlingData& record);
+
 // The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
 const Tessel::Details& UnavailableDetails();
 

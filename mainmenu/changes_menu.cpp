@@ -39,20 +39,6 @@ bool Differs(const void* now, const void* was, std::uint32_t offset, std::size_t
     return std::memcmp(Bytes(now) + offset, Bytes(was) + offset, size) != 0;
 }
 
-std::size_t StoredSize(const MainField& field) { return field.form == MainForm::Gears ? 1 : 4; }
-
-// The word stored beside a main field that follows it, or 0.
-std::uint32_t Companion(const MainField& field) {
-    switch (field.form) {
-    case MainForm::PercentSubmerged:
-    case MainForm::FrontShare:
-    case MainForm::Angle:
-    case MainForm::Reciprocal:
-    case MainForm::DriveBias: return field.offset + 4;
-    case MainForm::TopSpeed: return 0x64;
-    default: return 0;
-    }
-}
 
 const CBaseSubHandlingData* SubAt(const CHandlingData& record, std::size_t index) { return record.GetSubHandling(index); }
 
@@ -227,7 +213,7 @@ void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const 
     case FieldChange::Where::Main: {
         const MainField& field = MainFields()[change.row];
         copyWord(&record, &was, field.offset, StoredSize(field));
-        if (const std::uint32_t companion = Companion(field)) {
+        if (const std::uint32_t companion = CompanionOffset(field)) {
             copyWord(&record, &was, companion, 4);
         }
         if (field.offset == kTractionCurveMax || field.offset == kTractionCurveMin) {

@@ -346,6 +346,10 @@ void UpdateLoadMenu() {
                 // "Applied" would claim a change that never happened.
                 Notify(fmt::format("{} sets no field of this vehicle; nothing changed", item.Name));
             } else if (SetHandling(vehicle, item, &skipped)) {
+                // A value the file writes again as the game had it leaves the game's own word.
+                if (VARN::CHandlingData* written = GetHandlingPtr(vehicle)) {
+                    SettleUnchangedFields(*written);
+                }
                 NoteHandlingApplied(vehicle, item);
                 Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {

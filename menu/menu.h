@@ -59,6 +59,9 @@ using Details = std::vector<std::string>;
 // than fills the screen. A longer text is cut, and its last line shown ends with "...".
 inline constexpr std::size_t kMostShownTextBytes = 4096;
 
+// Decimals a float option shows for its step: 0.1, 0.01 and 1 show 2; 0.001 shows 3, down to 6.
+int DecimalsForStep(float step);
+
 // A label ending in this mark keeps it when the label is cut to fit its row: the name is cut,
 // the mark stays.
 inline constexpr const char* kLabelMark = " *";

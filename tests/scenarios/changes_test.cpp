@@ -272,14 +272,39 @@ TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
     }
     ASSERT_TRUE(applied);
     EXPECT_EQ(Posted(), "Applied OWN handling");
-    ASSERT_FALSE(ChangedWords(before.main, Take(g.Record(), "corsair").main).empty())
-        << "the fixture no longer shows a word the conversions bring back differently";
+    // The converted words (180 km/h is not 50 m/s) are the game's own again, companions and all:
+    // the memory, "Changes" and Restore agree that nothing changed.
+    EXPECT_EQ(ChangedWords(before.main, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
 
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u) << rows[0];
     EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     Choose(kSaveChangesRow);
     EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+}
+
+// An edit that brings a converted field back to the value shown when the game loaded it writes
+// the game's own words back, so that Restore has nothing left to put back either.
+TEST_F(Changes, AnEditBackToTheLoadedValueLeavesTheGamesOwnWords) {
+    const Words before = Take(g.Record(), "corsair");
+    MainMenu();
+    g.Highlight(1);
+    g.Tap(kSelect);
+    g.Frame();
+    for (const char* field : {"fInitialDragCoeff", "fInitialDriveMaxFlatVel", "fSteeringLock", "fBrakeBiasFront"}) {
+        SCOPED_TRACE(field);
+        g.Highlight(EditorGame::MainOption(field));
+        g.Step(kRight);
+        ASSERT_FALSE(ChangedWords(before.main, Take(g.Record(), "corsair").main).empty());
+        g.Step(EditorTest::kLeft);
+        g.Frames(2);
+        EXPECT_EQ(ChangedWords(before.main, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+    }
+    CloseMenu();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
 }
 
 // "Sets N of M" counts the car's own fields, the same M whatever the file; a file that sets none
