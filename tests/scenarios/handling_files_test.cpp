@@ -188,8 +188,8 @@ std::vector<std::uint8_t> AdvancedBytes(std::uint8_t* record) {
     return ::Test::Bytes(entries, count * Sim::Stored::AdvancedStride);
 }
 
-// Advanced data of another count than the vehicle's cannot be written entry by entry: the player
-// is told, in the notification, that the vehicle keeps its own.
+// Advanced data of another count than the vehicle's is matched by slot and index; the player is
+// told, in the notification, of each entry that matched none.
 TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
     const std::size_t vehicleHas = Sim::Fleet().front().handling.subs.at(0).car.advanced.size();
     ASSERT_EQ(vehicleHas, 3u);
@@ -197,23 +197,25 @@ TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
         std::size_t fileHas;
         const char* said;
     } cases[] = {
-        {2, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 2"},
-        {4, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 4"},
+        {2, "Applied CORSAIR handling"},  // the car's first two, matched by slot and index
+        {4, "Applied CORSAIR handling; AdvancedData of slot 7, index 1 skipped: the vehicle has no such entry"},
         {3, "Applied CORSAIR handling"},
     };
+    float raise = 0.0f;  // each file's values differ from the last one's
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileHas);
+        raise += 0.5f;
         Sim::HandlingDef tuned = GetSet::TunedCar();
         Sim::CarDef car = tuned.subs.at(0).car;
         car.advanced.resize(c.fileHas, Sim::AdvancedDef{7, 1, 2.5f});
-        for (Sim::AdvancedDef& a : car.advanced) a.value += 0.5f;
+        for (Sim::AdvancedDef& a : car.advanced) a.value += raise;
         ::Test::WriteFile(Library() / "tuned.xml", GetSet::FileFor(tuned, car));
         const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
         ToggleMenu();  // the library is read as the menu opens
         Choose(kLoadOption);
         Choose(2);  // the file, below the "Search" row
         EXPECT_EQ(Posted().back(), c.said);
-        EXPECT_EQ(AdvancedBytes(World().VehicleHandling(car_)) == before, c.fileHas != vehicleHas);
+        EXPECT_NE(AdvancedBytes(World().VehicleHandling(car_)), before) << "the entries that matched took the file's values";
         Tap(kBack);
         ToggleMenu();
     }
