@@ -115,10 +115,9 @@ std::optional<std::filesystem::file_time_type> SettingsFile::WriteTime() {
 }
 
 bool SettingsFile::ChangedOnDisk(std::uint64_t nowMilliseconds) {
-    if (looked_ && nowMilliseconds - lastLook_ < kSettingsLookMilliseconds) {
+    if (nowMilliseconds - lastLook_ < kSettingsLookMilliseconds) {
         return false;
     }
-    looked_ = true;
     lastLook_ = nowMilliseconds;
     return WriteTime() != readTime_;
 }

@@ -34,7 +34,6 @@ private:
     std::string fsPathOf_;
     std::optional<std::filesystem::file_time_type> readTime_;
     std::uint64_t lastLook_ = 0;
-    bool looked_ = false;
 };
 
 // How often ChangedOnDisk looks at the file.

@@ -318,6 +318,13 @@ TEST_F(Changes, TheOverviewCountsTheVehiclesFieldsAndAFileOfNoneOfThemSaysSo) {
     ::Test::WriteFile(library / "b_part.xml",
                       "<Item type=\"CHandlingData\"><handlingName>PART</handlingName><fMass value=\"1500\" />"
                       "<SubHandlingData><Item type=\"CCarHandlingData\"><fCastor value=\"2\" /></Item></SubHandlingData></Item>");
+    // Two of the car's three advanced-data entries: their slot, index and value are six fields.
+    ::Test::WriteFile(library / "c_entries.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ENTRIES</handlingName><SubHandlingData>"
+                      "<Item type=\"CCarHandlingData\"><fCastor value=\"2\" /><AdvancedData>"
+                      "<Item type=\"CAdvancedData\"><Slot value=\"0\" /><Index value=\"0\" /><Value value=\"1.5\" /></Item>"
+                      "<Item type=\"CAdvancedData\"><Slot value=\"4\" /><Index value=\"2\" /><Value value=\"1.5\" /></Item>"
+                      "</AdvancedData></Item></SubHandlingData></Item>");
     const Words before = Take(g.Record(), "corsair");
     Choose(kLoadRow);
     ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
@@ -331,6 +338,7 @@ TEST_F(Changes, TheOverviewCountsTheVehiclesFieldsAndAFileOfNoneOfThemSaysSo) {
     const int rotor = rowOf("ROTOR");
     EXPECT_NE(g.Highlight(rotor).FindText("Sets 0 of 75 fields "), nullptr);
     EXPECT_NE(g.Highlight(rowOf("PART")).FindText("Sets 2 of 75 fields "), nullptr);
+    EXPECT_NE(g.Highlight(rowOf("ENTRIES")).FindText("Sets 7 of 75 fields "), nullptr);
     g.Highlight(rotor);
     g.Tap(kSelect);
     EXPECT_EQ(Posted(), "ROTOR sets no field of this vehicle; nothing changed");
