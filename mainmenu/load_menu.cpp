@@ -319,9 +319,15 @@ void UpdateLoadMenu() {
 
     if (library.empty()) {
         // An empty list would leave a newcomer guessing where the files go.
+        // Made once per scan, so that a steady frame allocates nothing.
         static Tessel::Details whereFilesGo(1);
-        whereFilesGo[0] = fmt::format("Put handling files (.xml or .meta) into {}; the menu lists them the next time it opens.",
-                                      HandlingLibraryFolder());
+        static std::uint64_t madeFor = ~std::uint64_t{0};
+        if (madeFor != HandlingLibraryGeneration()) {
+            whereFilesGo[0] = fmt::format(
+                "Put handling files (.xml or .meta) into {}; the menu lists them the next time it opens.",
+                HandlingLibraryFolder());
+            madeFor = HandlingLibraryGeneration();
+        }
         menu.Option(kEmptyLibraryLabel, whereFilesGo);
     }
 

@@ -82,7 +82,8 @@ void UpdateMainMenu() {
                 ScanHandlingFiles();
             }
         }
-        if (menu.Option("Save changes only", changesDetails).Accepted && !RefusedInEnhancedEdition()) {
+        static const std::string kSaveChangesLabel = "Save changes only";
+        if (menu.Option(kSaveChangesLabel, changesDetails).Accepted && !RefusedInEnhancedEdition()) {
             // What "Changes" lists: the record the edit menu edits, against the game's own.
             bool replaced = false;
             std::string name;
