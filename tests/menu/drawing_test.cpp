@@ -174,8 +174,9 @@ TEST_F(MenuInGame, ACutLabelKeepsItsMarkAndLabelsAlikeAtTheStartKeepTheirEnds) {
     // Row labels of the game's own field names, too long beside a value.
     const std::vector<std::string> labels = {"fBackEndPopUpCarImpulseMult *", "fClutchChangeRateScaleUpShift",
                                              "fClutchChangeRateScaleDownShift", "fClutchChangeRateScaleDownShift *",
-                                             "fPercentSubmerged (replacement)", "fPercentSubmergedBy (original)",
-                                             "fInitialDragCoeffMultiplied (a note far too long)"};
+                                             "fPercentSubmerged (replacement)",
+                                             "fInitialDragCoeffMultiplied (a note far too long)",
+                                             "fDownforceModifierOfTheRow (sixteen bytes)", "fTractionLossMultOfTheRow (seventeen byte)"};
     float value = -12345.678f;
     declare = [&](Tessel::Menu& m) {
         m.Title("Menu");
@@ -186,12 +187,12 @@ TEST_F(MenuInGame, ACutLabelKeepsItsMarkAndLabelsAlikeAtTheStartKeepTheirEnds) {
     const Sim::FrameRecord& record = Open();
     std::vector<std::string> drawn;
     for (const std::string& label : labels) {
-        const auto shown = TextsStartingWith(record, label.substr(0, 3));
+        const auto shown = TextsStartingWith(record, label.substr(0, 2));
         for (const Sim::TextDraw* t : shown) {
             if (std::find(drawn.begin(), drawn.end(), t->text) == drawn.end()) drawn.push_back(t->text);
         }
     }
-    ASSERT_EQ(drawn.size(), labels.size()) << "a text of its own for each row: " << ::testing::PrintToString(drawn);
+    ASSERT_EQ(drawn.size(), labels.size()) << "a text of its own for each row: " << ::testing::PrintToString(drawn) << " of " << ::testing::PrintToString(labels);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(labels[i]);
         EXPECT_NE(drawn[i], labels[i]) << "too long to show whole";
@@ -202,8 +203,11 @@ TEST_F(MenuInGame, ACutLabelKeepsItsMarkAndLabelsAlikeAtTheStartKeepTheirEnds) {
     EXPECT_TRUE(drawn[2].ends_with("wnShift")) << drawn[2];
     EXPECT_TRUE(drawn[3].ends_with("wnShift *")) << drawn[3];
     EXPECT_TRUE(drawn[4].ends_with(" (replacement)")) << "a short closing note is kept whole: " << drawn[4];
-    EXPECT_TRUE(drawn[5].ends_with(" (original)")) << drawn[5];
-    EXPECT_FALSE(drawn[6].ends_with("(a note far too long)")) << "a long one is cut like the rest: " << drawn[6];
+    EXPECT_FALSE(drawn[5].ends_with("(a note far too long)")) << "a long one is cut like the rest: " << drawn[5];
+    // The longest note kept is 16 bytes with its space.
+    ASSERT_EQ(std::string_view(" (sixteen bytes)").size(), 16u);
+    EXPECT_TRUE(drawn[6].ends_with(" (sixteen bytes)")) << drawn[6];
+    EXPECT_FALSE(drawn[7].ends_with(" (seventeen byte)")) << drawn[7];
 }
 
 TEST_F(MenuInGame, CheckBoxesShowTheValueAndTheHighlightAndAreSquareOnScreen) {

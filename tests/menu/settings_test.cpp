@@ -173,11 +173,11 @@ TEST_F(SettingsFile, SectionAndKeyNamesIgnoreCaseAndAByteOrderMarkIsSkipped) {
 TEST_F(SettingsFile, TheFilesKeyNamesIgnoreCaseAndAnUnknownOneKeepsTheDefaultWithAWarning) {
     const fs::path log = folder / "settings.log";
     Logger::SetFile(log.string());
-    Load("[MENU]\nMenuKey = f9\nMenuUp = w\nMenuDown = Down\nMenuLeft = vk_oem_4\nMenuRight = F99\nMenuSelect =\n"
+    Load("[MENU]\nMenuKey = f9\nMenuUp = a\nMenuDown = z\nMenuLeft = vk_oem_4\nMenuRight = F99\nMenuSelect =\n"
          "MenuCancel = BACK SPACE\n");
     EXPECT_EQ(Key(Tessel::NavKey::Menu), 120);
-    EXPECT_EQ(Key(Tessel::NavKey::Up), 'W');
-    EXPECT_EQ(Key(Tessel::NavKey::Down), 40);
+    EXPECT_EQ(Key(Tessel::NavKey::Up), 'A');
+    EXPECT_EQ(Key(Tessel::NavKey::Down), 'Z');
     EXPECT_EQ(Key(Tessel::NavKey::Left), 219);
     EXPECT_EQ(Key(Tessel::NavKey::Right), 39) << "the default, RIGHT";
     EXPECT_EQ(Key(Tessel::NavKey::Select), 13) << "the default, RETURN";
