@@ -14,6 +14,8 @@
 
 #include "editor/field_tables.h"
 #include "files/handling_library.h"
+#include "handling/original_handling.h"
+#include "mainmenu/changes_menu.h"
 #include "files/handling_reader.h"
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
@@ -399,6 +401,28 @@ TEST(ChangesWithRebinder, BothRecordsAreListedEachRowNamingItsRecord) {
     EXPECT_EQ(g.LastPosted(), "Put back fMass (original) of Corsair GT");
     EXPECT_EQ(Sim::Get<float>(original, Sim::Stored::Mass), originalMass);
     EXPECT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f) << "the replacement keeps the file's";
+}
+
+// A record listed after another leaves out only the sub-handling records the first has too.
+TEST(ChangesOfTwoRecords, OnlySharedSubRecordsAreLeftOutOfTheSecondList) {
+    EditorGame g("corsair", false);
+    auto* corsair = reinterpret_cast<VARN::CHandlingData*>(g.World().ModelHandling("corsair"));
+    auto* skylark = reinterpret_cast<VARN::CHandlingData*>(g.World().ModelHandling("skylark"));
+    KeepOriginalHandling(*corsair);
+    KeepOriginalHandling(*skylark);
+    // The castor of each one's own car record (skylark: the second entry).
+    Sim::Put<float>(Sim::World::SubRecords(g.World().ModelHandling("corsair")).at(0), 0x24, 7.0f);
+    Sim::Put<float>(Sim::World::SubRecords(g.World().ModelHandling("skylark")).at(1), 0x24, 7.0f);
+    OriginalHandlingCopy copy;
+    ASSERT_TRUE(copy.Take(*skylark));
+    std::vector<FieldChange> alone, after;
+    ListChanges(*skylark, copy, alone);
+    ListChanges(*skylark, copy, after, corsair);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(after.size(), 1u) << "the corsair shares none of the skylark's records";
+    ListChanges(*skylark, copy, after, skylark);
+    EXPECT_TRUE(after.empty()) << "listed with the record before";
+    GetMenu() = Tessel::Menu();
 }
 
 // Behind a replacement the two save rows write two records: each detail line names its own.
