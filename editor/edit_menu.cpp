@@ -289,18 +289,16 @@ bool RefusedInEnhancedEdition() {
     return true;
 }
 
-bool SettleUnchangedFields(CHandlingData& record) {
+void SettleUnchangedFields(CHandlingData& record) {
     static OriginalHandlingCopy kept;
     if (!kept.Take(record)) {
-        return false;
+        return;
     }
     const CHandlingData& was = kept.Record();
-    bool wrote = false;
     const auto settle = [&](std::uint32_t offset, std::size_t size) {
         if (StoredDiffers(&record, &was, offset, size)) {
             std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
                         reinterpret_cast<const std::uint8_t*>(&was) + offset, size);
-            wrote = true;
         }
     };
     for (const MainField& field : MainFields()) {
@@ -316,7 +314,6 @@ bool SettleUnchangedFields(CHandlingData& record) {
     if (!StoredDiffers(&record, &was, kTractionCurveMax, 4) && !StoredDiffers(&record, &was, kTractionCurveMin, 4)) {
         settle(kTractionCurveSpan, 4);
     }
-    return wrote;
 }
 
 bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {

@@ -41,8 +41,8 @@ bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingDa
 // stored words are not the original's (a file of the vehicle's own values lands a converted word
 // a last bit away, 180 km/h is not 50 m/s; a companion computed anew differs from the game's),
 // gets the original's exact words back, its own and its companion's, and the traction curve's
-// span once both ends are the original's. True when it wrote; false with no kept original.
-bool SettleUnchangedFields(VARN::CHandlingData& record);
+// span once both ends are the original's. Nothing without a kept original.
+void SettleUnchangedFields(VARN::CHandlingData& record);
 
 // The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
 const Tessel::Details& UnavailableDetails();

@@ -170,6 +170,26 @@ TEST_F(MenuInGame, ATooWideOptionTextIsCutInTheMiddleToTheMostCharactersThatFit)
     EXPECT_EQ(TextsStartingWith(record, "\xFF\xFE").size(), 1u);
 }
 
+// A closing parenthesis without an opening " (" before it, or a label that is all note, is no
+// note to keep: the label is cut like any other.
+TEST_F(MenuInGame, AShortLabelEndingInAParenthesisWithoutANoteIsCutLikeAnyOther) {
+    float value = -12345.678f;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.FloatOption("WWWWWWWWWWWWW)", value, -100000.0f, 100000.0f, 0.001f);
+        m.FloatOption(" (WWWWWWWWWWWWWW)", value, -100000.0f, 100000.0f, 0.001f);
+    };
+    const Sim::FrameRecord& record = Open();
+    const auto shown = TextsStartingWith(record, "W");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->text.find("..."), std::string::npos) << shown[0]->text;
+    EXPECT_TRUE(shown[0]->text.ends_with("W)")) << shown[0]->text;
+    const auto note = TextsStartingWith(record, " (W");
+    ASSERT_EQ(note.size(), 1u);
+    EXPECT_NE(note[0]->text.find("..."), std::string::npos) << note[0]->text;
+    EXPECT_NE(note[0]->text, " (WWWWWWWWWWWWWW)");
+}
+
 TEST_F(MenuInGame, ACutLabelKeepsItsMarkAndLabelsAlikeAtTheStartKeepTheirEnds) {
     // Row labels of the game's own field names, too long beside a value.
     const std::vector<std::string> labels = {"fBackEndPopUpCarImpulseMult *", "fClutchChangeRateScaleUpShift",
