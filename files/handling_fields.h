@@ -13,9 +13,11 @@
 //   TypeName(name, int32_t&)                 handling type name text, kept as its number
 // Record is the mirror type, const or not, so the same list serves reading and writing.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -467,6 +469,55 @@ inline FieldTally TallyFields(const VARN::CHandlingDataItem& item) {
             tally.set += fields - absent;
         }
     });
+    return tally;
+}
+
+// The tally of what `item` sets on one vehicle: of the vehicle's main record and of each of its
+// sub-handling records (`types`, in the record's order; a car record with `advancedEntries`
+// entries of advanced data), the fields the file's first item of that record's own type holds.
+// The total is the vehicle's, the same for every file applied to it.
+inline FieldTally TallyFieldsFor(const VARN::CHandlingDataItem& item, std::span<const std::int32_t> types,
+                                 std::size_t advancedEntries) {
+    FieldTally tally;
+    tally.total = FieldCount<VARN::CHandlingData>();
+    tally.set = tally.total - static_cast<std::size_t>(std::popcount(item.Absent));
+    const auto add = [&](const auto& items, auto matches) {
+        using Sub = typename std::decay_t<decltype(items)>::value_type;
+        std::size_t fields = FieldCount<Sub>();
+        const Sub* first = nullptr;
+        for (const Sub& sub : items) {
+            if (matches(sub)) {
+                first = &sub;
+                break;
+            }
+        }
+        std::size_t set = first != nullptr ? fields - static_cast<std::size_t>(std::popcount(first->Absent)) : 0;
+        if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {
+            fields += 3 * advancedEntries;
+            if (first != nullptr) {
+                set += 3 * std::min(advancedEntries, first->AdvancedDataItems.size());
+            }
+        }
+        tally.total += fields;
+        tally.set += set;
+    };
+    const auto any = [](const auto&) { return true; };
+    for (const std::int32_t type : types) {
+        switch (type) {
+        case VARN::HANDLING_TYPE_BIKE: add(item.BikeItems, any); break;
+        case VARN::HANDLING_TYPE_FLYING:
+        case VARN::HANDLING_TYPE_VERTICAL_FLYING:
+            add(item.FlyingItems, [type](const VARN::CFlyingHandlingDataItem& f) { return f.handlingType == type; });
+            break;
+        case VARN::HANDLING_TYPE_BOAT: add(item.BoatItems, any); break;
+        case VARN::HANDLING_TYPE_SEAPLANE: add(item.SeaPlaneItems, any); break;
+        case VARN::HANDLING_TYPE_SUBMARINE: add(item.SubmarineItems, any); break;
+        case VARN::HANDLING_TYPE_TRAILER: add(item.TrailerItems, any); break;
+        case VARN::HANDLING_TYPE_CAR: add(item.CarItems, any); break;
+        case VARN::HANDLING_TYPE_SPECIALFLIGHT: add(item.SpecialFlightItems, any); break;
+        default: break;  // a record the plug-in never writes
+        }
+    }
     return tally;
 }
 

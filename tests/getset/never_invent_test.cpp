@@ -121,12 +121,15 @@ TEST_F(NeverInvent, AdvancedDataEntriesWithoutSlotAreSlotZeroAndOneWithoutValueK
 }
 
 TEST_F(NeverInvent, AFlyingRecordWithoutTypeLandsInTheVehiclesFirstFlyingRecord) {
-    // The fleet's hornet has a vertical-flying record first, then a weapon record.
-    const Applied applied = Apply("hornet", "HORNET",
+    // The fleet's heron, a VTOL plane: a flying record (thrust 0.9), then a vertical-flying one
+    // (thrust 0.5).
+    const Applied applied = Apply("heron", "HERON",
                                   "    <Item type=\"CFlyingHandlingData\">\n      <fThrust value=\"0.75\" />\n    </Item>\n");
-    const std::uint8_t* flying = Sub("hornet", 0);
+    const std::uint8_t* flying = Sub("heron", 0);
     EXPECT_EQ(Sim::Get<float>(flying, kThrust), 0.75f);
-    EXPECT_EQ(Sim::Get<std::int32_t>(flying, kFlyingType), 2) << "HANDLING_TYPE_VERTICAL_FLYING, kept";
+    EXPECT_EQ(Sim::Get<std::int32_t>(flying, kFlyingType), 1) << "HANDLING_TYPE_FLYING, kept";
+    EXPECT_EQ(Sim::Get<float>(Sub("heron", 1), kThrust), 0.5f) << "the second flying record is not the first";
+    EXPECT_EQ(Sim::Get<std::int32_t>(Sub("heron", 1), kFlyingType), 2);
     EXPECT_TRUE(applied.skipped.empty()) << applied.skipped.front();
     ASSERT_EQ(applied.problems.size(), 1u);
     EXPECT_NE(applied.problems[0].find("has no handlingType"), std::string::npos) << applied.problems[0];
@@ -162,14 +165,15 @@ TEST_F(NeverInvent, AFieldGivenTwiceAndASecondRecordOfOneTypeAreNamedAndTheFirst
 TEST_F(NeverInvent, FlyingRecordsRepeatOnlyWithinOneType) {
     // A VTOL plane's flying and vertical-flying records are two; two vertical-flying ones repeat.
     const std::string vertical = "<handlingType>HANDLING_TYPE_VERTICAL_FLYING</handlingType>";
-    const Applied applied = Apply("hornet", "HORNET",
+    const Applied applied = Apply("heron", "HERON",
                                   "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.6\" />" + vertical + "</Item>\n"
                                   "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.7\" />"
                                   "<handlingType>HANDLING_TYPE_FLYING</handlingType></Item>\n"
                                   "    <Item type=\"CFlyingHandlingData\"><fThrust value=\"0.8\" />" + vertical + "</Item>\n");
-    EXPECT_EQ(Sim::Get<float>(Sub("hornet", 0), kThrust), 0.6f);
+    EXPECT_EQ(Sim::Get<float>(Sub("heron", 0), kThrust), 0.7f);
+    EXPECT_EQ(Sim::Get<float>(Sub("heron", 1), kThrust), 0.6f);
     ASSERT_EQ(applied.problems.size(), 1u);
-    EXPECT_NE(applied.problems[0].find("A second CFlyingHandlingData in Item [HORNET] (line 6)"), std::string::npos)
+    EXPECT_NE(applied.problems[0].find("A second CFlyingHandlingData in Item [HERON] (line 6)"), std::string::npos)
         << applied.problems[0];
     // The first two count, the third does not.
     EXPECT_EQ(HandlingFields::TallyFields(applied.item).set, 2u * 2u);
