@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "editor/edit_steps.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
 #include "script/version.h"
@@ -270,17 +271,27 @@ bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original
 bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
     auto accept = [min, max](float& v) { return PromptFloatInRange(v, min, max); };
+    const float before = value;
     const Tessel::Result result =
         GetMenu().FloatOption(Label(name, changed), value, min, max, step, accept, NoteDetails(note));
     NoteExtras(note, result);
-    return result.Accepted || result.Changed;
+    const bool edited = result.Accepted || result.Changed;
+    if (edited) {
+        NoteEdit(name, before, value);
+    }
+    return edited;
 }
 
 bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
+    const std::int32_t before = value;
     const Tessel::Result result = GetMenu().IntOption(Label(name, changed), value, min, max, nullptr, NoteDetails(note));
     NoteExtras(note, result);
-    return result.Accepted || result.Changed;
+    const bool edited = result.Accepted || result.Changed;
+    if (edited) {
+        NoteEdit(name, before, value);
+    }
+    return edited;
 }
 
 void UpdateEditMenu() {
@@ -302,9 +313,11 @@ void UpdateEditMenu() {
     // The game's own values, for the change marks; taken every frame into kept storage.
     static OriginalHandlingCopy original;
     const CHandlingData* was = original.Take(*record) ? &original.Record() : nullptr;
+    BeginEdits(Natives::EntityModel(vehicle), *record);
     FieldOptions(vehicle, *record, was);
     AiHandlingOption(*record, was);
     SubHandlingEntries(*record);
+    EndEdits();
     // After the rows, so that a frame in which a sub-handling entry hands over to its menu
     // shows that menu without the overlay, which belongs to this one.
     if (menu.IsCurrentMenu(kEditMenuName)) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/edit_menu.h"
+#include "editor/edit_steps.h"
 #include "editor/field_tables.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
@@ -108,8 +109,15 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
         const std::uint8_t* was = originalEntries != nullptr ? originalEntries + kAdvancedStride * j : nullptr;
         const char* slotMark = StoredDiffers(entry, was, kSlot, 4) ? kChangeMark : "";
         const char* indexMark = StoredDiffers(entry, was, kIndex, 4) ? kChangeMark : "";
-        menu.IntOption(fmt::format("[{}] Slot ID{}", j, slotMark), slot, 0, 255, nullptr, slotDetails[j]);
-        menu.IntOption(fmt::format("[{}] Index{}", j, indexMark), IntAt(entry, kIndex), 0, 255);
+        const std::int32_t slotWas = slot;
+        if (menu.IntOption(fmt::format("[{}] Slot ID{}", j, slotMark), slot, 0, 255, nullptr, slotDetails[j]).Changed) {
+            NoteEdit(fmt::format("[{}] Slot ID", j), slotWas, slot);
+        }
+        std::int32_t& index = IntAt(entry, kIndex);
+        const std::int32_t indexWas = index;
+        if (menu.IntOption(fmt::format("[{}] Index{}", j, indexMark), index, 0, 255).Changed) {
+            NoteEdit(fmt::format("[{}] Index", j), indexWas, index);
+        }
         OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f,
                          StoredDiffers(entry, was, kValue, 4));
     }
@@ -131,7 +139,7 @@ void UpdateSubMenu(std::int32_t type) {
     const SubMenu* sub = SubMenuOfType(type);
     Tessel::Menu& menu = GetMenu();
     // The vehicle is looked up like the edit menu does, though only its record is needed here.
-    (void)Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
 
     bool replaced = false;
     std::string subtitle = "Unavailable";
@@ -151,12 +159,14 @@ void UpdateSubMenu(std::int32_t type) {
     const auto* was = original.Take(*record) ? reinterpret_cast<const std::uint8_t*>(original.SubOf(
                                                    reinterpret_cast<const VARN::CBaseSubHandlingData*>(found)))
                                              : nullptr;
+    BeginEdits(Natives::EntityModel(vehicle), *record);
     FieldOptions(*sub, found, was);
     if (type == VARN::HANDLING_TYPE_SPECIALFLIGHT) {
         SpecialFlightExtras(found);
     } else if (type == VARN::HANDLING_TYPE_CAR) {
         CarExtras(found, was);
     }
+    EndEdits();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mainmenu/changes_menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -11,6 +12,7 @@
 #include "editor/field_tables.h"
 #include "editor/menu_instance.h"
 #include "files/field_values.h"
+#include "handling/handling_history.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
 #include "prompt/value_entry.h"
@@ -203,6 +205,26 @@ void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& ori
     }
 }
 
+void ReplacedChanges::Before(const CHandlingData& record) {
+    changed_.clear();
+    if (original_.Take(record)) {
+        ListChanges(record, original_, changed_);
+    }
+    before_.TakeAsIs(record);
+}
+
+std::size_t ReplacedChanges::After(const CHandlingData& record) {
+    if (changed_.empty()) {
+        return 0;
+    }
+    ListChanges(record, before_, written_);
+    std::size_t replaced = 0;
+    for (const FieldChange& change : changed_) {
+        replaced += std::find(written_.begin(), written_.end(), change) != written_.end() ? 1 : 0;
+    }
+    return replaced;
+}
+
 void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
              std::int32_t vehicle) {
     const CHandlingData& was = original.Record();
@@ -295,7 +317,9 @@ void UpdateChangesMenu() {
         const FieldChange& change = changes[static_cast<std::size_t>(row)];
         DescribeChange(*record, original, change, label, value);
         if (menu.TextOption(label, value, kDetails).Accepted) {
+            HandlingHistory::Begin(Natives::EntityModel(vehicle), {record, nullptr});
             PutBack(*record, original, change, vehicle);
+            HandlingHistory::Commit("Put back ", label);
             Logger::Write(LogLevel::Info, fmt::format("[Changes] Put back {} of {}", label, LogSafe(name)));
             Notify(fmt::format("Put back {} of {}", label, name));
             // The list is made again on the next frame, without the row.

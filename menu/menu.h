@@ -113,6 +113,10 @@ public:
 
     // The key check: first call of every frame, also while the menu is closed.
     void ProcessInput();
+    // Whether `letter` ('A' to 'Z') went down this frame while Ctrl was held: a shortcut, which
+    // the menu key never also is (its release after one is no toggle). Ask once a frame per
+    // letter, after ProcessInput.
+    bool ControlShortcut(char letter);
     // Whether `name` is the menu shown now (exact, case-sensitive).
     bool IsCurrentMenu(std::string_view name) const;
     // Header with the texture at titleTextureIndex; restarts the frame's option numbering.
@@ -258,6 +262,11 @@ public:
     std::int32_t highlightTextureIndex = 4;
 
 private:
+    // The letters ControlShortcut was asked about, down last frame; and whether the menu key's
+    // press belongs to a shortcut.
+    std::array<bool, 26> shortcutLetterDown_{};
+    bool menuKeyInShortcut_ = false;
+
     // ---- 6. Drawing ---------------------------------------------------------------------------
 
     // Where the row just numbered stands this frame.
