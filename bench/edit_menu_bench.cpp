@@ -29,6 +29,7 @@
 extern std::uint64_t g_instantHostNowMs;
 extern std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
 extern Platform::ImageRange g_instantHostImage;
+extern int g_instantHostKeyDown;
 
 namespace {
 
@@ -129,6 +130,30 @@ BENCHMARK(EditMenuFrameOnTheCar)
     ->Args({55, 1})
     ->ArgNames({"option", "worst"})
     ->Unit(benchmark::kMicrosecond);
+
+// The right arrow held on fMass with the undo history on: every frame steps the mass, and each
+// step merges into the one the held key opened, so a steady frame of editing allocates nothing.
+void EditMenuStepWithHistory(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu("EditMenu");
+    menu.currentOption = 1;
+    constexpr int kRight = 0x27;
+    g_instantHostKeyDown = kRight;
+    // Held long enough for the shortest repeat, so that every frame from now on is a step.
+    for (int i = 0; i < 200; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const float massBefore = FloatAt(world.VehicleHandling(world.PlayerVehicle()), 0x0C);
+    MeasureSteadyFrames(state, menu);
+    g_instantHostKeyDown = -1;
+    state.counters["stepped"] = FloatAt(world.VehicleHandling(world.PlayerVehicle()), 0x0C) != massBefore ? 1 : 0;
+}
+BENCHMARK(EditMenuStepWithHistory)->Unit(benchmark::kMicrosecond);
 
 // How many changes the Changes menu lists for the car now.
 std::size_t Listed(Sim::World& world) {

@@ -19,7 +19,13 @@ struct Noted {
 };
 
 Noted& Current() {
-    static Noted noted;
+    static Noted noted = [] {
+        Noted made;
+        // A field name and two values of any length a field shows: no frame grows them.
+        made.kept.reserve(96);
+        made.rest.reserve(48);
+        return made;
+    }();
     return noted;
 }
 

@@ -286,6 +286,8 @@ bool Commit(std::string_view kept, std::string_view rest, std::uint64_t mergeKey
     }
     Drop(history, history.done, history.steps.size());
     Step step = NewStep();
+    // Room for the values a held key's merges write after the kept part.
+    step.label.reserve(kept.size() + rest.size() + 32);
     step.label.assign(kept);
     step.label.append(rest);
     step.keptLength = kept.size();
