@@ -20,6 +20,8 @@
 #include "info/flags.h"
 #include "info/notes.h"
 #include "mainmenu/changes_menu.h"
+#include "mainmenu/compare_menu.h"
+#include "memory/handling_access.h"
 #include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
@@ -228,6 +230,28 @@ void ChangesMenuFrameWith60Fields(benchmark::State& state) {
 }
 // Argument: the highlighted option (1: the first change; 60: the last).
 BENCHMARK(ChangesMenuFrameWith60Fields)->Arg(1)->Arg(60)->ArgName("option")->Unit(benchmark::kMicrosecond);
+
+// A frame of the compare menu over a file 60 fields away from the car: the car's own values as a
+// file, then 60 of the car's fields changed. The rows are derived once, not per frame.
+void CompareMenuFrameWith60Rows(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    const auto* record = reinterpret_cast<const VARN::CHandlingData*>(world.VehicleHandling(world.PlayerVehicle()));
+    const VARN::CHandlingDataItem file = ReadHandlingRecord(*record, "bench");
+    Tessel::Menu& menu = GetMenu();
+    KeepOriginalHandling(*record);  // what ChangeFields counts its changes against
+    ChangeFields(world, 60);
+    OpenCompareMenu(file);
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    MeasureSteadyFrames(state, menu);
+    FileComparison comparison;
+    comparison.Compare(*record, file);
+    state.counters["rows"] = static_cast<double>(comparison.Rows().size());
+}
+// Argument: the highlighted option (1: the first row; 60: the last).
+BENCHMARK(CompareMenuFrameWith60Rows)->Arg(1)->Arg(60)->ArgName("option")->Unit(benchmark::kMicrosecond);
 
 // Every other menu the player can open on the car, for its allocations per steady frame.
 // Argument: 0 the main menu, 1 the car's sub-handling menu, 2 the load menu (empty library).

@@ -139,8 +139,10 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
     }
 }
 
-void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
-                    std::string& label, std::string& value) {
+namespace {
+
+void DescribeInOrder(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+                     std::string& label, std::string& value) {
     label.clear();
     value.clear();
     const CHandlingData& was = original.Record();
@@ -203,6 +205,24 @@ void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& ori
     }
     default: return;
     }
+}
+
+}  // namespace
+
+void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+                    std::string& label, std::string& value, bool nowFirst) {
+    DescribeInOrder(record, original, change, label, value);
+    constexpr std::string_view kArrow = " -> ";
+    const std::size_t arrow = value.find(kArrow);
+    if (!nowFirst || arrow == std::string::npos) {
+        return;
+    }
+    // "A -> B" to "B -> A" in place, so that a frame allocates nothing: "BA -> ", then " -> A".
+    const std::size_t second = arrow + kArrow.size();
+    std::rotate(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(second), value.end());
+    const std::size_t tail = value.size() - second;
+    std::rotate(value.begin() + static_cast<std::ptrdiff_t>(tail), value.begin() + static_cast<std::ptrdiff_t>(tail + arrow),
+                value.end());
 }
 
 void ReplacedChanges::Before(const CHandlingData& record) {

@@ -39,9 +39,10 @@ struct FieldChange {
 // last. `out` is filled in place, so that a menu frame allocates nothing once it has grown.
 void ListChanges(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out);
 
-// The change's label and its "ORIGINAL -> NOW" value, written into the strings given.
+// The change's label and its "ORIGINAL -> NOW" value ("NOW -> ORIGINAL" with `nowFirst`), written
+// into the strings given.
 void DescribeChange(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
-                    std::string& label, std::string& value);
+                    std::string& label, std::string& value, bool nowFirst = false);
 
 // The player's changes a write is about to replace: Before takes the fields of `record` that
 // differ from the game's own and the record as it stands; After counts those the write changed.

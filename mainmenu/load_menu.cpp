@@ -8,12 +8,13 @@
 #include <fmt/format.h>
 
 #include "mainmenu/autoload_apply.h"
+#include "mainmenu/compare_menu.h"
 #include "mainmenu/load_menu_marks.h"
 #include "editor/edit_menu.h"
+#include "editor/flag_table_natives.h"
 #include "editor/menu_instance.h"
 #include "menu/menu.h"
 #include "prompt/value_entry.h"
-#include "files/handling_diff.h"
 #include "files/handling_fields.h"
 #include "memory/current_handling.h"
 #include "memory/handling_access.h"
@@ -22,6 +23,7 @@
 #include "memory/vehicle_offsets.h"
 #include "script/joaat.h"
 #include "script/log.h"
+#include "script/version.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ const Tessel::Details kSearchDetails = {"Type a text: only entries whose handlin
                                         "are listed. An empty text lists them all."};
 
 constexpr const char* kSearchLabel = "Search";
+
+// The frontend's left shoulder: Q on a keyboard, LB on a pad.
+constexpr std::int32_t kCompareControl = 205;
 
 std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
@@ -143,7 +148,10 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
     if (state.differingGeneration != HandlingLibraryGeneration() || state.differingEntry != entry ||
         state.differingVehicle != vehicle || state.differingRecord != record || !state.differing ||
         state.differingValues != values) {
-        state.differing = HandlingDiff::CountDifferences(HandlingLibrary()[entry], GetHandling(vehicle));
+        // The rows Compare lists, so that the count and the rows always agree.
+        static FileComparison comparison;
+        comparison.Compare(*record, HandlingLibrary()[entry]);
+        state.differing = comparison.Rows().size();
         state.differingGeneration = HandlingLibraryGeneration();
         state.differingEntry = entry;
         state.differingVehicle = vehicle;
@@ -223,12 +231,16 @@ std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
     return own ? fmt::format("{} (this vehicle)", item.Name) : item.Name;
 }
 
-void ForgetLoadMenu() { State() = LoadMenuState{}; }
+void ForgetLoadMenu() {
+    State() = LoadMenuState{};
+    ForgetCompareMenu();
+}
 
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Load Handling");
     ShowMarkButton(menu);
+    menu.LegendButton(kCompareControl, "Compare");
 
     const std::int32_t ped = Natives::PlayerPed(Natives::LocalPlayer());
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
@@ -273,6 +285,8 @@ void UpdateLoadMenu() {
 
     const std::uint32_t model = Natives::EntityModel(vehicle);
     const bool markPressed = MarkKeyPressed();
+    // Asked every frame, as the mark's key is: a press is seen only by the frame it falls in.
+    const bool comparePressed = Natives::ControlPressedThisFrame(kCompareControl);
     const VARN::CHandlingDataItem* marked = MarkedEntryFor(model);
 
     if (state.search.empty()) {
@@ -318,6 +332,14 @@ void UpdateLoadMenu() {
                 Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
             }
             state.differing.reset();
+        }
+        if (result.Highlighted && comparePressed) {
+            if (IsEnhancedEdition(CachedGameVersion())) {
+                Notify("Not available in the game's Enhanced edition.");
+            } else {
+                OpenCompareMenu(item);
+                return;
+            }
         }
         if (result.Highlighted) {
             if (markPressed) {

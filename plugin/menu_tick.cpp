@@ -4,6 +4,7 @@
 
 #include "editor/edit_menu.h"
 #include "mainmenu/changes_menu.h"
+#include "mainmenu/compare_menu.h"
 #include "mainmenu/history_rows.h"
 #include "mainmenu/load_menu.h"
 #include "mainmenu/main_menu.h"
@@ -32,6 +33,7 @@ constexpr MenuFunction kMenus[] = {
     {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
     {kLoadMenuName, UpdateLoadMenu},
     {kChangesMenuName, UpdateChangesMenu},
+    {kCompareMenuName, UpdateCompareMenu},
 };
 
 }  // namespace

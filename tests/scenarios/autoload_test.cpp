@@ -649,9 +649,11 @@ TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
     };
     LoadMenuOn("tune.xml");
     const auto inLoadMenu = slots(g.Frame());
-    ASSERT_EQ(inLoadMenu.size(), 5u);
-    // Control 206, the controller's right shoulder button, as the game names it.
+    ASSERT_EQ(inLoadMenu.size(), 6u);
+    // Control 206, the controller's right shoulder button, as the game names it; then 205, the
+    // left one.
     EXPECT_EQ(inLoadMenu[4], (std::pair<std::string, std::string>{"t_E", "Mark or unmark (Space)"}));
+    EXPECT_EQ(inLoadMenu[5], (std::pair<std::string, std::string>{"t_Q", "Compare"}));
     g.Tap(kCancel);
     ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
     EXPECT_EQ(slots(g.Frame()).size(), 4u);
