@@ -123,13 +123,13 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
     MeasureSteadyFrames(state, menu);
 }
-// Arguments: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its
+// Arguments: the highlighted option (2: fMass, below "Search" on the first page; 56: strModelFlags, with its
 // table), and 1 for the worst texts the info files' caps let through (0: the shipped files).
 BENCHMARK(EditMenuFrameOnTheCar)
-    ->Args({1, 0})
-    ->Args({55, 0})
-    ->Args({1, 1})
-    ->Args({55, 1})
+    ->Args({2, 0})
+    ->Args({56, 0})
+    ->Args({2, 1})
+    ->Args({56, 1})
     ->ArgNames({"option", "worst"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -142,7 +142,7 @@ void EditMenuStepWithHistory(benchmark::State& state) {
     }
     Tessel::Menu& menu = GetMenu();
     menu.EnterMenu("EditMenu");
-    menu.currentOption = 1;
+    menu.currentOption = 2;  // fMass, below "Search"
     constexpr int kRight = 0x27;
     g_instantHostKeyDown = kRight;
     // Held long enough for the shortest repeat, so that every frame from now on is a step.
@@ -211,8 +211,8 @@ void EditMenuFrameWithChangeMarks(benchmark::State& state) {
     ChangeFields(world, 20);
     MeasureSteadyFrames(state, menu);
 }
-// Argument: the highlighted option (1: fMass, marked, on the first page; 55: strModelFlags).
-BENCHMARK(EditMenuFrameWithChangeMarks)->Arg(1)->Arg(55)->ArgName("option")->Unit(benchmark::kMicrosecond);
+// Argument: the highlighted option (2: fMass, marked, on the first page; 56: strModelFlags).
+BENCHMARK(EditMenuFrameWithChangeMarks)->Arg(2)->Arg(56)->ArgName("option")->Unit(benchmark::kMicrosecond);
 
 // A frame of the Changes menu listing 60 changed fields, the first page shown.
 void ChangesMenuFrameWith60Fields(benchmark::State& state) {

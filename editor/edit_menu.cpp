@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/edit_steps.h"
+#include "editor/field_search.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
 #include "script/version.h"
@@ -113,6 +114,9 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
     for (std::size_t row = 0; row < MainFields().size(); ++row) {
         const MainField& field = MainFields()[row];
         const std::string& name = names[row];
+        if (!FieldShown(name)) {
+            continue;
+        }
         float& stored = FloatAt(&record, field.offset);
         const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
@@ -124,12 +128,6 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             break;
         case MainForm::CentreOfMass:
             centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step, changed);
-            // The live vehicle keeps its own copy of the offset; it learns the new one once all
-            // three components have had their say this frame.
-            if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
-                const VARN::CVector3& c = record.vecCentreOfMassOffset;
-                Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
-            }
             break;
         case MainForm::Gears: {
             std::int32_t gears = record.nInitialDriveGears;
@@ -153,13 +151,19 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
                 StoreShownValue(record, field, shown);
                 tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
             }
-            // The span's inverse needs both ends as they stand after both options.
-            if (field.form == MainForm::TractionCurveMin && tractionCurveChanged) {
-                StoreTractionCurveSpan(record);
-            }
             break;
         }
         }
+    }
+    // After every row, shown or filtered out by a search: the span's inverse needs both ends as
+    // they stand after both options, and the live vehicle, which keeps its own copy of the
+    // centre of mass, learns the new one once all three components have had their say.
+    if (tractionCurveChanged) {
+        StoreTractionCurveSpan(record);
+    }
+    if (centreOfMassChanged) {
+        const VARN::CVector3& c = record.vecCentreOfMassOffset;
+        Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
     }
 }
 
@@ -181,6 +185,9 @@ void AiHandlingOption(const CHandlingData& record, const CHandlingData* original
         }
         return all;
     }();
+    if (!FieldShown("AIHandling")) {
+        return;
+    }
     static std::string label;
     label.assign("AIHandling: ");
     AppendAiHandlingName(label, record.AIHandling);
@@ -197,8 +204,14 @@ void SubHandlingEntries(CHandlingData& record) {
         if (sub == nullptr) {
             continue;
         }
-        const std::string address = fmt::format("{}", fmt::ptr(sub));
         const std::int32_t type = VARN::GetHandlingType(sub);
+        // By the name its row shows.
+        const SubMenu* shown = SubMenuOfType(type);
+        const bool unsupported = type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON;
+        if (!FieldShown(unsupported || shown == nullptr ? VARN::HandlingTypeName(type) : shown->title)) {
+            continue;
+        }
+        const std::string address = fmt::format("{}", fmt::ptr(sub));
         if (type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON) {
             menu.Option(std::string(VARN::HandlingTypeName(type)), {"Unsupported handling type", address});
         } else if (const SubMenu* target = SubMenuOfType(type)) {
@@ -307,6 +320,7 @@ void UpdateEditMenu() {
         menu.Option("Unavailable", UnavailableDetails());
         return;
     }
+    FieldSearchRow();
     if (replaced) {
         menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
     }

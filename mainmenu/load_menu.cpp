@@ -14,6 +14,7 @@
 #include "editor/flag_table_natives.h"
 #include "editor/menu_instance.h"
 #include "menu/menu.h"
+#include "menu/text_search.h"
 #include "prompt/value_entry.h"
 #include "files/handling_fields.h"
 #include "memory/current_handling.h"
@@ -37,68 +38,34 @@ constexpr std::int32_t kCompareControl = 205;
 
 std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
-// What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
-// then costs the same whatever the texts hold, and does not list an entry for words the player
-// can never see in its row or its overview.
-constexpr std::size_t kMatchedBytes = Tessel::kMostShownTextBytes;
-
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A typed text, lowered once and looked for with a searcher whose cost is linear in the text, so
-// that no text of repeated letters makes a long search slow.
+// A typed text over the entries: their names and, once per shared text, their descriptions.
 class Search {
 public:
-    explicit Search(std::string_view search) : needle_(Lowered(search)), searcher_(needle_.cbegin(), needle_.cend()) {}
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
+    explicit Search(std::string_view search) : text_(search) {}
 
-    bool Empty() const { return needle_.empty(); }
-
-    // Whether the already lowered text holds the search within its matched bytes.
-    bool InFolded(std::string_view folded) const {
-        folded = folded.substr(0, kMatchedBytes);
-        if (needle_.empty()) {
-            return true;
-        }
-        return needle_.size() <= folded.size() && std::search(folded.begin(), folded.end(), searcher_) != folded.end();
-    }
-
-    bool In(std::string_view text) {
-        text = text.substr(0, kMatchedBytes);
-        lowered_.resize(text.size());
-        std::transform(text.begin(), text.end(), lowered_.begin(), Lower);
-        return InFolded(lowered_);
-    }
+    bool Empty() const { return text_.Empty(); }
 
     // `described` keeps what the descriptions already looked at gave, by text: the definitions of
     // one file share theirs, and it is looked at once.
     bool Matches(const VARN::CHandlingDataItem& item, std::unordered_map<const void*, bool>* described) {
-        if (In(item.Name) || In(item.FileName)) {
+        if (text_.In(item.Name) || text_.In(item.FileName)) {
             return true;
         }
         const void* identity = item.Description.Identity();
         if (described == nullptr || identity == nullptr) {
-            return InFolded(item.Description.Folded());
+            return text_.InFolded(item.Description.Folded());
         }
         const auto [at, added] = described->try_emplace(identity, false);
         if (added) {
-            at->second = InFolded(item.Description.Folded());
+            at->second = text_.InFolded(item.Description.Folded());
         }
         return at->second;
     }
 
 private:
-    using Searcher = std::boyer_moore_searcher<std::string::const_iterator>;
-
-    static std::string Lowered(std::string_view text) {
-        std::string lowered(text);
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-        return lowered;
-    }
-
-    std::string needle_;
-    Searcher searcher_;
-    std::string lowered_;
+    Tessel::TextSearch text_;
 };
 
 // What the menu derives from the library and keeps between frames: the rows of the list, made

@@ -4,6 +4,7 @@
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu.h"
+#include "editor/field_search.h"
 #include "files/autoload_marks.h"
 #include "handling/handling_history.h"
 #include "handling/original_handling.h"
@@ -45,6 +46,7 @@ void Detach(void* module) {
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
     ForgetLoadMenu();
+    ForgetFieldSearches();
 }
 
 }  // namespace

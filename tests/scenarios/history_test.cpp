@@ -148,7 +148,7 @@ const StepKind kSteps[] = {
          auto& t = static_cast<EachStep&>(h);
          t.EditMenu();
          t.Game().Enter("EditCCarHandlingDataMenu");
-         t.Game().Highlight(1);
+         t.Game().Highlight(2);  // below "Search"
          t.Game().Step(kRight);
      },
      NoLabel},
@@ -158,7 +158,7 @@ const StepKind kSteps[] = {
          t.EditMenu();
          t.Game().Enter("EditCCarHandlingDataMenu");
          const int fields = static_cast<int>(SubMenuOfType(VARN::HANDLING_TYPE_CAR)->fields.size());
-         t.Game().Highlight(fields + 5);  // [0] Value, after the flags, the count, [0] Slot and [0] Index
+         t.Game().Highlight(fields + 6);  // [0] Value, after "Search", the flags, the count, [0] Slot and [0] Index
          t.Game().Step(kRight);
      },
      NoLabel},

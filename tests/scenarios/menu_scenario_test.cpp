@@ -206,8 +206,8 @@ TEST_F(MenuScenario, TheFrameThatEntersAMenuDrawsThatMenuAlone) {
         const char* leftTitle;
     };
     // Main menu, into the edit menu, into the car's sub-handling menu (the first entry after
-    // the main fields and the AI class).
-    const int firstEntry = static_cast<int>(MainFields().size()) + 2;
+    // "Search", the main fields and the AI class).
+    const int firstEntry = static_cast<int>(MainFields().size()) + 3;
     for (const Case c : {Case{1, "EditMenu", "Edit Handling", "Varnwright"},
                          Case{firstEntry, "EditCCarHandlingDataMenu", "CCarHandlingData", "Edit Handling"}}) {
         SCOPED_TRACE(c.menu);
