@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "editor/menu_instance.h"
 #include "handling/handling_history.h"
 #include "script/joaat.h"
 
@@ -16,6 +17,10 @@ struct Noted {
     std::string rest;  // "1455"
     std::uint64_t key = 0;
     bool any = false;
+    // Where the last change was made: a highlight moved off that row, or another menu, comes
+    // between it and the next.
+    std::int32_t option = 0;
+    std::string menu;
 };
 
 Noted& Current() {
@@ -24,6 +29,7 @@ Noted& Current() {
         // A field name and two values of any length a field shows: no frame grows them.
         made.kept.reserve(96);
         made.rest.reserve(48);
+        made.menu.reserve(64);
         return made;
     }();
     return noted;
@@ -52,6 +58,10 @@ void Note(const std::string& name, Value before, Value after, const char* format
 
 void BeginEdits(std::uint32_t model, VARN::CHandlingData& record) {
     Noted& noted = Current();
+    const Tessel::Menu& menu = GetMenu();
+    if (menu.currentOption != noted.option || menu.currentMenu != noted.menu) {
+        HandlingHistory::CloseStep();
+    }
     noted.record = &record;
     noted.any = false;
     HandlingHistory::Begin(model, {&record, nullptr});
@@ -66,6 +76,9 @@ void NoteFlagsEdit(const std::string& name, std::uint32_t before, std::uint32_t 
 void EndEdits() {
     Noted& noted = Current();
     if (noted.any) {
+        const Tessel::Menu& menu = GetMenu();
+        noted.option = menu.currentOption;
+        noted.menu.assign(menu.currentMenu);
         HandlingHistory::Commit(noted.kept, noted.rest, noted.key);
     } else {
         // A change no row named (none should come): a step of its own all the same.

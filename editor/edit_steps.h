@@ -1,7 +1,8 @@
 #pragma once
 // The edit menus' part of the undo history: each frame of an edit menu is a write of the record
 // it edits, and a frame that changed a field is a step named after that field, "fMass 1450 ->
-// 1455". Steps of one field with nothing in between (a held arrow key) are one step.
+// 1455". Steps of one field with nothing in between (a held arrow key) are one step; the highlight
+// leaving the field's row, or the menu, comes in between.
 
 #include <cstdint>
 #include <string>

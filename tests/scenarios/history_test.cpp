@@ -244,6 +244,20 @@ TEST_F(History, AHeldArrowKeyIsOneStep) {
     EXPECT_EQ(Posted(), "Nothing to undo");
 }
 
+TEST_F(History, TheHighlightLeavingTheRowEndsTheStep) {
+    const float mass = Mass(g.Record());
+    StepField("fMass");
+    const Snapshot first = Take(g.Record());
+    g.Highlight(EditorGame::MainOption("fBrakeForce"));
+    g.Highlight(EditorGame::MainOption("fMass"));
+    g.Step(kRight);
+    ASSERT_FALSE(Take(g.Record()) == first);
+    Shortcut('Z');
+    EXPECT_TRUE(Take(g.Record()) == first) << "the second step alone";
+    Shortcut('Z');
+    EXPECT_EQ(Mass(g.Record()), mass);
+}
+
 TEST_F(History, TwoFieldsSteppedInTurnAreStepsOfTheirOwn) {
     const float mass = Mass(g.Record());
     StepField("fMass");
