@@ -221,7 +221,7 @@ History& Of(std::uint32_t model) {
     }
     Current().histories.push_back({model, {}, 0, 0});
     History& history = Current().histories.back();
-    history.steps.reserve(kMostSteps + 1);
+    history.steps.reserve(kMostSteps);
     return history;
 }
 
@@ -285,6 +285,10 @@ bool Commit(std::string_view kept, std::string_view rest, std::uint64_t mergeKey
         }
     }
     Drop(history, history.done, history.steps.size());
+    // The oldest makes room first: the steps never outgrow the storage reserved for them.
+    if (history.steps.size() >= kMostSteps) {
+        Drop(history, 0, history.steps.size() - kMostSteps + 1);
+    }
     Step step = NewStep();
     // Room for the values a held key's merges write after the kept part.
     step.label.reserve(kept.size() + rest.size() + 32);
@@ -296,7 +300,7 @@ bool Commit(std::string_view kept, std::string_view rest, std::uint64_t mergeKey
     step.after.CopyBytes(state.pendingAfter);
     history.bytes += step.Bytes();
     history.steps.push_back(std::move(step));
-    while (history.steps.size() > kMostSteps || (history.bytes > kMostBytes && history.steps.size() > 1)) {
+    while (history.bytes > kMostBytes && history.steps.size() > 1) {
         Drop(history, 0, 1);
     }
     history.done = history.steps.size();

@@ -189,6 +189,24 @@ TEST_F(History, AStepWhoseRecordIsGoneWritesNothingAndStays) {
     EXPECT_NE(HandlingHistory::NextUndo(kModel), nullptr) << "the step is still there";
 }
 
+// The game may give a record another sub-handling record: a step's bytes of the old one are not
+// the new one's, and the old one, wherever it lies now, is not written either.
+TEST_F(History, AStepWhoseSubHandlingRecordWasReplacedWritesNothing) {
+    std::uint8_t* record = Car();
+    std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    HandlingHistory::Begin(kModel, {Record(record), nullptr});
+    Sim::Put<float>(car, 0x10, 0.75f);
+    HandlingHistory::Commit("toe");
+    const std::vector<std::uint8_t> oldCar = ::Test::Bytes(car, 0x50);
+    std::uint8_t* other = Sim::World::SubRecords(Car()).at(0);
+    Sim::PutPointer(Sim::GetPointer(record, Sim::Stored::SubArray), 0, other);
+    const std::vector<std::uint8_t> otherBefore = ::Test::Bytes(other, 0x50);
+    std::string label;
+    EXPECT_EQ(HandlingHistory::Undo(kModel, {Record(record), nullptr}, label), Outcome::Gone);
+    EXPECT_EQ(::Test::Bytes(car, 0x50), oldCar);
+    EXPECT_EQ(::Test::Bytes(other, 0x50), otherBefore);
+}
+
 TEST_F(History, EachModelHasItsOwnHistory) {
     std::uint8_t* record = Car();
     SetMass(record, 1111.0f);
