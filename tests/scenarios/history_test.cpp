@@ -308,6 +308,17 @@ TEST_F(History, OutlivesARespawnOfTheSameModel) {
     EXPECT_TRUE(Take(g.Record()) == before);
 }
 
+TEST_F(History, OnFootThereIsNothingToTakeBackAndTheCarLeftKeepsItsEdit) {
+    StepField("fMass");
+    std::uint8_t* car = g.Record();
+    const Snapshot edited = Take(car);
+    g.World().PutPlayerIn(0);
+    g.Frame();
+    Shortcut('Z');
+    EXPECT_EQ(Posted(), "Only available while in a vehicle.");
+    EXPECT_TRUE(Take(car) == edited);
+}
+
 TEST_F(History, ANewStepAfterUndoLeavesNothingToRedo) {
     StepField("fMass");
     Shortcut('Z');
