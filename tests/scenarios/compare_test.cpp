@@ -142,6 +142,16 @@ TEST_F(Compare, TheRowsAndTheCountAgreeAndApplyingEveryRowLeavesNoDifference) {
     const Sim::HandlingDef tuned = GetSet::TunedCar();
     Sim::CarDef fewer = tuned.subs.at(0).car;
     fewer.advanced.pop_back();
+    // A pack in the game's own layout, the car's own definition tuned among others.
+    const auto item = [](const Sim::HandlingDef& d) {
+        const std::string file = GetSet::FileFor(d, d.subs.at(0).car);
+        return file.substr(file.find("<Item"));
+    };
+    Sim::HandlingDef other = tuned;
+    other.name = "ZOTHER";
+    other.mass = 3000.0f;
+    const std::string pack = "<?xml version=\"1.0\"?>\n<CHandlingDataMgr>\n<HandlingData>\n" + item(tuned) + item(other) +
+                             "</HandlingData>\n</CHandlingDataMgr>\n";
     const std::pair<const char*, std::string> files[] = {
         {"tuned", GetSet::FileFor(tuned, tuned.subs.at(0).car)},
         {"fewer advanced entries", GetSet::FileFor(tuned, fewer)},
@@ -149,6 +159,7 @@ TEST_F(Compare, TheRowsAndTheCountAgreeAndApplyingEveryRowLeavesNoDifference) {
          Partial("PART", "  <fSteeringLock value=\"33\" />\n  <fInitialDriveMaxFlatVel value=\"150\" />\n"
                          "  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n"
                          "      <fCastor value=\"4\" />\n    </Item>\n  </SubHandlingData>\n")},
+        {"a pack, the car's own first", pack},
     };
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
