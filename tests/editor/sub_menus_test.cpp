@@ -555,6 +555,10 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 1)), "[1] Index");
     g.Step(kRight);
     EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x0C), 4);
+    Sim::Put<std::int32_t>(entries + 24, 0x0C, 255);
+    g.Step(kRight);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x0C), 0) << "past 255, the largest index, to 0";
+    Sim::Put<std::int32_t>(entries + 24, 0x0C, 4);
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 5)), "[2] Value");
     g.Type("2.5");
     EXPECT_EQ(Sim::Get<float>(entries + 48, 0x10), 2.5f);

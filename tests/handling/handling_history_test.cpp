@@ -98,7 +98,7 @@ TEST_F(History, WritesOfOneFieldMergeUntilSomethingComesBetween) {
     HandlingHistory::Commit("fMass 1450 -> ", "1000", 7);
     HandlingHistory::Begin(kModel, {Record(record), nullptr});
     Sim::Put<float>(record, kMass, 1005.0f);
-    HandlingHistory::Commit("fMass 1000 -> ", "1005", 7);
+    EXPECT_TRUE(HandlingHistory::Commit("fMass 1000 -> ", "1005", 7)) << "a change, merged";
     ASSERT_EQ(HandlingHistory::StepCount(kModel), 1u);
     ASSERT_NE(HandlingHistory::NextUndo(kModel), nullptr);
     EXPECT_EQ(*HandlingHistory::NextUndo(kModel), "fMass 1450 -> 1005") << "the first value, the last value";
