@@ -16,8 +16,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "handling/handling_data.h"
 #include "handling/handling_item.h"
@@ -395,8 +397,45 @@ inline bool HoldsMainField(const VARN::CHandlingDataItem& item, std::string_view
     return held;
 }
 
+// Whether a flying record of a file names no handlingType: it then stands for the vehicle's first
+// flying record, whose type stays.
+inline bool HoldsNoType(const VARN::CFlyingHandlingDataItem& flying) {
+    bool none = false;
+    ForEachSubField(flying, [&](std::size_t index, const char* name, const auto*, std::size_t) {
+        if (std::string_view(name) == "handlingType") {
+            none = (flying.Absent >> index & 1) != 0;
+        }
+    });
+    return none;
+}
+
+// Whether two sub-items of a kind stand for the same record of a vehicle, which has one of each
+// kind; flying records, one of each type (a VTOL plane has a flying and a vertical-flying one).
+template <class Sub>
+bool SameRecord(const Sub&, const Sub&) {
+    return true;
+}
+inline bool SameRecord(const VARN::CFlyingHandlingDataItem& a, const VARN::CFlyingHandlingDataItem& b) {
+    const bool aTyped = !HoldsNoType(a);
+    const bool bTyped = !HoldsNoType(b);
+    return aTyped == bTyped && (!aTyped || a.handlingType == b.handlingType);
+}
+
+// Whether items[i] stands for a record an earlier sub-item already stands for: applying takes the
+// first, so it sets nothing.
+template <class Sub>
+bool RepeatsEarlier(const std::vector<Sub>& items, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j) {
+        if (SameRecord(items[j], items[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The fields an item sets and those its records have: the main record's, each sub-item's and
-// three per advanced-data entry held.
+// three per advanced-data entry held. A sub-item that repeats an earlier one's record counts for
+// neither.
 struct FieldTally {
     std::size_t set = 0;
     std::size_t total = 0;
@@ -405,9 +444,20 @@ inline FieldTally TallyFields(const VARN::CHandlingDataItem& item) {
     FieldTally tally;
     tally.total = FieldCount<VARN::CHandlingData>();
     tally.set = tally.total - static_cast<std::size_t>(std::popcount(item.Absent));
+    // A main field there but unreadable is named, not set; the names of sub-handling fields and
+    // advanced-data entries are qualified, and those are counted where they belong.
+    for (const std::string& unread : item.UnreadFields) {
+        if (unread.find('.') == std::string::npos && HoldsMainField(item, unread) && tally.set > 0) {
+            --tally.set;
+        }
+    }
     ForEachSubKind(item, [&](std::string_view, const auto& items) {
         using Sub = typename std::decay_t<decltype(items)>::value_type;
-        for (const Sub& sub : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Sub& sub = items[i];
+            if (RepeatsEarlier(items, i)) {
+                continue;
+            }
             std::size_t fields = FieldCount<Sub>();
             std::size_t absent = static_cast<std::size_t>(std::popcount(sub.Absent));
             if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {

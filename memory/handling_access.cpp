@@ -546,7 +546,9 @@ void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem&
     }
 }
 
-void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial,
+// `firstFlying`: the record is the vehicle's first flying record, which a file's flying entry
+// that names no type is for.
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial, bool firstFlying,
                     std::vector<std::string>* skipped) {
     const std::uint32_t tag = item.handlingName;
     const std::int32_t type = GetHandlingType(&sub);
@@ -566,7 +568,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
         // Both kinds share the layout, so only the record's own number tells which entry fits.
         auto& record = static_cast<CFlyingHandlingData&>(sub);
         for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
-            if (flying.handlingType == record.handlingType) {
+            if (HandlingFields::HoldsNoType(flying) ? firstFlying : flying.handlingType == record.handlingType) {
                 WriteKeepingAbsent(record, flying, [&] {
                     CopyUnconverted(record, flying);
                     ConvertGearDoorAngles(record, flying, ToRadians);
@@ -625,11 +627,18 @@ CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::str
 
 namespace {
 
+bool IsFlyingType(std::int32_t type) {
+    return type == HANDLING_TYPE_FLYING || type == HANDLING_TYPE_VERTICAL_FLYING;
+}
+
 void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, bool partial, std::vector<std::string>* skipped) {
     WriteMainRecord(record, item);
+    bool flyingSeen = false;
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
-            WriteSubRecord(*sub, item, partial, skipped);
+            const bool flying = IsFlyingType(GetHandlingType(sub));
+            WriteSubRecord(*sub, item, partial, flying && !flyingSeen, skipped);
+            flyingSeen = flyingSeen || flying;
         }
     }
 }
@@ -796,7 +805,9 @@ void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem
     };
     note(!item.BikeItems.empty(), HANDLING_TYPE_BIKE);
     for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
-        if (flying.handlingType == HANDLING_TYPE_FLYING || flying.handlingType == HANDLING_TYPE_VERTICAL_FLYING) {
+        if (HandlingFields::HoldsNoType(flying)) {
+            note(!has[HANDLING_TYPE_FLYING] && !has[HANDLING_TYPE_VERTICAL_FLYING], HANDLING_TYPE_FLYING);
+        } else if (IsFlyingType(flying.handlingType)) {
             note(true, flying.handlingType);
         }
     }
