@@ -213,7 +213,7 @@ TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
 }
 
 // The legend shows the mark button as E ("t_E"): on the keyboard, E is that control, as the game
-// maps it, and Q beside it marks nothing.
+// maps it, and Q beside it marks nothing: it opens Compare.
 TEST_F(Autoload, TheKeyTheLegendShowsMarksAndUnmarks) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     LoadMenuOn("tune.xml");
@@ -227,6 +227,9 @@ TEST_F(Autoload, TheKeyTheLegendShowsMarksAndUnmarks) {
     key('Q');
     EXPECT_NE(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_FALSE(fs::exists(MarksFile()) && !Marks()["marks"].empty());
+    EXPECT_EQ(g.Menu().currentMenu, "CompareMenu");
+    g.Tap(kCancel);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
     key('E');
     EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
