@@ -20,6 +20,8 @@
 #include "info/flags.h"
 #include "info/notes.h"
 #include "mainmenu/changes_menu.h"
+#include "mainmenu/compare_menu.h"
+#include "memory/handling_access.h"
 #include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
 #include "plugin/menu_tick.h"
@@ -29,6 +31,7 @@
 extern std::uint64_t g_instantHostNowMs;
 extern std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
 extern Platform::ImageRange g_instantHostImage;
+extern int g_instantHostKeyDown;
 
 namespace {
 
@@ -120,15 +123,39 @@ void EditMenuFrameOnTheCar(benchmark::State& state) {
     menu.currentOption = static_cast<std::int32_t>(state.range(0));
     MeasureSteadyFrames(state, menu);
 }
-// Arguments: the highlighted option (1: fMass, the first page; 55: strModelFlags, with its
+// Arguments: the highlighted option (2: fMass, below "Search" on the first page; 56: strModelFlags, with its
 // table), and 1 for the worst texts the info files' caps let through (0: the shipped files).
 BENCHMARK(EditMenuFrameOnTheCar)
-    ->Args({1, 0})
-    ->Args({55, 0})
-    ->Args({1, 1})
-    ->Args({55, 1})
+    ->Args({2, 0})
+    ->Args({56, 0})
+    ->Args({2, 1})
+    ->Args({56, 1})
     ->ArgNames({"option", "worst"})
     ->Unit(benchmark::kMicrosecond);
+
+// The right arrow held on fMass with the undo history on: every frame steps the mass, and each
+// step merges into the one the held key opened, so a steady frame of editing allocates nothing.
+void EditMenuStepWithHistory(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu("EditMenu");
+    menu.currentOption = 2;  // fMass, below "Search"
+    constexpr int kRight = 0x27;
+    g_instantHostKeyDown = kRight;
+    // Held long enough for the shortest repeat, so that every frame from now on is a step.
+    for (int i = 0; i < 200; ++i) {
+        g_instantHostNowMs += 16;
+        UpdateMenu();
+    }
+    const float massBefore = FloatAt(world.VehicleHandling(world.PlayerVehicle()), 0x0C);
+    MeasureSteadyFrames(state, menu);
+    g_instantHostKeyDown = -1;
+    state.counters["stepped"] = FloatAt(world.VehicleHandling(world.PlayerVehicle()), 0x0C) != massBefore ? 1 : 0;
+}
+BENCHMARK(EditMenuStepWithHistory)->Unit(benchmark::kMicrosecond);
 
 // How many changes the Changes menu lists for the car now.
 std::size_t Listed(Sim::World& world) {
@@ -184,8 +211,8 @@ void EditMenuFrameWithChangeMarks(benchmark::State& state) {
     ChangeFields(world, 20);
     MeasureSteadyFrames(state, menu);
 }
-// Argument: the highlighted option (1: fMass, marked, on the first page; 55: strModelFlags).
-BENCHMARK(EditMenuFrameWithChangeMarks)->Arg(1)->Arg(55)->ArgName("option")->Unit(benchmark::kMicrosecond);
+// Argument: the highlighted option (2: fMass, marked, on the first page; 56: strModelFlags).
+BENCHMARK(EditMenuFrameWithChangeMarks)->Arg(2)->Arg(56)->ArgName("option")->Unit(benchmark::kMicrosecond);
 
 // A frame of the Changes menu listing 60 changed fields, the first page shown.
 void ChangesMenuFrameWith60Fields(benchmark::State& state) {
@@ -203,6 +230,28 @@ void ChangesMenuFrameWith60Fields(benchmark::State& state) {
 }
 // Argument: the highlighted option (1: the first change; 60: the last).
 BENCHMARK(ChangesMenuFrameWith60Fields)->Arg(1)->Arg(60)->ArgName("option")->Unit(benchmark::kMicrosecond);
+
+// A frame of the compare menu over a file 60 fields away from the car: the car's own values as a
+// file, then 60 of the car's fields changed. The rows are derived once, not per frame.
+void CompareMenuFrameWith60Rows(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    const auto* record = reinterpret_cast<const VARN::CHandlingData*>(world.VehicleHandling(world.PlayerVehicle()));
+    const VARN::CHandlingDataItem file = ReadHandlingRecord(*record, "bench");
+    Tessel::Menu& menu = GetMenu();
+    KeepOriginalHandling(*record);  // what ChangeFields counts its changes against
+    ChangeFields(world, 60);
+    OpenCompareMenu(file);
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    MeasureSteadyFrames(state, menu);
+    FileComparison comparison;
+    comparison.Compare(*record, file);
+    state.counters["rows"] = static_cast<double>(comparison.Rows().size());
+}
+// Argument: the highlighted option (1: the first row; 60: the last).
+BENCHMARK(CompareMenuFrameWith60Rows)->Arg(1)->Arg(60)->ArgName("option")->Unit(benchmark::kMicrosecond);
 
 // Every other menu the player can open on the car, for its allocations per steady frame.
 // Argument: 0 the main menu, 1 the car's sub-handling menu, 2 the load menu (empty library).

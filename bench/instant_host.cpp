@@ -33,6 +33,8 @@ std::uint64_t g_instantHostNowMs = 1000000;
 std::unordered_map<std::uint64_t, std::uint64_t> g_instantHostAnswers;
 // What the main module's image is.
 Platform::ImageRange g_instantHostImage;
+// The one key held down, or -1.
+int g_instantHostKeyDown = -1;
 
 void scriptRegister(HostModule, ScriptFunction) {}
 void scriptUnregister(HostModule) {}
@@ -82,7 +84,7 @@ std::uint32_t TickCount() { return static_cast<std::uint32_t>(g_instantHostNowMs
 std::uint64_t TickCount64() { return g_instantHostNowMs; }
 LocalTime CurrentLocalTime() { return {}; }
 bool GameWindowHasFocus() { return true; }
-bool IsKeyDown(int) { return false; }
+bool IsKeyDown(int key) { return key == g_instantHostKeyDown; }
 ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }

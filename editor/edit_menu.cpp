@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "editor/edit_steps.h"
+#include "editor/field_search.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
 #include "script/version.h"
@@ -148,6 +150,9 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
     for (std::size_t row = 0; row < MainFields().size(); ++row) {
         const MainField& field = MainFields()[row];
         const std::string& name = names[row];
+        if (!FieldShown(name)) {
+            continue;
+        }
         float& stored = FloatAt(&record, field.offset);
         const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
@@ -166,12 +171,6 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
                 PutBackWhenShownAsLoaded(record, original, field);
                 centreOfMassChanged = true;
-            }
-            // The live vehicle keeps its own copy of the offset; it learns the new one once all
-            // three components have had their say this frame.
-            if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
-                const VARN::CVector3& c = record.vecCentreOfMassOffset;
-                Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
             }
             break;
         case MainForm::Gears: {
@@ -197,13 +196,19 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
                 PutBackWhenShownAsLoaded(record, original, field);
                 tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
             }
-            // The span's inverse needs both ends as they stand after both options.
-            if (field.form == MainForm::TractionCurveMin && tractionCurveChanged) {
-                StoreTractionCurveSpan(record);
-            }
             break;
         }
         }
+    }
+    // After every row, shown or filtered out by a search: the span's inverse needs both ends as
+    // they stand after both options, and the live vehicle, which keeps its own copy of the
+    // centre of mass, learns the new one once all three components have had their say.
+    if (tractionCurveChanged) {
+        StoreTractionCurveSpan(record);
+    }
+    if (centreOfMassChanged) {
+        const VARN::CVector3& c = record.vecCentreOfMassOffset;
+        Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
     }
 }
 
@@ -225,6 +230,9 @@ void AiHandlingOption(const CHandlingData& record, const CHandlingData* original
         }
         return all;
     }();
+    if (!FieldShown("AIHandling")) {
+        return;
+    }
     static std::string label;
     label.assign("AIHandling: ");
     AppendAiHandlingName(label, record.AIHandling);
@@ -241,8 +249,14 @@ void SubHandlingEntries(CHandlingData& record) {
         if (sub == nullptr) {
             continue;
         }
-        const std::string address = fmt::format("{}", fmt::ptr(sub));
         const std::int32_t type = VARN::GetHandlingType(sub);
+        // By the name its row shows.
+        const SubMenu* shown = SubMenuOfType(type);
+        const bool unsupported = type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON;
+        if (!FieldShown(unsupported || shown == nullptr ? VARN::HandlingTypeName(type) : shown->title)) {
+            continue;
+        }
+        const std::string address = fmt::format("{}", fmt::ptr(sub));
         if (type == VARN::HANDLING_TYPE_TRAIN || type == VARN::HANDLING_TYPE_WEAPON) {
             menu.Option(std::string(VARN::HandlingTypeName(type)), {"Unsupported handling type", address});
         } else if (const SubMenu* target = SubMenuOfType(type)) {
@@ -350,17 +364,27 @@ bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original
 bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
     auto accept = [&name, min, max](float& v) { return PromptFloatInRange(name, v, min, max); };
+    const float before = value;
     const Tessel::Result result =
         GetMenu().FloatOption(Label(name, changed), value, min, max, step, accept, NoteDetails(note));
     NoteExtras(note, result);
-    return result.Accepted || result.Changed;
+    const bool edited = result.Accepted || result.Changed;
+    if (edited) {
+        NoteEdit(name, before, value);
+    }
+    return edited;
 }
 
 bool OptionFieldInt(const std::string& name, std::int32_t& value, std::int32_t min, std::int32_t max, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
+    const std::int32_t before = value;
     const Tessel::Result result = GetMenu().IntOption(Label(name, changed), value, min, max, nullptr, NoteDetails(note));
     NoteExtras(note, result);
-    return result.Accepted || result.Changed;
+    const bool edited = result.Accepted || result.Changed;
+    if (edited) {
+        NoteEdit(name, before, value);
+    }
+    return edited;
 }
 
 void UpdateEditMenu() {
@@ -376,12 +400,14 @@ void UpdateEditMenu() {
         menu.Option("Unavailable", UnavailableDetails());
         return;
     }
+    FieldSearchRow();
     if (replaced) {
         menu.BoolOption("Edit original?", EditOriginal, kEditOriginalDetails);
     }
     // The game's own values, for the change marks; taken every frame into kept storage.
     static OriginalHandlingCopy original;
     const CHandlingData* was = original.Take(*record) ? &original.Record() : nullptr;
+    BeginEdits(Natives::EntityModel(vehicle), *record);
     FieldOptions(vehicle, *record, was);
     // An edit that brought a field back to what the game loaded leaves the game's own words.
     if (was != nullptr) {
@@ -389,6 +415,7 @@ void UpdateEditMenu() {
     }
     AiHandlingOption(*record, was);
     SubHandlingEntries(*record);
+    EndEdits();
     // After the rows, so that a frame in which a sub-handling entry hands over to its menu
     // shows that menu without the overlay, which belongs to this one.
     if (menu.IsCurrentMenu(kEditMenuName)) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "editor/edit_steps.h"
 #include "editor/flag_names.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
@@ -196,8 +197,10 @@ void DrawFlagTable(const FlagTable& table, std::uint8_t cursor) {
     Tessel::Natives::ResetScriptDrawingAlignment();
 }
 
-void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
-                 std::uint8_t& cursor, bool changed) {
+namespace {
+
+void OptionFlagsRow(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
+                    std::uint8_t& cursor, bool changed) {
     Tessel::Menu& menu = GetMenu();
     // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
     static std::string label;
@@ -256,5 +259,16 @@ void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descr
     DrawFlagTable(table, cursor);
     if (SpaceKeyReleased() || Natives::ControlPressedThisFrame(kToggleControl)) {
         flags ^= 1u << cursor;
+    }
+}
+
+}  // namespace
+
+void OptionFlags(const std::string& name, const std::vector<Flags::SFlag>& descriptions, std::uint32_t& flags,
+                 std::uint8_t& cursor, bool changed) {
+    const std::uint32_t before = flags;
+    OptionFlagsRow(name, descriptions, flags, cursor, changed);
+    if (flags != before) {
+        NoteFlagsEdit(name, before, flags);
     }
 }

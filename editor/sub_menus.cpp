@@ -7,6 +7,8 @@
 #include <string>
 
 #include "editor/edit_menu.h"
+#include "editor/edit_steps.h"
+#include "editor/field_search.h"
 #include "editor/field_tables.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
@@ -49,6 +51,9 @@ void FieldOptions(const SubMenu& menu, std::uint8_t* sub, const std::uint8_t* or
     static std::string name;
     for (const SubField& field : menu.fields) {
         name.assign(field.name);
+        if (!FieldShown(name)) {
+            continue;
+        }
         const bool changed = StoredDiffers(sub, original, field.offset, 4);
         switch (field.form) {
         case SubForm::Float:
@@ -81,8 +86,11 @@ void AppendSlotName(std::string& out, std::int32_t slot) {
 void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
     Tessel::Menu& menu = GetMenu();
     static const std::string kAdvancedFlagsName = "strAdvancedFlags";
-    OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
-                FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)], StoredDiffers(car, original, kAdvancedFlags, 4));
+    if (FieldShown(kAdvancedFlagsName)) {
+        OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
+                    FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)],
+                    StoredDiffers(car, original, kAdvancedFlags, 4));
+    }
     // The kept entries, while the record still has the array they were kept from.
     const std::uint8_t* originalEntries = original != nullptr ? *reinterpret_cast<std::uint8_t* const*>(original + kAdvancedEntries) : nullptr;
     const auto count = [car] { return *reinterpret_cast<const std::uint16_t*>(car + kAdvancedCount); };
@@ -90,7 +98,7 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
     // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
     static std::string found;
     static std::vector<Tessel::Details> slotDetails;
-    if (count() != 0) {
+    if (count() != 0 && FieldShown("CAdvancedData")) {
         found.clear();
         fmt::format_to(std::back_inserter(found), "CAdvancedData found ({})", count());
         menu.Option(found);
@@ -108,10 +116,27 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
         const std::uint8_t* was = originalEntries != nullptr ? originalEntries + kAdvancedStride * j : nullptr;
         const char* slotMark = StoredDiffers(entry, was, kSlot, 4) ? kChangeMark : "";
         const char* indexMark = StoredDiffers(entry, was, kIndex, 4) ? kChangeMark : "";
-        menu.IntOption(fmt::format("[{}] Slot ID{}", j, slotMark), slot, 0, 255, nullptr, slotDetails[j]);
-        menu.IntOption(fmt::format("[{}] Index{}", j, indexMark), IntAt(entry, kIndex), 0, 255);
-        OptionFieldFloat(fmt::format("[{}] Value", j), FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f,
-                         StoredDiffers(entry, was, kValue, 4));
+        // The names as the rows show them, in storage kept from frame to frame.
+        static std::string slotName, indexName, valueName;
+        slotName.clear();
+        fmt::format_to(std::back_inserter(slotName), "[{}] Slot ID", j);
+        indexName.clear();
+        fmt::format_to(std::back_inserter(indexName), "[{}] Index", j);
+        valueName.clear();
+        fmt::format_to(std::back_inserter(valueName), "[{}] Value", j);
+        const std::int32_t slotWas = slot;
+        if (FieldShown(slotName) && menu.IntOption(slotName + slotMark, slot, 0, 255, nullptr, slotDetails[j]).Changed) {
+            NoteEdit(slotName, slotWas, slot);
+        }
+        std::int32_t& index = IntAt(entry, kIndex);
+        const std::int32_t indexWas = index;
+        if (FieldShown(indexName) && menu.IntOption(indexName + indexMark, index, 0, 255).Changed) {
+            NoteEdit(indexName, indexWas, index);
+        }
+        if (FieldShown(valueName)) {
+            OptionFieldFloat(valueName, FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f,
+                             StoredDiffers(entry, was, kValue, 4));
+        }
     }
 }
 
@@ -123,15 +148,19 @@ void SpecialFlightExtras(std::uint8_t* sub) {
     fmt::format_to(std::back_inserter(mode), "mode: {:X}", IntAt(sub, kSpecialFlightMode));
     flags.clear();
     fmt::format_to(std::back_inserter(flags), "strFlags: {:X}", WordAt(sub, kSpecialFlightFlags));
-    menu.Option(mode);
-    menu.Option(flags);
+    if (FieldShown("mode")) {
+        menu.Option(mode);
+    }
+    if (FieldShown("strFlags")) {
+        menu.Option(flags);
+    }
 }
 
 void UpdateSubMenu(std::int32_t type) {
     const SubMenu* sub = SubMenuOfType(type);
     Tessel::Menu& menu = GetMenu();
     // The vehicle is looked up like the edit menu does, though only its record is needed here.
-    (void)Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
+    const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);
 
     bool replaced = false;
     std::string subtitle = "Unavailable";
@@ -146,17 +175,20 @@ void UpdateSubMenu(std::int32_t type) {
         menu.Option("SubHandlingData not found");
         return;
     }
+    FieldSearchRow();
     // The game's own values, for the change marks; taken every frame into kept storage.
     static OriginalHandlingCopy original;
     const auto* was = original.Take(*record) ? reinterpret_cast<const std::uint8_t*>(original.SubOf(
                                                    reinterpret_cast<const VARN::CBaseSubHandlingData*>(found)))
                                              : nullptr;
+    BeginEdits(Natives::EntityModel(vehicle), *record);
     FieldOptions(*sub, found, was);
     if (type == VARN::HANDLING_TYPE_SPECIALFLIGHT) {
         SpecialFlightExtras(found);
     } else if (type == VARN::HANDLING_TYPE_CAR) {
         CarExtras(found, was);
     }
+    EndEdits();
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ constexpr std::size_t kCarTo = 0x40;     // AdvancedData
 constexpr std::size_t kEntryFrom = 0x08;  // Slot
 constexpr std::size_t kEntryTo = 0x14;    // padding14
 
-// The end of the values of a sub-handling record of `type`, after its table pointer; 0 for the
-// types the plug-in never writes.
-std::size_t SubValuesEnd(std::int32_t type) {
+}  // namespace
+
+std::size_t SubHandlingValuesEnd(std::int32_t type) {
     switch (type) {
     case HANDLING_TYPE_BIKE: return sizeof(CBikeHandlingData);
     case HANDLING_TYPE_FLYING:
@@ -36,6 +36,10 @@ std::size_t SubValuesEnd(std::int32_t type) {
     default: return 0;
     }
 }
+
+namespace {
+
+std::size_t SubValuesEnd(std::int32_t type) { return SubHandlingValuesEnd(type); }
 constexpr std::size_t kSubFrom = sizeof(CBaseSubHandlingData);
 
 // The whole size of a sub-handling record of `type`; 0 for the types the plug-in never writes.
@@ -199,8 +203,18 @@ bool OriginalHandlingCopy::Take(const CHandlingData& record) {
     if (kept == nullptr) {
         return false;
     }
+    Fill(record, true);
+    return true;
+}
+
+void OriginalHandlingCopy::TakeAsIs(const CHandlingData& record) { Fill(record, false); }
+
+void OriginalHandlingCopy::Fill(const CHandlingData& record, bool original) {
     std::memcpy(static_cast<void*>(&main_), &record, sizeof(CHandlingData));
-    std::memcpy(BytesOf(&main_) + kMainFrom, kept->values.data(), kept->values.size());
+    if (original) {
+        const KeptRecord* kept = Find(record);
+        std::memcpy(BytesOf(&main_) + kMainFrom, kept->values.data(), kept->values.size());
+    }
     const std::size_t count = record.SubHandlingEntries();
     subPointers_.assign(count, nullptr);
     liveSubs_.assign(count, nullptr);
@@ -223,14 +237,14 @@ bool OriginalHandlingCopy::Take(const CHandlingData& record) {
         std::memcpy(bytes.data(), sub, size);
         auto* copy = reinterpret_cast<CBaseSubHandlingData*>(bytes.data());
         subPointers_[i] = copy;
-        const KeptSub* keptSub = FindSub(sub, type);
-        if (keptSub == nullptr) {
-            continue;
+        const KeptSub* keptSub = original ? FindSub(sub, type) : nullptr;
+        if (keptSub != nullptr) {
+            std::memcpy(BytesOf(copy) + kSubFrom, keptSub->values.data(), keptSub->values.size());
         }
-        std::memcpy(BytesOf(copy) + kSubFrom, keptSub->values.data(), keptSub->values.size());
         if (type != HANDLING_TYPE_CAR) {
             continue;
         }
+        // The entries are copied too, so that a write into the copy never reaches the game's.
         const auto& car = static_cast<const CCarHandlingData&>(*sub);
         auto& carCopy = static_cast<CCarHandlingData&>(*copy);
         const std::size_t entries = car.AdvancedData != nullptr ? car.AdvancedDataEntries() : 0;
@@ -240,6 +254,9 @@ bool OriginalHandlingCopy::Take(const CHandlingData& record) {
             std::memcpy(entryBytes.data(), car.AdvancedData, entries * sizeof(CAdvancedData));
         }
         carCopy.AdvancedData = entries != 0 ? reinterpret_cast<CAdvancedData*>(entryBytes.data()) : car.AdvancedData;
+        if (keptSub == nullptr) {
+            continue;
+        }
         constexpr std::size_t kEntryBytes = kEntryTo - kEntryFrom;
         for (std::size_t e = 0; e < SharedEntries(*keptSub, car); ++e) {
             std::memcpy(BytesOf(carCopy.AdvancedData + e) + kEntryFrom, keptSub->entryValues.data() + e * kEntryBytes,
@@ -247,7 +264,6 @@ bool OriginalHandlingCopy::Take(const CHandlingData& record) {
         }
     }
     main_.SubHandlingData = subPointers_.data();
-    return true;
 }
 
 const CBaseSubHandlingData* OriginalHandlingCopy::SubOf(const CBaseSubHandlingData* live) const {

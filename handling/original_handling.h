@@ -16,6 +16,11 @@
 
 #include "handling/handling_data.h"
 
+// The end of the values the plug-in writes in a sub-handling record of `type` (they begin after
+// its table pointer): a car record's end where its advanced-data array begins. 0 for the types
+// the plug-in never writes.
+std::size_t SubHandlingValuesEnd(std::int32_t type);
+
 // Keeps a copy of `record` as it stands now, unless one is kept already.
 void KeepOriginalHandling(const VARN::CHandlingData& record);
 
@@ -37,11 +42,17 @@ class OriginalHandlingCopy {
 public:
     // False, taking nothing, when no copy of `record` is kept.
     bool Take(const VARN::CHandlingData& record);
+    // The record as it stands, kept values or not: what a write into the copy would change.
+    void TakeAsIs(const VARN::CHandlingData& record);
     const VARN::CHandlingData& Record() const { return main_; }
+    // The copy itself, for a write that must not reach the game's record.
+    VARN::CHandlingData& Record() { return main_; }
     // The copy of the record's sub-handling record at `live`; null for one it does not have.
     const VARN::CBaseSubHandlingData* SubOf(const VARN::CBaseSubHandlingData* live) const;
 
 private:
+    void Fill(const VARN::CHandlingData& record, bool original);
+
     VARN::CHandlingData main_;
     std::vector<VARN::CBaseSubHandlingData*> subPointers_;
     std::vector<const VARN::CBaseSubHandlingData*> liveSubs_;

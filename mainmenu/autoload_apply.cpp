@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "mainmenu/changes_menu.h"
 #include "prompt/value_entry.h"
 #include "files/handling_library.h"
 #include "memory/current_handling.h"
@@ -282,17 +284,22 @@ bool ApplyMarkedHandling(const std::string& lead) {
     const std::string name = entry->Name;
     const std::string file = entry->FileName;
     std::vector<std::string> skipped;
-    if (!SetHandling(vehicle, *entry, &skipped)) {
+    static ReplacedChanges replaced;
+    replaced.Before(*record);
+    // SettleUnchangedFields: a value the file writes again as the game had it leaves the game's
+    // own word.
+    if (!SetHandling(vehicle, *entry, &skipped, fmt::format("Applied {} (automatic)", name), SettleUnchangedFields)) {
         return false;
     }
-    // A value the file writes again as the game had it leaves the game's own word.
-    if (VARN::CHandlingData* written = GetHandlingPtr(vehicle)) {
-        SettleUnchangedFields(*written);
-    }
+    const std::size_t replacedCount = replaced.After(*record);
     NoteApplied(record, *entry, place, fingerprint);
     Logger::Write(LogLevel::Info,
                   fmt::format("[Autoload] Applied [{}] to [{}]", LogSafe(file), LogSafe(ModelDisplayName(model))));
-    const std::string text = WithSkippedParts(fmt::format("Applied {} handling (automatic)", name), skipped);
+    std::string text = WithSkippedParts(fmt::format("Applied {} handling (automatic)", name), skipped);
+    if (replacedCount != 0) {
+        fmt::format_to(std::back_inserter(text), " (Undo puts back your {} change{})", replacedCount,
+                       replacedCount == 1 ? "" : "s");
+    }
     Notify(lead.empty() ? text : lead + "\n" + text);
     return true;
 }

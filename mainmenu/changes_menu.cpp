@@ -1,5 +1,6 @@
 #include "mainmenu/changes_menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -11,6 +12,7 @@
 #include "editor/field_tables.h"
 #include "editor/menu_instance.h"
 #include "files/field_values.h"
+#include "handling/handling_history.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -137,8 +139,10 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
     }
 }
 
-void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
-                    std::string& label, std::string& value) {
+namespace {
+
+void DescribeInOrder(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+                     std::string& label, std::string& value) {
     label.clear();
     value.clear();
     const CHandlingData& was = original.Record();
@@ -201,6 +205,44 @@ void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& ori
     }
     default: return;
     }
+}
+
+}  // namespace
+
+void DescribeChange(const CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
+                    std::string& label, std::string& value, bool nowFirst) {
+    DescribeInOrder(record, original, change, label, value);
+    constexpr std::string_view kArrow = " -> ";
+    const std::size_t arrow = value.find(kArrow);
+    if (!nowFirst || arrow == std::string::npos) {
+        return;
+    }
+    // "A -> B" to "B -> A" in place, so that a frame allocates nothing: "BA -> ", then " -> A".
+    const std::size_t second = arrow + kArrow.size();
+    std::rotate(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(second), value.end());
+    const std::size_t tail = value.size() - second;
+    std::rotate(value.begin() + static_cast<std::ptrdiff_t>(tail), value.begin() + static_cast<std::ptrdiff_t>(tail + arrow),
+                value.end());
+}
+
+void ReplacedChanges::Before(const CHandlingData& record) {
+    changed_.clear();
+    if (original_.Take(record)) {
+        ListChanges(record, original_, changed_);
+    }
+    before_.TakeAsIs(record);
+}
+
+std::size_t ReplacedChanges::After(const CHandlingData& record) {
+    if (changed_.empty()) {
+        return 0;
+    }
+    ListChanges(record, before_, written_);
+    std::size_t replaced = 0;
+    for (const FieldChange& change : changed_) {
+        replaced += std::find(written_.begin(), written_.end(), change) != written_.end() ? 1 : 0;
+    }
+    return replaced;
 }
 
 void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
@@ -338,7 +380,9 @@ void UpdateChangesMenu() {
         DescribeChange(*list.record, list.original, change, label, value);
         label += list.tag;
         if (menu.TextOption(label, value, *list.details).Accepted) {
+            HandlingHistory::Begin(Natives::EntityModel(vehicle), {list.record, nullptr});
             PutBack(*list.record, list.original, change, vehicle);
+            HandlingHistory::Commit("Put back ", label);
             Logger::Write(LogLevel::Info, fmt::format("[Changes] Put back {} of {}", label, LogSafe(name)));
             Notify(fmt::format("Put back {} of {}", label, name));
             // The list is made again on the next frame, without the row.

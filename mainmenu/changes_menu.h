@@ -32,6 +32,7 @@ struct FieldChange {
     std::size_t sub = 0;
     std::size_t entry = 0;
     std::uint32_t offset = 0;
+    bool operator==(const FieldChange&) const = default;
 };
 
 // Every field of `record` that differs from `original` (the copy taken of it), in record order:
@@ -42,9 +43,24 @@ struct FieldChange {
 void ListChanges(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out,
                  const VARN::CHandlingData* listedBefore = nullptr);
 
-// The change's label and its "ORIGINAL -> NOW" value, written into the strings given.
+// The change's label and its "ORIGINAL -> NOW" value ("NOW -> ORIGINAL" with `nowFirst`), written
+// into the strings given.
 void DescribeChange(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,
-                    std::string& label, std::string& value);
+                    std::string& label, std::string& value, bool nowFirst = false);
+
+// The player's changes a write is about to replace: Before takes the fields of `record` that
+// differ from the game's own and the record as it stands; After counts those the write changed.
+class ReplacedChanges {
+public:
+    void Before(const VARN::CHandlingData& record);
+    std::size_t After(const VARN::CHandlingData& record);
+
+private:
+    OriginalHandlingCopy original_;
+    OriginalHandlingCopy before_;
+    std::vector<FieldChange> changed_;
+    std::vector<FieldChange> written_;
+};
 
 // Writes the original value of the change's field back into `record`, with the words derived
 // from it (a reciprocal, the rear share, the traction curve's span), and moves the live

@@ -8,12 +8,14 @@
 #include <fmt/format.h>
 
 #include "mainmenu/autoload_apply.h"
+#include "mainmenu/compare_menu.h"
 #include "mainmenu/load_menu_marks.h"
 #include "editor/edit_menu.h"
+#include "editor/flag_table_natives.h"
 #include "editor/menu_instance.h"
 #include "menu/menu.h"
+#include "menu/text_search.h"
 #include "prompt/value_entry.h"
-#include "files/handling_diff.h"
 #include "files/handling_fields.h"
 #include "files/handling_library.h"
 #include "memory/current_handling.h"
@@ -23,6 +25,7 @@
 #include "memory/vehicle_offsets.h"
 #include "script/joaat.h"
 #include "script/log.h"
+#include "script/version.h"
 
 namespace {
 
@@ -32,7 +35,8 @@ const Tessel::Details kSearchDetails = {"Type a text: only entries whose handlin
 constexpr const char* kSearchLabel = "Search";
 constexpr const char* kEmptyLibraryLabel = "No handling files yet";
 
-std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
+// The frontend's left shoulder: Q on a keyboard, LB on a pad.
+constexpr std::int32_t kCompareControl = 205;
 
 // What `item` sets of the fields of `record`, the vehicle's own.
 HandlingFields::FieldTally TallyOnVehicle(const VARN::CHandlingDataItem& item, const VARN::CHandlingData& record) {
@@ -54,68 +58,36 @@ HandlingFields::FieldTally TallyOnVehicle(const VARN::CHandlingDataItem& item, c
     return HandlingFields::TallyFieldsFor(item, std::span<const std::int32_t>(types, count), advancedEntries);
 }
 
-// What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
-// then costs the same whatever the texts hold, and does not list an entry for words the player
-// can never see in its row or its overview.
-constexpr std::size_t kMatchedBytes = Tessel::kMostShownTextBytes;
+std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// A typed text, lowered once and looked for with a searcher whose cost is linear in the text, so
-// that no text of repeated letters makes a long search slow.
+// A typed text over the entries: their names and, once per shared text, their descriptions.
 class Search {
 public:
-    explicit Search(std::string_view search) : needle_(Lowered(search)), searcher_(needle_.cbegin(), needle_.cend()) {}
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
+    explicit Search(std::string_view search) : text_(search) {}
 
-    bool Empty() const { return needle_.empty(); }
-
-    // Whether the already lowered text holds the search within its matched bytes.
-    bool InFolded(std::string_view folded) const {
-        folded = folded.substr(0, kMatchedBytes);
-        if (needle_.empty()) {
-            return true;
-        }
-        return needle_.size() <= folded.size() && std::search(folded.begin(), folded.end(), searcher_) != folded.end();
-    }
-
-    bool In(std::string_view text) {
-        text = text.substr(0, kMatchedBytes);
-        lowered_.resize(text.size());
-        std::transform(text.begin(), text.end(), lowered_.begin(), Lower);
-        return InFolded(lowered_);
-    }
+    bool Empty() const { return text_.Empty(); }
 
     // `described` keeps what the descriptions already looked at gave, by text: the definitions of
     // one file share theirs, and it is looked at once.
     bool Matches(const VARN::CHandlingDataItem& item, std::unordered_map<const void*, bool>* described) {
-        if (In(item.Name) || In(item.FileName)) {
+        if (text_.In(item.Name) || text_.In(item.FileName)) {
             return true;
         }
         const void* identity = item.Description.Identity();
         if (described == nullptr || identity == nullptr) {
-            return InFolded(item.Description.Folded());
+            return text_.InFolded(item.Description.Folded());
         }
         const auto [at, added] = described->try_emplace(identity, false);
         if (added) {
-            at->second = InFolded(item.Description.Folded());
+            at->second = text_.InFolded(item.Description.Folded());
         }
         return at->second;
     }
 
 private:
-    using Searcher = std::boyer_moore_searcher<std::string::const_iterator>;
-
-    static std::string Lowered(std::string_view text) {
-        std::string lowered(text);
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-        return lowered;
-    }
-
-    std::string needle_;
-    Searcher searcher_;
-    std::string lowered_;
+    Tessel::TextSearch text_;
 };
 
 // What the menu derives from the library and keeps between frames: the rows of the list, made
@@ -165,7 +137,10 @@ std::optional<std::size_t> Differing(LoadMenuState& state, std::size_t entry, st
     if (state.differingGeneration != HandlingLibraryGeneration() || state.differingEntry != entry ||
         state.differingVehicle != vehicle || state.differingRecord != record || !state.differing ||
         state.differingValues != values) {
-        state.differing = HandlingDiff::CountDifferences(HandlingLibrary()[entry], GetHandling(vehicle));
+        // The rows Compare lists, so that the count and the rows always agree.
+        static FileComparison comparison;
+        comparison.Compare(*record, HandlingLibrary()[entry]);
+        state.differing = comparison.Rows().size();
         state.differingGeneration = HandlingLibraryGeneration();
         state.differingEntry = entry;
         state.differingVehicle = vehicle;
@@ -245,12 +220,16 @@ std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
     return own ? fmt::format("{} (this vehicle)", item.Name) : item.Name;
 }
 
-void ForgetLoadMenu() { State() = LoadMenuState{}; }
+void ForgetLoadMenu() {
+    State() = LoadMenuState{};
+    ForgetCompareMenu();
+}
 
 void UpdateLoadMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Load Handling");
     ShowMarkButton(menu);
+    menu.LegendButton(kCompareControl, "Compare");
 
     const std::int32_t ped = Natives::PlayerPed(Natives::LocalPlayer());
     const std::int32_t vehicle = Natives::VehiclePedIsIn(ped, false);
@@ -295,6 +274,8 @@ void UpdateLoadMenu() {
 
     const std::uint32_t model = Natives::EntityModel(vehicle);
     const bool markPressed = MarkKeyPressed();
+    // Asked every frame, as the mark's key is: a press is seen only by the frame it falls in.
+    const bool comparePressed = Natives::ControlPressedThisFrame(kCompareControl);
     const VARN::CHandlingDataItem* marked = MarkedEntryFor(model);
 
     if (state.search.empty()) {
@@ -351,17 +332,23 @@ void UpdateLoadMenu() {
             if (record != nullptr && TallyOnVehicle(item, *record).set == 0) {
                 // "Applied" would claim a change that never happened.
                 Notify(fmt::format("{} sets no field of this vehicle; nothing changed", item.Name));
-            } else if (SetHandling(vehicle, item, &skipped)) {
-                // A value the file writes again as the game had it leaves the game's own word.
-                if (VARN::CHandlingData* written = GetHandlingPtr(vehicle)) {
-                    SettleUnchangedFields(*written);
-                }
+            } else if (SetHandling(vehicle, item, &skipped, {}, SettleUnchangedFields)) {
+                // SettleUnchangedFields: a value the file writes again as the game had it leaves
+                // the game's own word.
                 NoteHandlingApplied(vehicle, item);
                 Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {
                 Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
             }
             state.differing.reset();
+        }
+        if (result.Highlighted && comparePressed) {
+            if (IsEnhancedEdition(CachedGameVersion())) {
+                Notify("Not available in the game's Enhanced edition.");
+            } else {
+                OpenCompareMenu(item);
+                return;
+            }
         }
         if (result.Highlighted) {
             if (markPressed) {

@@ -9,6 +9,7 @@
 #include "files/handling_library.h"
 #include "editor/menu_instance.h"
 #include "mainmenu/changes_menu.h"
+#include "mainmenu/history_rows.h"
 #include "mainmenu/player_ui.h"
 #include "mainmenu/restore_option.h"
 #include "memory/save_flow.h"
@@ -95,6 +96,7 @@ void UpdateMainMenu() {
         static const std::string kChangesLabel = "Changes";
         static const std::string kChangesMenu = kChangesMenuName;
         menu.MenuOption(kChangesLabel, kChangesMenu, kChangesDetails);
+        UndoRedoRows();
     } else {
         menu.Option("Unavailable", UnavailableDetails());
     }

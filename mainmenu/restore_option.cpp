@@ -8,6 +8,7 @@
 #include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
+#include "handling/handling_history.h"
 #include "handling/original_handling.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_offsets.h"
@@ -42,10 +43,12 @@ void RestoreOriginalOption() {
         return;
     }
     VARN::CHandlingData* original = RebinderOriginal(vehicle);
+    HandlingHistory::Begin(Natives::EntityModel(vehicle), {driven, original});
     bool restored = RestoreOriginalHandling(*driven);
     if (original != nullptr && original != driven) {
         restored = RestoreOriginalHandling(*original) || restored;
     }
+    HandlingHistory::Commit("Restored original handling");
     const std::string name = VehicleDisplayName(vehicle);
     if (!restored) {
         Notify(fmt::format("Nothing to restore: {} is as the game loaded it", name));

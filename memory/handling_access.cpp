@@ -12,6 +12,7 @@
 #include "files/handling_fields.h"
 #include "handling/finite_ratio.h"
 #include "handling/handling_names.h"
+#include "handling/handling_history.h"
 #include "handling/original_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -812,14 +813,24 @@ void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem
 
 }  // namespace
 
-bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
+bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vector<std::string>* skipped,
+                 std::string_view stepLabel, void (*settle)(CHandlingData&)) {
     CHandlingData* record = GetHandlingPtr(vehicle);
     if (record == nullptr) {
         Logger::Write(LogLevel::Error, "[Set handling] Couldn't find handling ptr?");
         return false;
     }
     KeepOriginalHandling(*record);
+    HandlingHistory::Begin(Natives::EntityModel(vehicle), {record, nullptr});
     WriteHandlingRecord(*record, item, skipped);
+    if (settle != nullptr) {
+        settle(*record);
+    }
+    if (stepLabel.empty()) {
+        HandlingHistory::Commit("Applied ", item.Name);
+    } else {
+        HandlingHistory::Commit(stepLabel);
+    }
     if (skipped != nullptr) {
         NoteItemsWithoutRecord(*record, item, *skipped);
     }

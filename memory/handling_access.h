@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "handling/handling_item.h"
@@ -29,8 +30,11 @@ VARN::CHandlingDataItem GetHandling(std::int32_t vehicle);
 // kept first (KeepOriginalHandling). A part of the item the record cannot take (advanced data
 // of another count, a sub-handling Item of a type the vehicle has no record of) is passed over
 // and, with `skipped`, named there in the player's words ("AdvancedData kept: the vehicle has 3
-// entries, the file 2", "CBoatHandlingData skipped: the vehicle has none").
-bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item, std::vector<std::string>* skipped = nullptr);
+// entries, the file 2", "CBoatHandlingData skipped: the vehicle has none"). The write is one step
+// of the model's undo history, named `stepLabel`, else "Applied NAME"; `settle`, when given, is
+// run on the record inside that step, so that what it writes back is undone and redone with it.
+bool SetHandling(std::int32_t vehicle, const VARN::CHandlingDataItem& item, std::vector<std::string>* skipped = nullptr,
+                 std::string_view stepLabel = {}, void (*settle)(VARN::CHandlingData&) = nullptr);
 
 // An apply's notification followed by each part it skipped: "Applied NAME handling; PART; ...".
 std::string WithSkippedParts(std::string text, const std::vector<std::string>& skipped);

@@ -89,7 +89,7 @@ void Menu::Title(const std::string& title, const std::string& textureDict, const
     // A menu that entered another one this frame has had its say: only the menu current when
     // the frame ends is drawn, so whatever an earlier title queued is dropped.
     ClearFrameDrawing();
-    legendControl_ = -1;
+    legendControls_.fill(-1);
     optionCount = 0;
     runningHeight = 0.0f;
     drawText(textLayer, title, titleFont, menuX, TitleTextY(title, textScale), textScale, titleTextColor, 0);
@@ -356,8 +356,13 @@ void Menu::ClearFrameDrawing() {
 }
 
 void Menu::LegendButton(std::int32_t control, const char* action) {
-    legendControl_ = control;
-    legendAction_ = action != nullptr ? action : "";
+    for (std::size_t i = 0; i < kMostLegendButtons; ++i) {
+        if (legendControls_[i] < 0) {
+            legendControls_[i] = control;
+            legendActions_[i] = action != nullptr ? action : "";
+            return;
+        }
+    }
 }
 
 bool Menu::ClampHighlight() {

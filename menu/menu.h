@@ -127,6 +127,10 @@ public:
 
     // The key check: first call of every frame, also while the menu is closed.
     void ProcessInput();
+    // Whether `letter` ('A' to 'Z') went down this frame while Ctrl was held: a shortcut, which
+    // the menu key never also is (its release after one is no toggle). Ask once a frame per
+    // letter, after ProcessInput.
+    bool ControlShortcut(char letter);
     // Whether `name` is the menu shown now (exact, case-sensitive).
     bool IsCurrentMenu(std::string_view name) const;
     // Header with the texture at titleTextureIndex; restarts the frame's option numbering.
@@ -142,7 +146,7 @@ public:
     void EndFrame();
     // One more button in this frame's legend, after the menu's own: a game control and what it
     // does in the current menu (a text that lives as long as the program). A menu asks for it in
-    // every frame it draws, after its title.
+    // every frame it draws, after its title; up to kMostLegendButtons of them, in that order.
     void LegendButton(std::int32_t control, const char* action);
     // Brings the highlighted option within the options declared this frame (the remembered
     // option of a list that got shorter, or 0); true when it moved. The owner then runs the
@@ -272,6 +276,11 @@ public:
     std::int32_t highlightTextureIndex = 4;
 
 private:
+    // The letters ControlShortcut was asked about, down last frame; and whether the menu key's
+    // press belongs to a shortcut.
+    std::array<bool, 26> shortcutLetterDown_{};
+    bool menuKeyInShortcut_ = false;
+
     // ---- 6. Drawing ---------------------------------------------------------------------------
 
     // Where the row just numbered stands this frame.
@@ -392,9 +401,11 @@ private:
     std::vector<WrappedText> detailWraps_;  // per detail line of the panel under the menu
     std::vector<WrappedText> extraWraps_;   // per text line of the side panel
     std::vector<std::uint32_t> characterStarts_;
-    std::string buttonTexts_[7];  // the legend's texts, copied from the game at once
-    std::int32_t legendControl_ = -1;  // the current menu's own legend button, or -1
-    const char* legendAction_ = "";
+    static constexpr std::size_t kMostLegendButtons = 2;
+    std::string buttonTexts_[6 + kMostLegendButtons];  // the legend's texts, copied from the game at once
+    // The current menu's own legend buttons, -1 for none.
+    std::array<std::int32_t, kMostLegendButtons> legendControls_{-1, -1};
+    std::array<const char*, kMostLegendButtons> legendActions_{"", ""};
     char valueText_[64] = {};  // value texts; a float's widest fixed form is 47 characters
     PendingValue pendingValue_;
     std::size_t valueLength_ = 0;

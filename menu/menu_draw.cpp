@@ -690,11 +690,12 @@ void Menu::drawInstructionalButtons() {
     // Up (control 172) moves to the previous option, down (173) to the next.
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(2), Arg::Text(buttonTexts_[4].c_str()), Arg::Text("Previous option")});
     movie.CallMethod("SET_DATA_SLOT", {Arg::Int(3), Arg::Text(buttonTexts_[5].c_str()), Arg::Text("Next option")});
-    if (legendControl_ >= 0) {
-        copy(buttonTexts_[6], Natives::ControlButtonToken(legendControl_));
-        movie.CallMethod("SET_DATA_SLOT", {Arg::Int(4), Arg::Text(buttonTexts_[6].c_str()), Arg::Text(legendAction_)});
-        legendControl_ = -1;
+    for (std::size_t i = 0; i < kMostLegendButtons && legendControls_[i] >= 0; ++i) {
+        copy(buttonTexts_[6 + i], Natives::ControlButtonToken(legendControls_[i]));
+        movie.CallMethod("SET_DATA_SLOT", {Arg::Int(static_cast<std::int32_t>(4 + i)),
+                                           Arg::Text(buttonTexts_[6 + i].c_str()), Arg::Text(legendActions_[i])});
     }
+    legendControls_.fill(-1);
     movie.CallMethod("DRAW_INSTRUCTIONAL_BUTTONS", {Arg::Int(-1)});
     movie.DrawFullscreen();
     if (movie.Loaded()) {

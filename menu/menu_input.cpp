@@ -196,6 +196,25 @@ void Menu::ProcessInput() {
     if (!controllerEnabled && now - lastActionTime > 1000) {
         controllerEnabled = true;
     }
+    // Its release was this frame's or is still to come.
+    if (!input.keyDown[NavigationInput::Index(NavKey::Menu)] && !input.keyDownBefore[NavigationInput::Index(NavKey::Menu)]) {
+        menuKeyInShortcut_ = false;
+    }
+}
+
+bool Menu::ControlShortcut(char letter) {
+    if (letter < 'A' || letter > 'Z') {
+        return false;
+    }
+    constexpr std::int32_t kControlKey = 0x11;
+    bool& wasDown = shortcutLetterDown_[static_cast<std::size_t>(letter - 'A')];
+    const bool down = IsKeyDownInGame(letter);
+    const bool pressed = down && !wasDown && IsKeyDownInGame(kControlKey);
+    wasDown = down;
+    if (pressed && input.keyDown[NavigationInput::Index(NavKey::Menu)]) {
+        menuKeyInShortcut_ = true;
+    }
+    return pressed;
 }
 
 void Menu::RunKeyActions(std::uint64_t now) {
@@ -214,7 +233,8 @@ void Menu::RunKeyActions(std::uint64_t now) {
     const bool combination = controllerEnabled && input.controllerButton1 != -1 && input.controllerButton2 != -1 &&
                              Natives::ControlHeld(input.controllerButton1) &&
                              Natives::ControlJustDown(input.controllerButton2);
-    if (input.Released(NavKey::Menu) || combination) {
+    const bool menuKeyReleased = input.Released(NavKey::Menu) && !menuKeyInShortcut_;
+    if (menuKeyReleased || combination) {
         if (menuLevel == 0) {
             OpenMenu();
         } else {

@@ -4,7 +4,9 @@
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu.h"
+#include "editor/field_search.h"
 #include "files/autoload_marks.h"
+#include "handling/handling_history.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
 #include "plugin/script_main.h"
@@ -40,9 +42,11 @@ void Detach(void* module) {
     // What was kept of this run's records and files goes with the library; a host that loads
     // it again starts a new run.
     ForgetOriginalHandling();
+    HandlingHistory::Forget();
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
     ForgetLoadMenu();
+    ForgetFieldSearches();
 }
 
 }  // namespace

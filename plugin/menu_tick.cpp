@@ -4,6 +4,8 @@
 
 #include "editor/edit_menu.h"
 #include "mainmenu/changes_menu.h"
+#include "mainmenu/compare_menu.h"
+#include "mainmenu/history_rows.h"
 #include "mainmenu/load_menu.h"
 #include "mainmenu/main_menu.h"
 #include "editor/menu_instance.h"
@@ -31,6 +33,7 @@ constexpr MenuFunction kMenus[] = {
     {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
     {kLoadMenuName, UpdateLoadMenu},
     {kChangesMenuName, UpdateChangesMenu},
+    {kCompareMenuName, UpdateCompareMenu},
 };
 
 }  // namespace
@@ -53,6 +56,7 @@ bool RunCurrentMenu(Tessel::Menu& menu) {
 void UpdateMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.ProcessInput();
+    UndoRedoKeys();
     // A menu that enters another one hands over in this frame: the new menu runs too, and its
     // title drops what the old one queued, so the frame draws the menu current at its end. A
     // few hand-overs at most; a chain of menus entering each other must not hold the frame up.

@@ -31,6 +31,7 @@ const char* ButtonToken(int control) {
         case 177: return "t_Backspace";
         case 201: return "t_Enter";
         case 202: return "t_Esc";
+        case 205: return "t_Q";
         case 206: return "t_E";
         default: return "t_?";
     }

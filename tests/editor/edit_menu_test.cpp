@@ -171,7 +171,7 @@ TEST(EditMenu, EveryRowShowsItsOwnFieldOfTheGamesRecord) {
     const std::uint8_t* built = Sim::BuildHandlingRecord(g.World().Heap(), def);
     std::memcpy(g.Record() + 0x0C, built + 0x0C, 0x124 - 0x0C);
     g.OpenEditMenu();
-    int number = 0;
+    int number = 1;  // below "Search"
     for (const MainField& f : MainFields()) {
         ++number;
         if (f.form == MainForm::Flags) {
@@ -187,7 +187,7 @@ TEST(EditMenu, EveryRowShowsItsOwnFieldOfTheGamesRecord) {
 TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
     EditorGame g;
     g.OpenEditMenu();
-    int number = 0;
+    int number = 1;  // below "Search"
     for (const MainField& f : MainFields()) {
         ++number;
         if (!IsFloatRow(f)) {
@@ -206,7 +206,7 @@ TEST(EditMenu, ATypedValueLandsInTheStoredFormWithItsCompanions) {
 TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
     EditorGame g;
     g.OpenEditMenu();
-    int number = 0;
+    int number = 1;  // below "Search"
     for (const MainField& f : MainFields()) {
         ++number;
         if (f.form == MainForm::Flags) {
@@ -236,7 +236,7 @@ TEST(EditMenu, LeftAndRightStepByTheStepAndWrapAtBothEnds) {
 TEST(EditMenu, AStoredValueOutOfRangeIsShownAsStoredUntilAStepBringsItInside) {
     EditorGame g;
     g.OpenEditMenu();
-    int number = 0;
+    int number = 1;  // below "Search"
     for (const MainField& f : MainFields()) {
         ++number;
         if (f.form == MainForm::Flags || f.form == MainForm::DriveBias || f.form == MainForm::Gears) {
@@ -398,7 +398,7 @@ TEST(EditMenu, TheLiveVehicleGetsTheCentreOfMassOnceInEveryFrameItChanged) {
 TEST(EditMenu, AnAiClassThatIsNoneOfTheFourShowsItsHashInHexadecimal) {
     EditorGame g;
     g.OpenEditMenu();
-    const int number = static_cast<int>(MainFields().size()) + 1;
+    const int number = static_cast<int>(MainFields().size()) + 2;  // after "Search" and the fields
     struct Case {
         std::uint32_t hash;
         const char* label;
@@ -431,15 +431,15 @@ TEST(EditMenu, WithRebinderEditOriginalChoosesTheRecordThatChanges) {
     std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
     const float replacementMass = At<float>(replacement, 0x0C);
     g.OpenEditMenu();
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "Edit original?");
-    const int mass = EditorGame::MainOption("fMass", 2);
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(2)), "Edit original?");
+    const int mass = EditorGame::MainOption("fMass", 3);
 
     g.Highlight(mass);
     g.Type("1234");
     EXPECT_EQ(At<float>(original, 0x0C), 1234.0f);
     EXPECT_EQ(At<float>(replacement, 0x0C), replacementMass);
 
-    g.Highlight(1);
+    g.Highlight(2);
     g.Tap(kSelect);
     EXPECT_FALSE(EditOriginal);
     g.Highlight(mass);
@@ -451,7 +451,8 @@ TEST(EditMenu, WithRebinderEditOriginalChoosesTheRecordThatChanges) {
 TEST(EditMenu, WithRebinderButNoReplacementThereIsNoChoiceToMake) {
     EditorGame g("corsair", true);
     g.OpenEditMenu();
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "fMass");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(1)), "Search");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(2)), "fMass");
     g.Type("999");
     EXPECT_EQ(At<float>(g.World().ModelHandling("corsair"), 0x0C), 999.0f);
 }

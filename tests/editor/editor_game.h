@@ -145,8 +145,8 @@ public:
     // long for the menu is shown cut in the middle, with "..."; it is given back whole when
     // `label` is the label it was cut from.
     // The option number of a main field in the edit menu; `first` is the number of the table's
-    // first row (2 below "Edit original?").
-    static int MainOption(std::string_view name, int first = 1) {
+    // first row (2 below "Search", 3 below "Edit original?" too).
+    static int MainOption(std::string_view name, int first = 2) {
         int number = first;
         for (const MainField& f : MainFields()) {
             if (f.name == name) {

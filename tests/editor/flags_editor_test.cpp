@@ -44,7 +44,7 @@ const Word kWords[] = {
     {"strHandlingFlags", "EditMenu", EditorGame::MainOption("strHandlingFlags"), 0x128,
      []() -> const auto& { return Shipped().HandlingFlags; }},
     {"strDamageFlags", "EditMenu", EditorGame::MainOption("strDamageFlags"), 0x12C, []() -> const auto& { return Shipped().DamageFlags; }},
-    {"strAdvancedFlags", "EditCCarHandlingDataMenu", 13, 0x3C, []() -> const auto& { return Shipped().AdvancedFlags; }},
+    {"strAdvancedFlags", "EditCCarHandlingDataMenu", 14, 0x3C, []() -> const auto& { return Shipped().AdvancedFlags; }},
 };
 
 struct FlagsGame : EditorGame {

@@ -22,7 +22,7 @@ namespace {
 using namespace EditorTest;
 
 // The first sub-handling entry of the edit menu comes after the main fields and the AI class.
-int FirstEntry() { return static_cast<int>(MainFields().size()) + 2; }
+int FirstEntry() { return static_cast<int>(MainFields().size()) + 3; }  // "Search", the fields, AIHandling
 
 struct Entry {
     std::string label;
@@ -406,7 +406,7 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
         const SubMenu* table = SubMenuOfType(menu.type);
         ASSERT_NE(table, nullptr);
         ASSERT_EQ(table->fields.size(), rows.size());
-        int number = 0;
+        int number = 1;  // below "Search"
         for (std::size_t i = 0; i < rows.size(); ++i) {
             ++number;
             SCOPED_TRACE(fmt::format("row {}: {}", number, table->fields[i].name));
@@ -452,7 +452,7 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
             g.Step(kLeft);
             EXPECT_TRUE(check.Holds(word, limit)) << "below the minimum";
 
-            g.Highlight(number == 1 ? 2 : 1);
+            g.Highlight(number == 2 ? 3 : 2);
             check.Put(word, limit * 2.0f);
             g.Highlight(number);
             EXPECT_TRUE(check.Holds(word, limit * 2.0f)) << "found out of range, shown as stored";
@@ -461,7 +461,7 @@ TEST(SubHandlingMenus, EveryRowShowsEditsAndWrapsItsOwnFieldWhereTheGameKeepsIt)
             std::memcpy(live + 8, base + 8, size - 8);
         }
         if (menu.kind != Sim::SubDef::Kind::Car && menu.kind != Sim::SubDef::Kind::SpecialFlight) {
-            EXPECT_EQ(g.Menu().optionCount, number) << "a row for every field and no more";
+            EXPECT_EQ(g.Menu().optionCount, number) << "\"Search\", a row for every field and no more";
         }
         g.Tap(kCancel);
         g.Tap(kCancel);
@@ -476,9 +476,9 @@ TEST(SubHandlingMenus, AnglesShowInDegreesAndTheStandSteerAngleAsStored) {
     g.Enter("EditCBikeHandlingDataMenu");
     const Sim::BikeDef bike;
     // The game stored these from its file's degrees; the menu shows the file's numbers again.
-    EXPECT_TRUE(EditorGame::Shows(g.Highlight(5), fmt::format("{:.2f}", bike.maxBankAngle)));
-    EXPECT_TRUE(EditorGame::Shows(g.Highlight(19), fmt::format("{:.2f}", bike.onStandSteerAngle)));
-    g.Highlight(5);
+    EXPECT_TRUE(EditorGame::Shows(g.Highlight(6), fmt::format("{:.2f}", bike.maxBankAngle)));
+    EXPECT_TRUE(EditorGame::Shows(g.Highlight(20), fmt::format("{:.2f}", bike.onStandSteerAngle)));
+    g.Highlight(6);
     g.Type("30");
     EXPECT_NEAR(At<float>(Sim::World::SubRecords(g.Record())[0], 0x18), 0.5235988f, 1e-6f);
 }
@@ -491,7 +491,7 @@ TEST(SubHandlingMenus, TheFirstRecordOfATypeIsEditedAndTheOtherFlyingTypeHasItsO
     std::uint8_t* first = Sim::World::SubRecords(g.Record())[0];
     g.OpenEditMenu();
     g.Enter("EditCFlyingHandlingDataMenu");
-    g.Highlight(1);
+    g.Highlight(2);  // below "Search"
     g.Type("0.75");
     EXPECT_EQ(At<float>(first, 0x08), 0.75f);
     EXPECT_EQ(At<float>(later, 0x08), second.flying.thrust);
@@ -527,10 +527,11 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
     std::uint8_t* entries = Sim::GetPointer(car, Sim::Stored::CarAdvanced);
     const int fields = static_cast<int>(SubMenuOfType(8)->fields.size());
 
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 1)), "strAdvancedFlags: 810000");
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "CAdvancedData found (3)");
-    EXPECT_EQ(g.Menu().optionCount, fields + 2 + 3 * 3);
-    const int group1 = fields + 3 + 3;  // Slot ID, Index and Value of entry 1
+    // Below "Search" and the fields.
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "strAdvancedFlags: 810000");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 3)), "CAdvancedData found (3)");
+    EXPECT_EQ(g.Menu().optionCount, fields + 3 + 3 * 3);
+    const int group1 = fields + 4 + 3;  // Slot ID, Index and Value of entry 1
 
     struct Slot {
         std::int32_t stored;
@@ -554,6 +555,10 @@ TEST(SubHandlingMenus, TheCarsAdvancedDataIsListedNamedAndEdited) {
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 1)), "[1] Index");
     g.Step(kRight);
     EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x0C), 4);
+    Sim::Put<std::int32_t>(entries + 24, 0x0C, 255);
+    g.Step(kRight);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries + 24, 0x0C), 0) << "past 255, the largest index, to 0";
+    Sim::Put<std::int32_t>(entries + 24, 0x0C, 4);
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(group1 + 5)), "[2] Value");
     g.Type("2.5");
     EXPECT_EQ(Sim::Get<float>(entries + 48, 0x10), 2.5f);
@@ -565,9 +570,9 @@ TEST(SubHandlingMenus, SpecialFlightShowsItsModeAndFlagsWords) {
     g.OpenEditMenu();
     g.Enter("EditCSpecialFlightHandlingDataMenu");
     const int fields = static_cast<int>(SubMenuOfType(10)->fields.size());
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 1)), "mode: 1");
-    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "strFlags: A00");
-    EXPECT_EQ(g.Menu().optionCount, fields + 2);
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 2)), "mode: 1");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(fields + 3)), "strFlags: A00");
+    EXPECT_EQ(g.Menu().optionCount, fields + 3);
 }
 
 TEST(SubHandlingMenus, TheLastDampingVectorsRowsNameTheirComponentsAndShareItsNote) {
@@ -580,7 +585,7 @@ TEST(SubHandlingMenus, TheLastDampingVectorsRowsNameTheirComponentsAndShareItsNo
     const char* const labels[] = {"vecLinearDampingMin.x", "vecLinearDampingMin.y", "vecLinearDampingMin.z"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(labels[i]);
-        const Sim::FrameRecord& frame = g.Highlight(10 + i);
+        const Sim::FrameRecord& frame = g.Highlight(11 + i);  // below "Search"
         EXPECT_EQ(EditorGame::HighlightedText(frame, labels[i]), labels[i]);
         EXPECT_TRUE(EditorGame::Shows(frame, note));
     }

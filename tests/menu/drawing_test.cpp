@@ -776,6 +776,38 @@ TEST_F(MenuInGame, LayersPutBackgroundsUnderBarsAndTextsOnTopAndTheFrameIsBracke
     EXPECT_EQ(std::get<std::string>(movies[0]->methods[6].args[2]), "Next option");
 }
 
+// A menu's own buttons follow the four of every menu, in the order asked, two at most, and
+// only in the frames that ask for them; control 0 is a control like any other.
+TEST_F(MenuInGame, TheLegendAddsTheMenusOwnButtonsInTheirOrder) {
+    bool own = true;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        if (own) {
+            m.LegendButton(0, "First");
+            m.LegendButton(206, "Second");
+            m.LegendButton(205, "Third");
+        }
+        m.Option("Plain");
+    };
+    const auto slots = [](const Sim::FrameRecord& record) {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const Sim::MovieDraw* movie : record.All<Sim::MovieDraw>()) {
+            for (const Sim::MovieMethod& method : movie->methods) {
+                if (method.name == "SET_DATA_SLOT" && method.args.size() == 3) {
+                    found.emplace_back(std::get<std::string>(method.args[1]), std::get<std::string>(method.args[2]));
+                }
+            }
+        }
+        return found;
+    };
+    const auto shown = slots(Open());
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[4].second, "First");
+    EXPECT_EQ(shown[5], (std::pair<std::string, std::string>{"t_E", "Second"}));
+    own = false;
+    EXPECT_EQ(slots(Frame()).size(), 4u);
+}
+
 TEST_F(MenuInGame, AClosedMenuDrawsNothingAndAMissingDictionaryOnlyCostsItsSprites) {
     DeclareList(3);
     EXPECT_FALSE(Frames(3).DrewAnything());

@@ -521,4 +521,37 @@ TEST_F(MenuInGame, NestingStopsAtTheDepthOfTheHistoryAndBacksOutCleanly) {
     EXPECT_EQ(closed, 1);
 }
 
+// A shortcut is Ctrl with a letter, seen the frame the letter goes down; a code that is no letter
+// (0x61 is a number-pad key) is none, and Ctrl+Z is no press of a menu key Z.
+TEST_F(MenuInGame, AShortcutIsCtrlWithALetterOnceAPress) {
+    int zs = 0, others = 0;
+    DeclareList(3);
+    const auto list = declare;
+    declare = [&](Tessel::Menu& m) {
+        list(m);
+        zs += m.ControlShortcut('Z') ? 1 : 0;
+        others += m.ControlShortcut('a') ? 1 : 0;
+        others += m.ControlShortcut('@') ? 1 : 0;
+    };
+    constexpr int kControl = 0x11;
+    Hold('Z');
+    Frames(3);
+    Release('Z');
+    Frame();
+    EXPECT_EQ(zs, 0) << "no Ctrl";
+    Hold(kControl);
+    Hold('Z');
+    Frames(5);
+    EXPECT_EQ(zs, 1) << "once a press";
+    Release('Z');
+    Hold(0x61);
+    Hold('@');
+    Frames(3);
+    Release(0x61);
+    Release('@');
+    Release(kControl);
+    Frame();
+    EXPECT_EQ(others, 0);
+}
+
 }  // namespace

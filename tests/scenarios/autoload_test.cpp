@@ -79,17 +79,24 @@ protected:
     }
     // Automatic applies of `name`, alone or after the mark that made them.
     std::size_t CountApplied(const std::string& name) {
+        // An apply over values the player changed adds how many of them Undo puts back.
         const std::string text = "Applied " + name + " handling (automatic)";
         const auto texts = Posted();
-        return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::string& posted) {
+        return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [&](std::string posted) {
+            if (const std::size_t undo = posted.find(" (Undo puts back your "); undo != std::string::npos) {
+                posted.erase(undo);
+            }
             return posted == text || posted.ends_with("\n" + text);
         }));
     }
     // What a new mark that applies at once posts: both in one notification.
+    // A mark moved from another entry replaces that entry's values, which Undo puts back.
     static std::string MarkedAndApplied(const std::string& name, const std::string& model = "Corsair GT",
-                                        const std::string& instead = "") {
+                                        const std::string& instead = "", int replaced = 0) {
         return name + " will be applied to every " + model + (instead.empty() ? "" : " instead of " + instead) +
-               "\nApplied " + name + " handling (automatic)";
+               "\nApplied " + name + " handling (automatic)" +
+               (replaced == 0 ? "" : " (Undo puts back your " + std::to_string(replaced) + " change" +
+                                         (replaced == 1 ? ")" : "s)"));
     }
     std::vector<std::string> LogWith(const std::string& part) {
         return ::Test::LinesWith(::Test::ReadLines(Data() / "Varnwright.log"), part);
@@ -206,7 +213,7 @@ TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
 }
 
 // The legend shows the mark button as E ("t_E"): on the keyboard, E is that control, as the game
-// maps it, and Q beside it marks nothing.
+// maps it, and Q beside it marks nothing: it opens Compare.
 TEST_F(Autoload, TheKeyTheLegendShowsMarksAndUnmarks) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     LoadMenuOn("tune.xml");
@@ -220,6 +227,9 @@ TEST_F(Autoload, TheKeyTheLegendShowsMarksAndUnmarks) {
     key('Q');
     EXPECT_NE(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_FALSE(fs::exists(MarksFile()) && !Marks()["marks"].empty());
+    EXPECT_EQ(g.Menu().currentMenu, "CompareMenu");
+    g.Tap(kCancel);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
     key('E');
     EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
     EXPECT_EQ(Marks()["marks"].size(), 1u);
@@ -281,7 +291,7 @@ TEST_F(Autoload, MarkingAnotherFileMovesTheMarkAndTheSameKeyRemovesIt) {
     EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_A"));
     LoadMenuOn("b.xml");
     Space();
-    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B", "Corsair GT", "TUNE_A"));
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B", "Corsair GT", "TUNE_A", 1));
     EXPECT_EQ(Mass(g.Vehicle()), 2222.0f);
     nlohmann::json marks = Marks();
     ASSERT_EQ(marks["marks"].size(), 1u) << marks;
@@ -398,7 +408,7 @@ TEST_F(Autoload, EachOfTwoItemsOfOneNameIsMarkedAndUnmarkedOnItsOwn) {
     // The first can be marked in its place, and the same key on it removes its mark.
     LoadMenuOn("twins.meta", "TWIN", 1);
     Space();
-    EXPECT_EQ(LastPosted(), MarkedAndApplied("TWIN", "Corsair GT", "TWIN (twins.meta)"));
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TWIN", "Corsair GT", "TWIN (twins.meta)", 1));
     EXPECT_EQ(Mass(g.Vehicle()), 1111.0f);
     EXPECT_FALSE(Marks()["marks"][0].contains("place")) << "the first needs no place, as files before it had none";
     Space();
@@ -748,9 +758,11 @@ TEST_F(Autoload, TheLoadMenusLegendNamesTheMarkButton) {
     };
     LoadMenuOn("tune.xml");
     const auto inLoadMenu = slots(g.Frame());
-    ASSERT_EQ(inLoadMenu.size(), 5u);
-    // Control 206, the controller's right shoulder button, as the game names it.
+    ASSERT_EQ(inLoadMenu.size(), 6u);
+    // Control 206, the controller's right shoulder button, as the game names it; then 205, the
+    // left one.
     EXPECT_EQ(inLoadMenu[4], (std::pair<std::string, std::string>{"t_E", "Mark or unmark (Space)"}));
+    EXPECT_EQ(inLoadMenu[5], (std::pair<std::string, std::string>{"t_Q", "Compare"}));
     g.Tap(kCancel);
     ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
     EXPECT_EQ(slots(g.Frame()).size(), 4u);
@@ -905,7 +917,9 @@ TEST_F(Autoload, AMarkOfAPackAppliesTheItemItNamesNotTheFilesFirst) {
     ASSERT_NE(gamma, rows.end());
     g.Highlight(static_cast<int>(gamma - rows.begin()) + 2);
     Space();
-    EXPECT_EQ(LastPosted(), "GAMMA will be applied to every Corsair GT instead of TWO\nApplied GAMMA handling (automatic)");
+    EXPECT_EQ(LastPosted(),
+              "GAMMA will be applied to every Corsair GT instead of TWO\nApplied GAMMA handling (automatic) (Undo puts back "
+              "your 1 change)");
     EXPECT_EQ(Mass(g.Vehicle()), 6666.0f);
     const nlohmann::json marks = Marks();
     ASSERT_EQ(marks.at("marks").size(), 1u) << marks;

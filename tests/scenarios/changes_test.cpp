@@ -156,7 +156,7 @@ TEST_F(Changes, TwoChangedFieldsSavedAloneSetOnlyThoseOnAnotherModel) {
     g.Highlight(EditorGame::MainOption("fSteeringLock"));
     g.Step(kRight);
     g.Enter("EditCCarHandlingDataMenu");
-    g.Highlight(1);
+    g.Highlight(2);  // below "Search"
     g.Step(kRight);
     const Words edited = Take(g.Record(), "corsair");
     const std::vector<std::size_t> carChanged = ChangedWords(corsairBefore.car, edited.car);

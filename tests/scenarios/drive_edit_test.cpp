@@ -45,6 +45,7 @@ Trace DriveWhileEditing(std::uint64_t editAt) {
     tap(kMenuKey, 10, 16);
     s.At(40, [] { GetMenu().currentOption = 1; });
     tap(kSelect, 40, 16);
+    s.At(70, [] { GetMenu().currentOption = 2; });  // fMass, below "Search"
     s.At(80, [&s] { s.PressKey(kW, true); });
     if (editAt != 0) {
         tap(kRight, editAt, 1);

@@ -145,4 +145,48 @@ TEST(EnhancedEdition, ThePlayerIsToldAtTheFirstOpeningOnlyAndAFileFromTheLibrary
     EXPECT_EQ(Bytes(g.Record()), before);
 }
 
+// Undo, Redo and Compare each say why they do nothing there, and leave the game's memory alone.
+TEST(EnhancedEdition, UndoRedoAndCompareSayTheyAreNotAvailable) {
+    constexpr const char* kNotAvailable = "Not available in the game's Enhanced edition.";
+    ::Test::GameSetup setup;
+    setup.gameVersion = 1013;
+    EditorGame g("corsair", false, setup);
+    const std::vector<std::uint8_t> before = Bytes(g.Record());
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    g.MainMenu();
+    constexpr int kUndoRow = 8, kRedoRow = 9;
+    for (const int row : {kUndoRow, kRedoRow}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(EditorGame::Shows(g.Highlight(row), kNotAvailable)) << "the row's detail line";
+        const std::size_t told = TimesPosted(g, kNotAvailable);
+        g.Tap(kSelect);
+        EXPECT_EQ(TimesPosted(g, kNotAvailable), told + 1);
+    }
+    for (const char letter : {'Z', 'Y'}) {
+        const std::size_t told = TimesPosted(g, kNotAvailable);
+        g.Session().PressKey(0x11, true);
+        g.Frame();
+        g.Tap(letter);
+        g.Session().PressKey(0x11, false);
+        g.Frames(2);
+        EXPECT_EQ(TimesPosted(g, kNotAvailable), told + 1) << letter;
+    }
+
+    g.Highlight(kLoadRow);
+    g.Tap(kSelect);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    g.Highlight(2);
+    const std::size_t told = TimesPosted(g, kNotAvailable);
+    Sim::Session& session = g.Session();
+    session.At(session.Frame() + 1, [&session] { session.SetControlHeld(205, true); });
+    g.Frame();
+    session.At(session.Frame() + 1, [&session] { session.SetControlHeld(205, false); });
+    g.Frames(2);
+    EXPECT_EQ(TimesPosted(g, kNotAvailable), told + 1);
+    EXPECT_EQ(g.Menu().currentMenu, "LoadMenu") << "no comparison to show";
+    EXPECT_EQ(Bytes(g.Record()), before);
+}
+
 }  // namespace

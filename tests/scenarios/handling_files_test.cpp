@@ -764,7 +764,9 @@ TEST_F(HandlingFiles, TheCarsOwnRowsComeFirstWhereverTheyStandInTheLibrary) {
         Tap(kDown);
     }
     Tap(0x20);
-    EXPECT_EQ(Posted().back(), "CORSAIR will be applied to every Corsair GT\nApplied CORSAIR handling (automatic)");
+    // Over the mass the last file loaded, which the player can have back.
+    EXPECT_EQ(Posted().back(),
+              "CORSAIR will be applied to every Corsair GT\nApplied CORSAIR handling (automatic) (Undo puts back your 1 change)");
     EXPECT_EQ(StoredMass(car_), 2003.0f);
     for (const int option : {2, 4}) {
         GetMenu().currentOption = option;

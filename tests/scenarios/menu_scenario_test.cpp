@@ -94,13 +94,14 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(record.FindText("v3.0.0"), nullptr);
     EXPECT_EQ(OptionTexts(record),
               (std::vector<std::string>{"Edit current handling", "Respawn vehicle", "Load handling",
-                                        "Restore original handling", "Save", "Save changes only", "Changes", "About"}));
-    EXPECT_NE(record.FindText("1 / 8"), nullptr);
+                                        "Restore original handling", "Save", "Save changes only", "Changes", "Undo"}))
+        << "the first eight of ten rows, as many as the menu shows";
+    EXPECT_NE(record.FindText("1 / 10"), nullptr);
     EXPECT_EQ(record.FindText("Info"), nullptr);
 
     Down(3);
     const Sim::FrameRecord& restore = Frames(1);
-    EXPECT_NE(restore.FindText("4 / 8"), nullptr);
+    EXPECT_NE(restore.FindText("4 / 10"), nullptr);
     // The detail line says what the row does (wrapped to the panel's width).
     std::string detail;
     for (const Sim::TextDraw* text : restore.Texts()) {
@@ -122,9 +123,9 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(saveChanges.find("Save only the fields changed since the game loaded this handling."), std::string::npos)
         << saveChanges;
 
-    Down(2);
+    Down(4);
     const Sim::FrameRecord& about = Frames(1);
-    EXPECT_NE(about.FindText("8 / 8"), nullptr);
+    EXPECT_NE(about.FindText("10 / 10"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
     EXPECT_NE(about.FindText("Parameter notes version: 1.1 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
@@ -146,7 +147,7 @@ TEST_F(MenuScenario, WithoutInfoFilesTheVersionsShowAsZero) {
     Start(false);
     Tap(kMenuKey);
     Frames(2);
-    Down(7);
+    Down(9);
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("Parameter notes version: 0.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 0.0 "), nullptr);
@@ -205,8 +206,8 @@ TEST_F(MenuScenario, TheFrameThatEntersAMenuDrawsThatMenuAlone) {
         const char* leftTitle;
     };
     // Main menu, into the edit menu, into the car's sub-handling menu (the first entry after
-    // the main fields and the AI class).
-    const int firstEntry = static_cast<int>(MainFields().size()) + 2;
+    // "Search", the main fields and the AI class).
+    const int firstEntry = static_cast<int>(MainFields().size()) + 3;
     for (const Case c : {Case{1, "EditMenu", "Edit Handling", "Varnwright"},
                          Case{firstEntry, "EditCCarHandlingDataMenu", "CCarHandlingData", "Edit Handling"}}) {
         SCOPED_TRACE(c.menu);

@@ -80,9 +80,9 @@ protected:
         g.Frame();
         g.Enter("EditCCarHandlingDataMenu");
         const int fields = static_cast<int>(SubMenuOfType(VARN::HANDLING_TYPE_CAR)->fields.size());
-        g.Highlight(1);
+        g.Highlight(2);  // below "Search"
         g.Step(kRight);
-        g.Highlight(fields + 5);  // [0] Value, after the flags, the count, [0] Slot and [0] Index
+        g.Highlight(fields + 6);  // [0] Value, after the flags, the count, [0] Slot and [0] Index
         g.Step(kRight);
     }
 

@@ -524,7 +524,7 @@ TEST_F(WindowTest, KeysPressedIntoTheProgramsWindowStepAValueAndClosingItPrintsT
         kLimit));
     std::this_thread::sleep_for(1s);
     const bool played = tap(XK_bracketleft, "the menu key") && tap(XK_Return, "Return on Edit current handling") &&
-                        tap(XK_Right, "Right on fMass");
+                        tap(XK_Down, "Down from Search to fMass") && tap(XK_Right, "Right on fMass");
     steady("the stepped value");
     x.Capture(window).Save(PictureFolder() / "window-fmass-stepped.png");
     x.RequestClose(window);
