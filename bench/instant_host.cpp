@@ -85,6 +85,7 @@ bool GameWindowHasFocus() { return true; }
 bool IsKeyDown(int) { return false; }
 ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
+void* ModuleOfAddress(const void*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool IsLink(const std::string&) { return false; }
 bool MakeWritable(const std::string&, std::string&) { return true; }

@@ -1,5 +1,6 @@
 #include "plugin/entry.h"
 
+#include <optional>
 #include <string>
 
 #include "mainmenu/autoload_apply.h"
@@ -24,7 +25,9 @@ void Attach(void* module) {
     // What a bug report needs first: the log keeps these at the top of every file it starts.
     Logger::WriteHeader(LogLevel::Info, std::string("Varnwright ") + kProgramVersion + " (built " + BuildDate() + " " +
                                             BuildTime() + ")");
+    const std::optional<GameBuild> build = HookGameBuild();
     Logger::WriteHeader(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
+                                            (build ? " (build " + GameBuildName(*build) + ")" : "") +
                                             (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
     Logger::WriteHeader(LogLevel::Info, "Data folder [" + LogSafe(GetDataFolder()) + "]");
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {

@@ -77,6 +77,9 @@ bool IsKeyDown(int virtualKey);
 ImageRange MainModuleImage();
 // Handle of an already loaded module with this file name, or null; never loads one.
 void* FindLoadedModule(const char* fileName);
+// Handle of the loaded module whose image holds `address` (a function of it), or null; the
+// module's reference count stays as it was.
+void* ModuleOfAddress(const void* address);
 // Address of a module's export, or null.
 void* FindExport(void* module, const char* name);
 // Whether the path itself is a link (a symbolic link; on Windows any reparse point), whatever it

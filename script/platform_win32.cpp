@@ -170,6 +170,14 @@ ImageRange MainModuleImage() {
 
 void* FindLoadedModule(const char* fileName) { return GetModuleHandleA(fileName); }
 
+void* ModuleOfAddress(const void* address) {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(address), &module)
+               ? module
+               : nullptr;
+}
+
 void* FindExport(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }

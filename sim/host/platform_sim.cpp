@@ -88,6 +88,11 @@ void* FindLoadedModule(const char* fileName) {
     return session != nullptr && fileName != nullptr ? session->FindModule(fileName) : nullptr;
 }
 
+void* ModuleOfAddress(const void* address) {
+    Session* session = Session::Current();
+    return session != nullptr ? session->ModuleOfAddress(address) : nullptr;
+}
+
 void* FindExport(void* module, const char* name) {
     Session* session = Session::Current();
     if (session == nullptr || !session->IsModule(module) || name == nullptr) {

@@ -43,6 +43,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     }
     g_current = this;
     world_ = std::make_unique<World>(options_.gameVersion);
+    hook_ = AddModule(options_.gameFolder / "ScriptHookV.dll", HookRuntimeExports(options_));
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
     RegisterGeometryNatives(*this);
@@ -140,6 +141,10 @@ void Session::Detach(Module* module) {
     }
     module->attached = false;
     module->entry(module, 0, nullptr);
+}
+
+Module* Session::ModuleOfAddress(const void* address) const {
+    return IsHostOperation(address) ? hook_ : nullptr;
 }
 
 Module* Session::FindModule(const std::string& fileName) const {

@@ -10,6 +10,7 @@
 //
 // Only one session is current at a time; the host and platform operations act on it.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,9 @@ struct SessionOptions {
     // The local application-data folder the platform reports; nothing means the system has none.
     std::optional<fs::path> appData;
     int gameVersion = kDefaultGameVersion;
+    // The exact build the hook's getGameVersionInfo export reports (major, minor, build,
+    // revision); nothing plays an older hook, which has no such export.
+    std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
     // Virtual milliseconds per frame.
     std::uint32_t frameMs = 16;
     // How many frame records the session keeps, newest last.
@@ -66,6 +70,12 @@ struct Module {
     std::map<std::string, void*> exports;  // for modules the simulation provides itself
     bool attached = false;
 };
+
+// The exports of the script hook's module that the plug-in looks up at run time rather than
+// imports (host_ops.cpp): getGameVersionInfo when `options` give a build.
+std::map<std::string, void*> HookRuntimeExports(const SessionOptions& options);
+// Whether `address` is one of the hook's operations (script/host.h), which the hook's module holds.
+bool IsHostOperation(const void* address);
 
 // A keyboard message as the host passes it to the registered handlers.
 struct KeyboardMessage {
@@ -105,6 +115,8 @@ public:
     void CallEntry(Module* module, std::uint32_t reason);
     Module* FindModule(const std::string& fileName) const;
     bool IsModule(const void* handle) const;
+    // The module whose image holds `address`: the script hook's for its operations, else null.
+    Module* ModuleOfAddress(const void* address) const;
 
     // Runs frames; false once the session has ended with an error.
     bool RunFrames(int count);
@@ -208,6 +220,7 @@ private:
 
     SessionOptions options_;
     std::vector<std::unique_ptr<Module>> modules_;
+    Module* hook_ = nullptr;
     std::vector<std::unique_ptr<Script>> scripts_;
     std::vector<KeyboardHandler> keyboardHandlers_;
     NativeRegistry natives_;

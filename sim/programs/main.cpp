@@ -209,6 +209,7 @@ int main(int argc, char** argv) {
         options.gameFolder = fs::absolute(args.gameFolder);
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
+        options.gameBuild = args.gameBuild;
         Sim::Session session(options);
         if (!args.aspect.empty()) {
             session.Ui().screen.SetAspectByName(args.aspect);

@@ -64,6 +64,8 @@ ImageRange MainModuleImage() { return {}; }
 
 void* FindLoadedModule(const char*) { return nullptr; }
 
+void* ModuleOfAddress(const void*) { return nullptr; }
+
 void* FindExport(void*, const char*) { return nullptr; }
 
 bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
