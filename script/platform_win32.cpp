@@ -250,34 +250,51 @@ namespace {
 
 // A pipe or a device (a name such as NUL) can block a write or take it nowhere, and a link may
 // lead to any file of the player's, which the log would empty and fill: only a file on a disk,
-// reached by its own name, is kept open.
+// reached by its own name, is kept open. A file with a second hard link is the content of another
+// name too, which may lie anywhere: its name is taken by a new file, and the other name keeps
+// what it had.
 HANDLE OpenDiskFile(const std::string& path, DWORD access) {
-    if (IsLink(path)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    // Shared for deletion too, so that the player can remove or empty the log while the game runs.
-    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    // The link itself is opened, not followed, should one take the name after the check.
-    const HANDLE handle = CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return handle;
-    }
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    const bool link = !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
-                      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (link || GetFileType(handle) != FILE_TYPE_DISK) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (IsLink(path)) {
+            return INVALID_HANDLE_VALUE;
+        }
+        // Shared for deletion too, so that the player can remove or empty the log while the game runs.
+        constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        // The link itself is opened, not followed, should one take the name after the check.
+        const HANDLE handle =
+            CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, kShare, nullptr, attempt == 0 ? OPEN_ALWAYS : CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return handle;
+        }
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const bool link = !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+                          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (link || GetFileType(handle) != FILE_TYPE_DISK) {
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        FILE_STANDARD_INFO standard{};
+        if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (standard.NumberOfLinks <= 1) {
+            return handle;
+        }
         CloseHandle(handle);
-        return INVALID_HANDLE_VALUE;
+        if (attempt != 0 || !DeleteFileA(path.c_str())) {
+            return INVALID_HANDLE_VALUE;
+        }
     }
-    return handle;
+    return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
 
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     if (truncate) {
-        // Emptied only once it is known to be a file: CREATE_ALWAYS would not ask.
+        // Emptied only once it is known to be a file of one name: CREATE_ALWAYS would not ask.
         const HANDLE emptied = OpenDiskFile(path, GENERIC_WRITE);
         if (emptied == INVALID_HANDLE_VALUE) {
             return nullptr;
