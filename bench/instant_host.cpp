@@ -88,6 +88,10 @@ void* FindLoadedModule(const char*) { return nullptr; }
 void* ModuleOfAddress(const void*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool IsLink(const std::string&) { return false; }
+ReadOutcome ReadRegularFile(const std::string&, std::size_t, std::string& bytes) {
+    bytes.clear();
+    return ReadOutcome::Missing;
+}
 bool MakeWritable(const std::string&, std::string&) { return true; }
 // No folder holds anything here.
 std::vector<ListedEntry> ListFolder(const std::filesystem::path&, std::string&) { return {}; }

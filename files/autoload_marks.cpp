@@ -156,23 +156,24 @@ Reading ReadMarksFile(const std::string& path, std::string& text, std::string& p
         problem = "not a regular file";
         return Reading::Refused;
     }
-    std::ifstream in(Platform::PathFromNarrow(path), std::ios::binary);
-    if (!in) {
-        problem = "cannot be opened";
-        return Reading::Refused;
+    // Asked again of what was opened: a pipe swapped in after the check would hold the game.
+    switch (Platform::ReadRegularFile(path, kMaxMarksFileBytes, text)) {
+        case Platform::ReadOutcome::Read:
+            return Reading::Read;
+        case Platform::ReadOutcome::Missing:
+            return Reading::Absent;
+        case Platform::ReadOutcome::Folder:
+        case Platform::ReadOutcome::NotRegular:
+            problem = "not a regular file";
+            return Reading::Refused;
+        case Platform::ReadOutcome::TooLarge:
+            problem = fmt::format("larger than {} bytes", kMaxMarksFileBytes);
+            return Reading::Refused;
+        case Platform::ReadOutcome::Failed:
+            break;
     }
-    text.assign(kMaxMarksFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        problem = "cannot be read";
-        return Reading::Refused;
-    }
-    if (text.size() > kMaxMarksFileBytes) {
-        problem = fmt::format("larger than {} bytes", kMaxMarksFileBytes);
-        return Reading::Refused;
-    }
-    return Reading::Read;
+    problem = "cannot be opened";
+    return Reading::Refused;
 }
 
 bool SaveMarks(const std::string& text) {

@@ -86,6 +86,14 @@ void* FindExport(void* module, const char* name);
 // leads to and whether that exists. A write never goes through one: what it leads to may lie
 // anywhere, outside the data folder too.
 bool IsLink(const std::string& path);
+// How ReadRegularFile ended.
+enum class ReadOutcome { Read, Missing, Folder, NotRegular, TooLarge, Failed };
+// Reads the whole file at `path` (links followed) into `bytes`. The file is opened without waiting
+// and kept only when the opened handle is a regular file on a disk: a check of the path before
+// the open is not enough, since a pipe or a device swapped in meanwhile would hold the game until
+// a writer came (NotRegular, Folder). TooLarge, with nothing read, when it is or grows larger than
+// `mostBytes`. Missing when nothing is there, Failed when the system refused.
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes);
 // Clears the read-only attribute of a file or folder; on failure fills the system's error text.
 bool MakeWritable(const std::string& path, std::string& error);
 

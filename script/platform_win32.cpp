@@ -232,6 +232,60 @@ bool IsLink(const std::string& path) {
     return !wide.empty() && IsReparsePoint(wide);
 }
 
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes) {
+    bytes.clear();
+    // Opening a named pipe or a device does not wait; what was opened is asked afterwards.
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            return ReadOutcome::Missing;
+        }
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        // A folder cannot be opened without backup semantics.
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? ReadOutcome::Folder
+                   : ReadOutcome::Failed;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        CloseHandle(handle);
+        return ReadOutcome::NotRegular;
+    }
+    const auto announced = static_cast<std::uint64_t>(size.QuadPart);
+    if (announced > mostBytes) {
+        CloseHandle(handle);
+        return ReadOutcome::TooLarge;
+    }
+    // As large as the file says it is, plus the byte that shows a file that grew meanwhile.
+    bytes.resize(static_cast<std::size_t>(announced) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > mostBytes) {
+                break;
+            }
+            bytes.resize(std::min(bytes.size() * 2, mostBytes + 1));
+        }
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
+        if (!::ReadFile(handle, bytes.data() + have, chunk, &got, nullptr)) {
+            CloseHandle(handle);
+            bytes.clear();
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        have += got;
+    }
+    CloseHandle(handle);
+    bytes.resize(have > mostBytes ? 0 : have);
+    return have > mostBytes ? ReadOutcome::TooLarge : ReadOutcome::Read;
+}
+
 bool MakeWritable(const std::string& path, std::string& error) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&

@@ -13,6 +13,7 @@
 #include "sim/host/file_moves.h"
 #include "sim/host/folder_listing.h"
 #include "sim/host/regular_append.h"
+#include "sim/host/regular_read.h"
 #include "sim/host/session.h"
 
 using Sim::Session;
@@ -110,6 +111,13 @@ void HoldThisModule() {}
 void ReleaseThisModule() {}
 
 bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
+
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes) {
+    if (Session* session = Session::Current()) {
+        session->BeforeFileOpen(path);
+    }
+    return Sim::ReadRegularFile(path, mostBytes, bytes);
+}
 
 bool MakeWritable(const std::string& path, std::string& error) {
     Session* session = Session::Current();

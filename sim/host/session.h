@@ -165,6 +165,12 @@ public:
     // disk: the file opens, and no byte more goes in.
     void FillDisk(const fs::path& path) { fullDiskPaths_.insert(path.lexically_normal()); }
     bool DiskFull(const fs::path& file) const;
+    // Runs `action` with the path each time the platform is about to open a file for reading, on
+    // whichever thread reads it (set it before the reading starts): a test swaps the file there.
+    void OnFileOpen(std::function<void(const std::string&)> action) { beforeFileOpen_ = std::move(action); }
+    void BeforeFileOpen(const std::string& path) const {
+        if (beforeFileOpen_) beforeFileOpen_(path);
+    }
     // Makes the platform unable to tell any module's file name, as a system call that keeps
     // failing would.
     void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
@@ -221,6 +227,7 @@ private:
     SessionOptions options_;
     std::vector<std::unique_ptr<Module>> modules_;
     Module* hook_ = nullptr;
+    std::function<void(const std::string&)> beforeFileOpen_;
     std::vector<std::unique_ptr<Script>> scripts_;
     std::vector<KeyboardHandler> keyboardHandlers_;
     NativeRegistry natives_;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,8 @@ struct BuildCase {
     std::array<std::uint16_t, 4> build;
     const char* shown;
 };
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.version; }
 
 class StartupBuildLine : public testing::TestWithParam<BuildCase> {};
 

@@ -359,6 +359,26 @@ TEST(WinAppendFile, AFileWithASecondHardLinkIsNeverEmptiedNorFilled) {
     DeleteFileA(other.c_str());
 }
 
+// A pipe (what a swapped file could be) is opened without waiting for its other end and refused.
+TEST(WinReadFile, ReadsOnlyRegularFilesWithinTheCap) {
+    const std::string folder = WinTest::ExeFolder();
+    const std::string file = folder + "\\read_me.txt";
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    std::string bytes;
+    EXPECT_EQ(Platform::ReadRegularFile(file, 10, bytes), Platform::ReadOutcome::Read);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(Platform::ReadRegularFile(file, 9, bytes), Platform::ReadOutcome::TooLarge);
+    EXPECT_EQ(Platform::ReadRegularFile(folder + "\\no such file.txt", 10, bytes), Platform::ReadOutcome::Missing);
+    EXPECT_EQ(Platform::ReadRegularFile(folder, 10, bytes), Platform::ReadOutcome::Folder);
+    const std::string pipeName = "\\\\.\\pipe\\varnwright-read-test";
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0,
+                                   nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(Platform::ReadRegularFile(pipeName, 10, bytes), Platform::ReadOutcome::NotRegular);
+    CloseHandle(pipe);
+    DeleteFileA(file.c_str());
+}
+
 TEST(WinAppendFile, APathThatCannotBeCreatedGivesNoFile) {
     EXPECT_EQ(Platform::OpenAppendFile(WinTest::ExeFolder() + "\\no such folder\\x.log", false), nullptr);
     EXPECT_EQ(Platform::OpenAppendFile(WinTest::ExeFolder() + "\\no such folder\\x.log", true), nullptr);
