@@ -130,6 +130,8 @@ void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
         return;
     }
     const std::string modelName = ModelDisplayName(model);
+    // What the change replaces is what the file holds now, should the player have edited it.
+    Autoload::ReadAgainIfChanged();
     const Autoload::Mark* old = Autoload::MarkOf(model);
     const bool unmark = old != nullptr && MarkedEntry(*old) == &item;
     if (unmark) {

@@ -586,6 +586,70 @@ TEST_F(Autoload, MarksOfTheWrongShapeAreSkippedAndTheRestApply) {
     EXPECT_EQ(nlohmann::json::parse(::Test::ReadFile(Data() / "autoload.json.bak")), document);
 }
 
+// The player edits the marks file while the game runs: the next change of a mark reads it again,
+// its marks for the other models are the ones kept, and the edited text is kept as the backup.
+TEST_F(Autoload, AMarksFileEditedWhileTheGameRunsIsReadAgainAndKeptAsTheBackup) {
+    WriteTune("a.xml", "TUNE_A", "1111.0");
+    WriteTune("b.xml", "TUNE_B", "2222.0");
+    const std::uint32_t corsair = Model("corsair");
+    const std::uint32_t kestrel = Model("kestrel");
+    LoadMenuOn("a.xml");
+    Space();
+    ASSERT_EQ(LastPosted(), MarkedAndApplied("TUNE_A"));
+    EXPECT_TRUE(LogWith("changed since the game read it").empty()) << "its own file is no edit";
+
+    // Edited by hand: the bike is marked, a model of another game's pack too, and the car's own
+    // mark is gone.
+    const std::string edited = "{\"marks\": [\n  {\"model\": " + std::to_string(kestrel) +
+                               ", \"file\": \"b.xml\", \"item\": \"TUNE_B\"},\n"
+                               "  {\"model\": 77, \"file\": \"z.xml\"}\n]}\n";
+    ::Test::WriteFile(MarksFile(), edited);
+    LoadMenuOn("b.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B"));
+    EXPECT_EQ(LogWith("[ INFO  ] [Autoload] '" + MarksFile().string() + "' changed since the game read it").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), edited);
+    EXPECT_EQ(LogWith("[Autoload] The replaced marks file is kept as '" + (Data() / "autoload.json.bak").string() + "'")
+                  .size(),
+              1u);
+    nlohmann::json marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 3u) << marks;
+    EXPECT_EQ(marks["marks"][0]["model"].get<std::uint32_t>(), kestrel);
+    EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+    EXPECT_EQ(marks["marks"][1]["model"].get<std::uint32_t>(), 77u);
+    EXPECT_EQ(marks["marks"][1]["file"], "z.xml");
+    EXPECT_EQ(marks["marks"][2]["model"].get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][2]["file"], "b.xml");
+
+    // Unchanged since: the next change neither reads it again nor replaces the backup.
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE_B will no longer be applied to every Corsair GT");
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), edited);
+    EXPECT_EQ(Marks()["marks"].size(), 2u);
+
+    // Removed by hand: no marks are left to keep, and nothing is there to back up.
+    fs::remove(MarksFile());
+    fs::remove(Data() / "autoload.json.bak");
+    LoadMenuOn("a.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 2u);
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "a.xml");
+    EXPECT_FALSE(fs::exists(Data() / "autoload.json.bak"));
+
+    // Made unreadable by hand: the run's marks stay, and the broken text is kept.
+    ::Test::WriteFile(MarksFile(), "{\"marks\": [");
+    LoadMenuOn("b.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 3u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), "{\"marks\": [");
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+}
+
 TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     ASSERT_EQ(::mkfifo(MarksFile().c_str(), 0600), 0);
