@@ -116,7 +116,7 @@ Items ReadEntry(const Listed& listed) {
     }
     Items items = ReadHandlingEntries(listed.path);
     for (const VARN::CHandlingDataItem& item : items) {
-        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(item.Name).c_str());
+        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(VARN::ShownHandlingName(item.Name)).c_str());
     }
     if (items.empty()) {
         Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",

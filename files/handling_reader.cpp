@@ -530,10 +530,10 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
     item.FileName = rawFileName;
     Describe(item, document, fileName, description);
     if (Logger::Enabled(LogLevel::Debug)) {
-        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
+        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(VARN::ShownHandlingName(item.Name)));
     }
 
-    const std::string where = fmt::format("Item [{}]", LogSafe(item.Name));
+    const std::string where = fmt::format("Item [{}]", LogSafe(VARN::ShownHandlingName(item.Name)));
     mainReader.SetWhere(where);
     mainReader.CollectUnread(&item.UnreadFields);
     mainReader.TrackAbsent(&item.Absent);

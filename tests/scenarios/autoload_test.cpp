@@ -650,6 +650,32 @@ TEST_F(Autoload, AMarksFileEditedWhileTheGameRunsIsReadAgainAndKeptAsTheBackup) 
     EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
 }
 
+// A hostile file's name of half a million characters: every text that names it, the rows, the
+// notifications and the log, shows its first 64 bytes and "...".
+TEST_F(Autoload, AHandlingNameOfHalfAMillionCharactersIsCutInEveryText) {
+    const std::string name = "LONG" + std::string(500'000 - 4, 'N');
+    const std::string shown = "LONG" + std::string(60, 'N') + "...";
+    WriteTune("long.xml", name, "1234.0");
+    LoadMenuOn("long.xml");
+    for (const Sim::TextDraw* text : g.Frame().Texts()) {
+        EXPECT_LE(text->text.size(), 200u) << text->text.substr(0, 80);
+    }
+    g.Tap(kSelect);
+    EXPECT_EQ(LastPosted(), "Applied " + shown + " handling");
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    Space();
+    EXPECT_EQ(LastPosted(), shown + " will be applied to every Corsair GT");
+    Space();
+    EXPECT_EQ(LastPosted(), shown + " will no longer be applied to every Corsair GT");
+    for (const Sim::Notification& n : g.Session().Ui().feed.Posted()) {
+        EXPECT_LE(n.text.size(), 200u) << n.text.substr(0, 80);
+    }
+    for (const std::string& line : ::Test::ReadLines(Data() / "Varnwright.log")) {
+        EXPECT_LE(line.size(), 300u) << line.substr(0, 80);
+    }
+    EXPECT_FALSE(LogWith(shown).empty());
+}
+
 TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     ASSERT_EQ(::mkfifo(MarksFile().c_str(), 0600), 0);
