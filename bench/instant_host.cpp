@@ -88,6 +88,9 @@ void* FindLoadedModule(const char*) { return nullptr; }
 void* ModuleOfAddress(const void*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool IsLink(const std::string&) { return false; }
+// Nothing unloads the benchmark's code.
+void HoldThisModule() {}
+void ReleaseThisModule() {}
 ReadOutcome ReadRegularFile(const std::string&, std::size_t, std::string& bytes) {
     bytes.clear();
     return ReadOutcome::Missing;

@@ -350,15 +350,112 @@ std::uint64_t HandlingLibraryGeneration() { return State().generation; }
 std::uint64_t HandlingLibraryContentGeneration() { return State().contentGeneration; }
 
 void ForgetHandlingFileCache() {
+    StopHandlingScan();
     LibraryState& state = State();
     state.known.clear();
     state.scannedSize = 0;
     state.rescan = false;
 }
 
-void ScanHandlingFiles() {
+namespace {
+
+// A scan's listing, the files it keeps and those it reads: what a background scan hands the
+// script thread, which installs it.
+struct ScanJob {
+    std::string folder;
+    std::vector<KnownFile> known;  // the last scan's files; marked as listed by this one
+    bool folderMissing = false;
+    std::int64_t scanTime = 0;
+    std::string listingError;
+    std::vector<Listed> paths;
+    std::vector<Slot> slots;  // one per path, pointing into `paths`
+    std::vector<std::size_t> toRead;
+    bool read = false;  // the files to read were read, their lines collected
+    std::exception_ptr failure;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+};
+
+// Lists the folder and tells the files kept from those to read. Touches nothing of the library:
+// a background scan runs it while the menu shows the library as last read.
+void ListScan(ScanJob& job) {
+    // The folder's name is narrow, as the data folder is; the listing takes it through the
+    // platform, which knows that code page.
+    const fs::path listed = Platform::PathFromNarrow(job.folder);
+    std::error_code error;
+    if (!fs::is_directory(listed, error)) {
+        job.folderMissing = true;
+        return;
+    }
+    // The time is taken before the listing: a write after it shows in this listing or the next.
+    job.scanTime = Platform::FileSystemNow();
+    for (Platform::ListedEntry& entry : Platform::ListFolder(listed, job.listingError)) {
+        if (IsHandlingFileName(entry.name)) {
+            job.paths.push_back({{}, true, std::move(entry)});
+        }
+    }
+    job.slots.resize(job.paths.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < job.paths.size(); ++i) {
+        Listed& file = job.paths[i];
+        Slot& slot = job.slots[i];
+        slot.listed = &file;
+        // A file kept from the last scan had a name the narrow code page holds, and is not read:
+        // only the files to read are given their narrow paths, one conversion and join each.
+        slot.kept = Unchanged(job.known, next, file);
+        slot.done = slot.kept != nullptr;
+        if (slot.kept != nullptr) {
+            continue;
+        }
+        job.toRead.push_back(i);
+        // A name the narrow code page cannot hold cannot be opened by the reader either.
+        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name))) {
+            file.path = JoinPath(job.folder, *narrow);
+        } else {
+            file.path = DisplayName(listed / file.entry.name);
+            file.convertible = false;
+        }
+    }
+}
+
+// How many threads read `files` files, this one among them.
+unsigned ReadingThreads(std::size_t files) {
+    return std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                     static_cast<unsigned>(files / kFilesPerThread)});
+}
+
+// Reads the job's files to read, each one's lines collected in its slot, on several threads for
+// many: the background scan's reading, which writes nothing anywhere. A cancelled job stops
+// between files.
+void ReadScan(ScanJob& job) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < job.toRead.size() && !job.cancel; i = next++) {
+            ReadSlot(job.slots[job.toRead[i]], true);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    try {
+        for (unsigned t = 1; t < ReadingThreads(job.toRead.size()); ++t) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers than hoped for; this thread reads whatever they leave.
+    }
+    work();
+    helpers.clear();
+    job.read = true;
+}
+
+// Puts the job's files into the library, in the listing's order, and writes the scan's lines.
+// The files to read are read now, unless the job read them already.
+void InstallScan(LibraryState& state, ScanJob& job) {
+    if (job.failure) {
+        // The library stays as it was; the next scan compares with what it knew.
+        state.known = std::move(job.known);
+        std::rethrow_exception(job.failure);
+    }
     Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
-    LibraryState& state = State();
     ++state.generation;
     // Assumed changed until the listing shows every file kept in its place.
     ++state.contentGeneration;
@@ -367,56 +464,16 @@ void ScanHandlingFiles() {
     state.library.clear();
     std::vector<LibraryPlace> oldPlaces = std::move(state.places);
     state.places.clear();
-    std::vector<KnownFile> known = std::move(state.known);
+    std::vector<KnownFile>& known = job.known;
     state.known.clear();
-    if (old.size() != state.scannedSize) {
-        known.clear();  // the library was changed from outside: its places are not known
-    }
     state.scannedSize = 0;
-
-    const std::string folder = HandlingLibraryFolder();
-    // The folder's name is narrow, as the data folder is; the listing takes it through the
-    // platform, which knows that code page.
-    const fs::path listed = Platform::PathFromNarrow(folder);
-    std::error_code error;
-    if (!fs::is_directory(listed, error)) {
-        Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
+    if (job.folderMissing) {
+        Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", job.folder.c_str());
         state.rescan = true;
         return;
     }
-
-    // The time is taken before the listing: a write after it shows in this listing or the next.
-    const std::int64_t scanTime = Platform::FileSystemNow();
-    std::string listingError;
-    std::vector<Listed> paths;
-    for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
-        if (IsHandlingFileName(entry.name)) {
-            paths.push_back({{}, true, std::move(entry)});
-        }
-    }
-
-    std::vector<Slot> slots(paths.size());
-    std::vector<std::size_t> toRead;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        Listed& file = paths[i];
-        slots[i].listed = &file;
-        // A file kept from the last scan had a name the narrow code page holds, and is not read:
-        // only the files to read are given their narrow paths, one conversion and join each.
-        slots[i].kept = Unchanged(known, next, file);
-        slots[i].done = slots[i].kept != nullptr;
-        if (slots[i].kept != nullptr) {
-            continue;
-        }
-        toRead.push_back(i);
-        // A name the narrow code page cannot hold cannot be opened by the reader either.
-        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name))) {
-            file.path = JoinPath(folder, *narrow);
-        } else {
-            file.path = DisplayName(listed / file.entry.name);
-            file.convertible = false;
-        }
-    }
+    std::vector<Slot>& slots = job.slots;
+    const std::vector<std::size_t>& toRead = job.toRead;
 
     bool sameFiles = toRead.empty() && slots.size() == known.size();
     for (std::size_t i = 0; sameFiles && i < slots.size(); ++i) {
@@ -440,10 +497,18 @@ void ScanHandlingFiles() {
         state.library = std::move(old);
         state.places = std::move(oldPlaces);
     }
-    Assembly assembly(state, old, scanTime, slots.size(), inPlace);
-    const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                       static_cast<unsigned>(toRead.size() / kFilesPerThread)});
-    if (threads > 1) {
+    Assembly assembly(state, old, job.scanTime, slots.size(), inPlace);
+    const unsigned threads = ReadingThreads(toRead.size());
+    if (job.read) {
+        for (Slot& slot : slots) {
+            if (slot.failure) {
+                assembly.Flush();
+                std::rethrow_exception(slot.failure);
+            }
+            assembly.Add(slot);
+        }
+        assembly.Flush();
+    } else if (threads > 1) {
         ReadInParallel(slots, toRead, threads - 1, assembly);
     } else {
         for (Slot& slot : slots) {
@@ -460,18 +525,20 @@ void ScanHandlingFiles() {
         assembly.Flush();
     }
     std::size_t removed = 0;
+    const fs::path listed = Platform::PathFromNarrow(job.folder);
     for (const KnownFile& file : known) {
         if (!file.listed) {
             ++removed;
             const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name));
-            const std::string path = narrow ? JoinPath(folder, *narrow) : DisplayName(listed / file.entry.name);
+            const std::string path = narrow ? JoinPath(job.folder, *narrow) : DisplayName(listed / file.entry.name);
             Logger::Writef(LogLevel::Info, "[Files] Handling file [%s] was removed", LogSafe(path).c_str());
         }
     }
     state.known = assembly.TakeKnown();
     state.scannedSize = state.library.size();
-    if (!listingError.empty()) {
-        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
+    if (!job.listingError.empty()) {
+        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", job.folder.c_str(),
+                       job.listingError.c_str());
     }
     if (state.rescan) {
         Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%d read, %d unchanged, %d removed)",
@@ -482,3 +549,145 @@ void ScanHandlingFiles() {
     }
     state.rescan = true;
 }
+
+// The last scan's files, for a new scan to compare with: none when the library was changed from
+// outside, whose places are then not known.
+std::vector<KnownFile> TakeKnown(LibraryState& state) {
+    std::vector<KnownFile> known = std::move(state.known);
+    state.known.clear();
+    if (state.library.size() != state.scannedSize) {
+        known.clear();
+    }
+    return known;
+}
+
+// The scan that runs on a worker thread, if one does.
+struct BackgroundScan {
+    std::shared_ptr<ScanJob> job;
+    std::thread worker;
+    // The library's storage and size when it started: changed from outside meanwhile, the places
+    // the job knows are not the library's.
+    const void* libraryData = nullptr;
+    std::size_t librarySize = 0;
+    // An opening while it ran: the files may have changed after its listing.
+    bool again = false;
+
+    ~BackgroundScan() {
+#if defined(_WIN32)
+        // The worker holds the module, so the library unloads with a worker alive only at the end
+        // of the process, whose other threads are gone by then; waiting under the loader's lock
+        // could wait for the loader, which waits for us.
+        if (worker.joinable() && !job->done) {
+            worker.detach();
+            return;
+        }
+#endif
+        Stop();
+    }
+
+    // Ends a running scan, its result unused: the worker stops after the file it reads.
+    void Stop() {
+        again = false;
+        if (!worker.joinable()) {
+            return;
+        }
+        job->cancel = true;
+        worker.join();
+        Platform::ReleaseThisModule();
+        // What the last scan knew goes back for the next one, none of it seen in a listing yet.
+        LibraryState& state = State();
+        if (state.library.data() == libraryData && state.library.size() == librarySize) {
+            state.known = std::move(job->known);
+            for (KnownFile& file : state.known) {
+                file.listed = false;
+            }
+        }
+        job.reset();
+    }
+};
+
+BackgroundScan& Background() {
+    static BackgroundScan scan;
+    return scan;
+}
+
+}  // namespace
+
+void ScanHandlingFiles() {
+    Background().Stop();
+    LibraryState& state = State();
+    ScanJob job;
+    job.folder = HandlingLibraryFolder();
+    job.known = TakeKnown(state);
+    ListScan(job);
+    InstallScan(state, job);
+}
+
+bool StartHandlingScan() {
+    BackgroundScan& scan = Background();
+    if (scan.worker.joinable()) {
+        scan.again = true;
+        return false;
+    }
+    LibraryState& state = State();
+    auto job = std::make_shared<ScanJob>();
+    job->folder = HandlingLibraryFolder();
+    job->known = TakeKnown(state);
+    scan.libraryData = state.library.data();
+    scan.librarySize = state.library.size();
+    // Code of the library runs on the worker: the host's unloading must wait for it.
+    Platform::HoldThisModule();
+    try {
+        // The worker logs nothing and calls no native: the lines of what it read wait in the job
+        // for the script thread, which writes them when it installs the scan.
+        scan.worker = std::thread([job] {
+            try {
+                ListScan(*job);
+                ReadScan(*job);
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            job->done = true;
+        });
+    } catch (const std::system_error&) {
+        Platform::ReleaseThisModule();
+        // No thread to spare: the scan runs here, as at start-up.
+        state.known = std::move(job->known);
+        ScanHandlingFiles();
+        return true;
+    }
+    scan.job = std::move(job);
+    return true;
+}
+
+bool HandlingScanRunning() { return Background().worker.joinable(); }
+
+bool HandlingScanDone() {
+    const BackgroundScan& scan = Background();
+    return !scan.worker.joinable() || scan.job->done;
+}
+
+bool FinishHandlingScan() {
+    BackgroundScan& scan = Background();
+    if (!scan.worker.joinable() || !scan.job->done) {
+        return false;
+    }
+    scan.worker.join();
+    Platform::ReleaseThisModule();
+    const std::shared_ptr<ScanJob> job = std::move(scan.job);
+    LibraryState& state = State();
+    const bool again = std::exchange(scan.again, false);
+    if (state.library.data() != scan.libraryData || state.library.size() != scan.librarySize) {
+        // The library was filled from outside meanwhile: the job's places are not its own, and
+        // the next scan reads every file.
+        StartHandlingScan();
+        return false;
+    }
+    InstallScan(state, *job);
+    if (again) {
+        StartHandlingScan();
+    }
+    return true;
+}
+
+void StopHandlingScan() { Background().Stop(); }

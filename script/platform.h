@@ -113,7 +113,8 @@ bool AppendFileDeleted(AppendFile* file);
 bool CloseAppendFile(AppendFile* file);
 // Keeps the plug-in's own module loaded until ReleaseThisModule, however often the host frees
 // it meanwhile: code of the module running on a thread of its own is then never unloaded under
-// that thread. One hold at a time.
+// that thread. Holds nest: each ends with a release of its own (several workers may run at once);
+// a release without a hold does nothing.
 void HoldThisModule();
 void ReleaseThisModule();
 // What MoveFileIntoPlace does with a file already at the target.

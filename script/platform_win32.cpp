@@ -4,6 +4,7 @@
 #include "script/platform.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -208,23 +209,33 @@ bool IsReparsePoint(const std::wstring& path) {
 }  // namespace
 
 namespace {
-HMODULE g_heldModule = nullptr;
+// The holds of the workers running now; each holds one reference of the module.
+int g_holds = 0;
+std::mutex g_holdsMutex;
 }  // namespace
 
 void HoldThisModule() {
     HMODULE module = nullptr;
     // A reference of our own: the host's FreeLibrary then leaves the module mapped.
-    if (g_heldModule == nullptr &&
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
                            &module)) {
-        g_heldModule = module;
+        std::lock_guard lock(g_holdsMutex);
+        ++g_holds;
     }
 }
 
 void ReleaseThisModule() {
-    if (g_heldModule != nullptr) {
-        FreeLibrary(std::exchange(g_heldModule, nullptr));
+    HMODULE module = nullptr;
+    {
+        std::lock_guard lock(g_holdsMutex);
+        if (g_holds == 0 ||
+            !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(&HoldThisModule), &module)) {
+            return;
+        }
+        --g_holds;
     }
+    FreeLibrary(module);
 }
 
 bool IsLink(const std::string& path) {

@@ -187,6 +187,9 @@ bool Session::RunFrame() {
     if (Failed()) {
         return false;
     }
+    if (betweenFrames_) {
+        betweenFrames_();
+    }
     ++frame_;
     nowMs_ += options_.frameMs;
     BeginRecord();

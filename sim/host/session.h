@@ -118,6 +118,9 @@ public:
     // The module whose image holds `address`: the script hook's for its operations, else null.
     Module* ModuleOfAddress(const void* address) const;
 
+    // Runs `wait` before each frame, outside every frame's time: a test waits there, in real time,
+    // for a worker thread of the plug-in, so that what the worker does lands on a known frame.
+    void BetweenFrames(std::function<void()> wait) { betweenFrames_ = std::move(wait); }
     // Runs frames; false once the session has ended with an error.
     bool RunFrames(int count);
     // One frame: inputs due, then every script whose wait is over, then the end of the frame.
@@ -228,6 +231,7 @@ private:
     std::vector<std::unique_ptr<Module>> modules_;
     Module* hook_ = nullptr;
     std::function<void(const std::string&)> beforeFileOpen_;
+    std::function<void()> betweenFrames_;
     std::vector<std::unique_ptr<Script>> scripts_;
     std::vector<KeyboardHandler> keyboardHandlers_;
     NativeRegistry natives_;

@@ -1,0 +1,120 @@
+// The menu opening's scan of the handling library runs on a worker: the frames go on with the
+// library as last read while a changed file is read, and the frame after the read installs the
+// new library, with the lines the scan would have written on the script thread.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/menu_instance.h"
+#include "files/handling_library.h"
+#include "script/data_folder.h"
+#include "tests/editor/editor_game.h"
+#include "tests/support/handling_xml.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using EditorTest::EditorGame;
+using EditorTest::kMenuKey;
+
+// Holds the reading of one file until released, as a slow disk or a large pack would.
+class HeldFile {
+public:
+    explicit HeldFile(fs::path path) : path_(std::move(path)) {}
+    void operator()(const std::string& opened) {
+        if (fs::path(opened) != path_) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    void WaitUntilReached() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return reached_; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    fs::path path_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// The library's names, sorted: the listing's order is the file system's.
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& item : HandlingLibrary()) names.push_back(item.Name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t LinesWith(const fs::path& log, const std::string& part) {
+    return ::Test::LinesWith(::Test::ReadLines(log), part).size();
+}
+
+TEST(LibraryScan, TheOpeningShowsTheLibraryAsLastReadUntilTheChangedFilesAreRead) {
+    EditorGame g;
+    const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+    const fs::path log = fs::path(GetDataFolder()) / "Varnwright.log";
+    ::Test::WriteFile(library / "a.xml", ::Test::HandlingXml("TUNE_A", "", "fMass", "  <fMass value=\"1111.0\" />"));
+    g.Tap(kMenuKey);  // opened and closed: a.xml is read
+    g.Frames(3);
+    ASSERT_EQ(Names(), std::vector<std::string>{"TUNE_A"});
+    if (GetMenu().menuLevel != 0) g.Tap(kMenuKey);
+
+    ::Test::WriteFile(library / "b.xml", ::Test::HandlingXml("TUNE_B", "", "fMass", "  <fMass value=\"2222.0\" />"));
+    HeldFile held(library / "b.xml");
+    g.Session().OnFileOpen([&](const std::string& path) { held(path); });
+    // The test steps the frames itself while the read is held.
+    g.Session().BetweenFrames({});
+    const std::size_t loadedBefore = LinesWith(log, "[Files] Configs loaded");
+    g.Tap(kMenuKey);
+    held.WaitUntilReached();
+    ASSERT_NE(GetMenu().menuLevel, 0);
+    const std::uint64_t generation = HandlingLibraryGeneration();
+    for (int frame = 0; frame < 20; ++frame) {
+        ASSERT_TRUE(g.Session().RunFrames(1));
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"TUNE_A"}) << "the library as last read";
+    EXPECT_EQ(HandlingLibraryGeneration(), generation);
+    EXPECT_TRUE(HandlingScanRunning());
+    EXPECT_EQ(LinesWith(log, "b.xml"), 0u) << "the worker writes no line";
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded"), loadedBefore);
+
+    // A file added while the scan runs, and the menu opened again: a second scan follows the first.
+    ::Test::WriteFile(library / "c.xml", ::Test::HandlingXml("TUNE_C", "", "fMass", "  <fMass value=\"3333.0\" />"));
+    g.Tap(kMenuKey);
+    g.Tap(kMenuKey);
+    held.Release();
+    while (!HandlingScanDone()) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(g.Session().RunFrames(1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"TUNE_A", "TUNE_B"}));
+    EXPECT_GT(HandlingLibraryGeneration(), generation);
+    EXPECT_EQ(LinesWith(log, "[Files] Added handling [TUNE_B]"), 1u);
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 2 ("), 1u);
+    while (!HandlingScanDone()) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(g.Session().RunFrames(1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"TUNE_A", "TUNE_B", "TUNE_C"}));
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 3 ("), 1u);
+    EXPECT_FALSE(HandlingScanRunning());
+}
+
+}  // namespace
