@@ -449,13 +449,15 @@ void ReadScan(ScanJob& job) {
 
 // Puts the job's files into the library, in the listing's order, and writes the scan's lines.
 // The files to read are read now, unless the job read them already.
-void InstallScan(LibraryState& state, ScanJob& job) {
+void InstallScan(LibraryState& state, ScanJob& job, bool begun = false) {
     if (job.failure) {
         // The library stays as it was; the next scan compares with what it knew.
         state.known = std::move(job.known);
         std::rethrow_exception(job.failure);
     }
-    Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
+    if (!begun) {
+        Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
+    }
     ++state.generation;
     // Assumed changed until the listing shows every file kept in its place.
     ++state.contentGeneration;
@@ -571,6 +573,14 @@ struct BackgroundScan {
     std::size_t librarySize = 0;
     // An opening while it ran: the files may have changed after its listing.
     bool again = false;
+    // Which call of FinishHandlingScan is next, and the one that came next when this scan started:
+    // that one leaves it alone, so that the opening's frame never installs it, however soon a
+    // small folder is read.
+    std::uint64_t turn = 0;
+    std::uint64_t startedBefore = 0;
+    // Finished, its lines are being written, a frame's share at a time: the slots written so far.
+    bool writing = false;
+    std::size_t slotsWritten = 0;
 
     ~BackgroundScan() {
 #if defined(_WIN32)
@@ -588,6 +598,8 @@ struct BackgroundScan {
     // Ends a running scan, its result unused: the worker stops after the file it reads.
     void Stop() {
         again = false;
+        writing = false;
+        slotsWritten = 0;
         if (!worker.joinable()) {
             return;
         }
@@ -657,6 +669,7 @@ bool StartHandlingScan() {
         return true;
     }
     scan.job = std::move(job);
+    scan.startedBefore = scan.turn;
     return true;
 }
 
@@ -668,13 +681,43 @@ bool HandlingScanDone() {
 }
 
 bool FinishHandlingScan() {
+    // A frame writes this much of the lines of the files read, file by file; a pack's megabytes of
+    // lines written at once would hold the frame as reading it would.
+    constexpr std::size_t kLineBytesPerFrame = 256 * 1024;
     BackgroundScan& scan = Background();
-    if (!scan.worker.joinable() || !scan.job->done) {
+    struct NextTurn {
+        std::uint64_t& turn;
+        ~NextTurn() { ++turn; }
+    } const next{scan.turn};
+    if (!scan.worker.joinable() || scan.startedBefore == scan.turn || !scan.job->done) {
         return false;
     }
+    ScanJob& job = *scan.job;
+    if (!job.failure && !job.folderMissing) {
+        if (!scan.writing) {
+            scan.writing = true;
+            scan.slotsWritten = 0;
+            Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
+        }
+        std::size_t written = 0;
+        for (; scan.slotsWritten < job.slots.size() && written < kLineBytesPerFrame; ++scan.slotsWritten) {
+            Slot& slot = job.slots[scan.slotsWritten];
+            if (slot.kept != nullptr || slot.failure) {
+                continue;
+            }
+            Logger::WriteLines(slot.lines);
+            written += slot.lines.size();
+            std::string().swap(slot.lines);
+            slot.written = true;
+        }
+        if (scan.slotsWritten < job.slots.size()) {
+            return false;
+        }
+    }
+    const bool begun = std::exchange(scan.writing, false);
     scan.worker.join();
     Platform::ReleaseThisModule();
-    const std::shared_ptr<ScanJob> job = std::move(scan.job);
+    const std::shared_ptr<ScanJob> finished = std::move(scan.job);
     LibraryState& state = State();
     const bool again = std::exchange(scan.again, false);
     if (state.library.data() != scan.libraryData || state.library.size() != scan.librarySize) {
@@ -683,7 +726,7 @@ bool FinishHandlingScan() {
         StartHandlingScan();
         return false;
     }
-    InstallScan(state, *job);
+    InstallScan(state, *finished, begun);
     if (again) {
         StartHandlingScan();
     }
