@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -581,6 +582,7 @@ struct BackgroundScan {
     // Finished, its lines are being written, a frame's share at a time: the slots written so far.
     bool writing = false;
     std::size_t slotsWritten = 0;
+    std::size_t lineBytesWritten = 0;  // of the slot written next
 
     ~BackgroundScan() {
 #if defined(_WIN32)
@@ -600,6 +602,7 @@ struct BackgroundScan {
         again = false;
         writing = false;
         slotsWritten = 0;
+        lineBytesWritten = 0;
         if (!worker.joinable()) {
             return;
         }
@@ -697,16 +700,29 @@ bool FinishHandlingScan() {
         if (!scan.writing) {
             scan.writing = true;
             scan.slotsWritten = 0;
+            scan.lineBytesWritten = 0;
             Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
         }
-        std::size_t written = 0;
-        for (; scan.slotsWritten < job.slots.size() && written < kLineBytesPerFrame; ++scan.slotsWritten) {
+        std::size_t budget = kLineBytesPerFrame;
+        for (; scan.slotsWritten < job.slots.size() && budget > 0; ++scan.slotsWritten) {
             Slot& slot = job.slots[scan.slotsWritten];
             if (slot.kept != nullptr || slot.failure) {
                 continue;
             }
-            Logger::WriteLines(slot.lines);
-            written += slot.lines.size();
+            const std::string_view rest = std::string_view(slot.lines).substr(scan.lineBytesWritten);
+            // Whole lines only: up to the last line end within the budget, or one line longer.
+            std::size_t take = rest.size();
+            if (take > budget) {
+                const std::size_t end = rest.rfind('\n', budget - 1);
+                take = end != std::string_view::npos ? end + 1 : std::min(rest.size(), rest.find('\n') + 1);
+            }
+            Logger::WriteLines(rest.substr(0, take));
+            budget -= std::min(budget, take);
+            if (take < rest.size()) {
+                scan.lineBytesWritten += take;
+                break;
+            }
+            scan.lineBytesWritten = 0;
             std::string().swap(slot.lines);
             slot.written = true;
         }
