@@ -568,6 +568,10 @@ std::vector<KnownFile> TakeKnown(LibraryState& state) {
 struct BackgroundScan {
     std::shared_ptr<ScanJob> job;
     std::thread worker;
+    // The worker of a scan installed already, joined (and its hold released) a frame later: the
+    // thread that has just said it is done may not have ended yet, and waiting for it in the
+    // install's frame could wait for the system to give it its turn again.
+    std::thread ended;
     // The library's storage and size when it started: changed from outside meanwhile, the places
     // the job knows are not the library's.
     const void* libraryData = nullptr;
@@ -597,8 +601,16 @@ struct BackgroundScan {
         Stop();
     }
 
+    void JoinEnded() {
+        if (ended.joinable()) {
+            ended.join();
+            Platform::ReleaseThisModule();
+        }
+    }
+
     // Ends a running scan, its result unused: the worker stops after the file it reads.
     void Stop() {
+        JoinEnded();
         again = false;
         writing = false;
         slotsWritten = 0;
@@ -692,6 +704,7 @@ bool FinishHandlingScan() {
         std::uint64_t& turn;
         ~NextTurn() { ++turn; }
     } const next{scan.turn};
+    scan.JoinEnded();
     if (!scan.worker.joinable() || scan.startedBefore == scan.turn || !scan.job->done) {
         return false;
     }
@@ -731,8 +744,8 @@ bool FinishHandlingScan() {
         }
     }
     const bool begun = std::exchange(scan.writing, false);
-    scan.worker.join();
-    Platform::ReleaseThisModule();
+    // Done, it touches the job no more; the next call joins it.
+    scan.ended = std::move(scan.worker);
     const std::shared_ptr<ScanJob> finished = std::move(scan.job);
     LibraryState& state = State();
     const bool again = std::exchange(scan.again, false);
