@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/flags_editor.h"
+#include "files/autoload_marks.h"
 #include "files/handling_library.h"
 #include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
@@ -648,6 +649,19 @@ TEST_F(Autoload, AMarksFileEditedWhileTheGameRunsIsReadAgainAndKeptAsTheBackup) 
     marks = Marks();
     ASSERT_EQ(marks["marks"].size(), 1u) << marks;
     EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+
+    // Made larger than a marks file may be: refused unread, the run's marks stay, and the file
+    // is kept whole.
+    const std::string huge = "{\"marks\": []}" + std::string(::Autoload::kMaxMarksFileBytes, ' ');
+    ::Test::WriteFile(MarksFile(), huge);
+    LoadMenuOn("a.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 4u);
+    EXPECT_EQ(LogWith("The marks stay as they were").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), huge);
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "a.xml");
 }
 
 // A hostile file's name of half a million characters: every text that names it, the rows, the
