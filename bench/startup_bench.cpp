@@ -23,8 +23,9 @@
 // reads again on its worker.
 //
 // The opening's scan lists and reads on a worker; the frames after the opening, until the scan
-// is installed, are the "after_max_ms" counter (the slowest of them, over all openings). Between
-// frames the benchmark waits for the worker, as a game's frames give it time.
+// is installed, are the "after_max_ms" counter (the slowest of them, over all openings) and
+// "after_median_ms" (the median over the openings of each one's slowest). Between frames the
+// benchmark waits for the worker, as a game's frames give it time.
 //
 // Each opening's "log_bytes" counter is what the frame added to the log.
 //
@@ -222,6 +223,7 @@ void MenuOpeningFrame(benchmark::State& state, Library kind, bool changeOne = fa
     };
     double frameSeconds = 0;
     double afterSeconds = 0;
+    std::vector<double> afterEach;
     int changes = 0;
     for (auto _ : state) {
         if (changeOne) {
@@ -250,6 +252,7 @@ void MenuOpeningFrame(benchmark::State& state, Library kind, bool changeOne = fa
             slowestAfter = std::max(slowestAfter, session.LastRecord().scriptTime);
         }
         afterSeconds = std::max(afterSeconds, std::chrono::duration<double>(slowestAfter).count());
+        afterEach.push_back(std::chrono::duration<double>(slowestAfter).count());
 
         tap();
         session.RunFrame();
@@ -261,6 +264,11 @@ void MenuOpeningFrame(benchmark::State& state, Library kind, bool changeOne = fa
     const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["frame_ms"] = benchmark::Counter(frameSeconds * 1000.0 / iterations);
     state.counters["after_max_ms"] = benchmark::Counter(afterSeconds * 1000.0);
+    if (!afterEach.empty()) {
+        // The median opening's slowest frame: a shared machine's stray pause lands in the max.
+        std::nth_element(afterEach.begin(), afterEach.begin() + afterEach.size() / 2, afterEach.end());
+        state.counters["after_median_ms"] = benchmark::Counter(afterEach[afterEach.size() / 2] * 1000.0);
+    }
     state.counters["log_bytes"] = benchmark::Counter(static_cast<double>(logBytes) / iterations);
     state.counters["entries"] = benchmark::Counter(static_cast<double>(entries));
     Logger::SetMinLevel(LogLevel::Debug);

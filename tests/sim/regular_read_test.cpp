@@ -46,8 +46,11 @@ TEST(SimRegularRead, AFileHoldingMoreThanItsSizeSaysIsReadWholeOrRefusedAtTheCap
     ASSERT_EQ(Sim::ReadRegularFile(maps, 1 << 20, bytes), ReadOutcome::Read);
     ASSERT_GT(bytes.size(), 200u);
     EXPECT_NE(bytes.find('\n'), std::string::npos);
-    EXPECT_EQ(Sim::ReadRegularFile(maps, 100, bytes), ReadOutcome::TooLarge);
-    EXPECT_TRUE(bytes.empty());
+    // The buffer doubles from one byte: caps at and between its sizes.
+    for (const std::size_t cap : {64u, 100u}) {
+        EXPECT_EQ(Sim::ReadRegularFile(maps, cap, bytes), ReadOutcome::TooLarge) << cap;
+        EXPECT_TRUE(bytes.empty());
+    }
 }
 
 }  // namespace
