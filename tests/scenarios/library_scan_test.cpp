@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -115,6 +116,39 @@ TEST(LibraryScan, TheOpeningShowsTheLibraryAsLastReadUntilTheChangedFilesAreRead
     EXPECT_EQ(Names(), (std::vector<std::string>{"TUNE_A", "TUNE_B", "TUNE_C"}));
     EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 3 ("), 1u);
     EXPECT_FALSE(HandlingScanRunning());
+}
+
+// A scan asked for on the script thread (as start-up asks) while a background scan runs ends that
+// one unused, and compares with what the last installed scan knew: a file it kept stays unread.
+TEST(LibraryScan, AScanAskedForWhileOneRunsEndsItAndKeepsWhatTheLastScanKnew) {
+    EditorGame g;
+    const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+    const fs::path log = fs::path(GetDataFolder()) / "Varnwright.log";
+    const auto writeOld = [&](const std::string& file, const std::string& name) {
+        ::Test::WriteFile(library / file, ::Test::HandlingXml(name, "", "fMass", "  <fMass value=\"1111.0\" />"));
+        fs::last_write_time(library / file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    writeOld("a.xml", "TUNE_A");
+    g.Tap(kMenuKey);
+    g.Frames(3);
+    ASSERT_EQ(Names(), std::vector<std::string>{"TUNE_A"});
+    if (GetMenu().menuLevel != 0) g.Tap(kMenuKey);
+
+    writeOld("b.xml", "TUNE_B");
+    HeldFile held(library / "b.xml");
+    g.Session().OnFileOpen([&](const std::string& path) { held(path); });
+    g.Session().BetweenFrames({});
+    g.Tap(kMenuKey);
+    held.WaitUntilReached();
+    ASSERT_TRUE(HandlingScanRunning());
+    held.Release();
+    ScanHandlingFiles();
+    EXPECT_FALSE(HandlingScanRunning());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"TUNE_A", "TUNE_B"}));
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 2 (1 read, 1 unchanged, 0 removed)"), 1u);
+    EXPECT_FALSE(FinishHandlingScan()) << "the ended scan is never installed";
+    ASSERT_TRUE(g.Session().RunFrames(2));
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 2 ("), 1u);
 }
 
 }  // namespace
