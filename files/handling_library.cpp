@@ -588,11 +588,14 @@ struct BackgroundScan {
     std::size_t slotsWritten = 0;
     std::size_t lineBytesWritten = 0;  // of the slot written next
 
-    ~BackgroundScan() {
+    ~BackgroundScan() { StopAtUnload(); }
+
+    // The library is unloading: a worker still running ends first. On Windows the worker holds
+    // the module, so the library unloads with a worker alive only at the end of the process,
+    // whose other threads are gone by then; waiting under the loader's lock could wait for the
+    // loader, which waits for us.
+    void StopAtUnload() {
 #if defined(_WIN32)
-        // The worker holds the module, so the library unloads with a worker alive only at the end
-        // of the process, whose other threads are gone by then; waiting under the loader's lock
-        // could wait for the loader, which waits for us.
         if (worker.joinable() && !job->done) {
             worker.detach();
             return;
@@ -763,3 +766,5 @@ bool FinishHandlingScan() {
 }
 
 void StopHandlingScan() { Background().Stop(); }
+
+void StopHandlingScanAtUnload() { Background().StopAtUnload(); }

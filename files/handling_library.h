@@ -52,6 +52,9 @@ bool FinishHandlingScan();
 // Ends a running background scan without installing it; ScanHandlingFiles and
 // ForgetHandlingFileCache do so first.
 void StopHandlingScan();
+// The same as the library unloads (the entry point's detach): in the game only at the end of the
+// process, when a worker still running is left to end with it.
+void StopHandlingScanAtUnload();
 
 // Counts the scans: a reader of the library that keeps something derived from it (the load
 // menu's filtered list) knows by it when to derive afresh.

@@ -6,6 +6,7 @@
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu.h"
 #include "files/autoload_marks.h"
+#include "files/handling_library.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
 #include "plugin/script_main.h"
@@ -42,6 +43,8 @@ void Detach(void* module) {
     keyboardHandlerUnregister(OnKeyboardMessage);
     // What was kept of this run's records and files goes with the library; a host that loads
     // it again starts a new run.
+    // Before anything of the library goes: a scan's worker may still be reading.
+    StopHandlingScanAtUnload();
     ForgetOriginalHandling();
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
