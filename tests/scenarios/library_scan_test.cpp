@@ -17,6 +17,7 @@
 #include "script/data_folder.h"
 #include "tests/editor/editor_game.h"
 #include "tests/support/handling_xml.h"
+#include "tests/support/pack_xml.h"
 
 namespace {
 
@@ -149,6 +150,44 @@ TEST(LibraryScan, AScanAskedForWhileOneRunsEndsItAndKeepsWhatTheLastScanKnew) {
     EXPECT_FALSE(FinishHandlingScan()) << "the ended scan is never installed";
     ASSERT_TRUE(g.Session().RunFrames(2));
     EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: 2 ("), 1u);
+}
+
+// A changed pack's lines are megabytes: the frames after its read write them a share at a time,
+// whole lines, and only the call that wrote the last of them installs the library.
+TEST(LibraryScan, APacksLinesAreWrittenAShareAtATimeAndTheLastShareInstallsIt) {
+    EditorGame g;
+    const fs::path library = fs::path(GetDataFolder()) / "HandlingFiles";
+    const fs::path log = fs::path(GetDataFolder()) / "Varnwright.log";
+    std::vector<std::string> entries;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back(::Test::PackEntry("PACKED" + std::to_string(i)));
+    }
+    ::Test::WriteFile(library / "big.meta", ::Test::PackXml(entries));
+    // Held until the opening's frames are over: from then on the test makes the calls itself.
+    HeldFile held(library / "big.meta");
+    g.Session().OnFileOpen([&](const std::string& path) { held(path); });
+    g.Session().BetweenFrames({});
+    const std::size_t before = HandlingLibrary().size();
+    g.Tap(kMenuKey);
+    held.WaitUntilReached();
+    held.Release();
+    while (!HandlingScanDone()) {
+        std::this_thread::yield();
+    }
+    std::uintmax_t size = fs::file_size(log);
+    int calls = 1;
+    for (; !FinishHandlingScan(); ++calls) {
+        ASSERT_LT(calls, 1000);
+        const std::uintmax_t now = fs::file_size(log);
+        EXPECT_LE(now - size, 300u * 1024) << "a share is 256 KiB and the rest of a line";
+        EXPECT_EQ(::Test::ReadFile(log).back(), '\n') << "whole lines";
+        EXPECT_EQ(HandlingLibrary().size(), before);
+        size = now;
+    }
+    EXPECT_GT(calls, 3);
+    EXPECT_EQ(HandlingLibrary().size(), before + 300);
+    EXPECT_EQ(LinesWith(log, "[Files] Added handling [PACKED"), 300u);
+    EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: " + std::to_string(before + 300) + " ("), 1u);
 }
 
 }  // namespace
