@@ -20,18 +20,16 @@ bool ParseBuild(const std::string& text, std::optional<std::array<std::uint16_t,
     std::size_t start = 0;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::size_t end = i + 1 < words.size() ? text.find('.', start) : text.size();
-        if (end == std::string::npos || end == start || end - start > 5) {
+        if (end == std::string::npos || end == start) {
             return false;
         }
         unsigned value = 0;
         for (std::size_t at = start; at < end; ++at) {
-            if (text[at] < '0' || text[at] > '9') {
+            value = value * 10 + static_cast<unsigned>(text[at] - '0');
+            // Checked at every digit, so that no number of digits overflows.
+            if (text[at] < '0' || text[at] > '9' || value > 0xFFFF) {
                 return false;
             }
-            value = value * 10 + static_cast<unsigned>(text[at] - '0');
-        }
-        if (value > 0xFFFF) {
-            return false;
         }
         words[i] = static_cast<std::uint16_t>(value);
         start = end + 1;
