@@ -186,6 +186,19 @@ TEST(LibraryScan, APacksLinesAreWrittenAShareAtATimeAndTheLastShareInstallsIt) {
     }
     EXPECT_GT(calls, 3);
     EXPECT_EQ(HandlingLibrary().size(), before + 300);
+    // In the order the scan on the script thread writes them: its first line, the files' lines,
+    // its summary.
+    const std::vector<std::string> lines = ::Test::ReadLines(log);
+    const auto at = [&](const std::string& part) {
+        return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                   return line.find(part) != std::string::npos;
+               }) - lines.begin();
+    };
+    const auto clearing = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+                              return line.find("[Files] Clearing and handling items...") != std::string::npos;
+                          }).base() - lines.begin() - 1;
+    EXPECT_LT(clearing, at("[Files] Added handling [PACKED0]"));
+    EXPECT_LT(at("[Files] Added handling [PACKED299]"), at("[Files] Configs loaded: " + std::to_string(before + 300) + " ("));
     EXPECT_EQ(LinesWith(log, "[Files] Added handling [PACKED"), 300u);
     EXPECT_EQ(LinesWith(log, "[Files] Configs loaded: " + std::to_string(before + 300) + " ("), 1u);
 }
