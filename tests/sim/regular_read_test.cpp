@@ -31,6 +31,10 @@ TEST(SimRegularRead, EachKindOfPathAndTheCap) {
     EXPECT_EQ(Sim::ReadRegularFile((folder / "ten.txt" / "x").string(), 10, bytes), ReadOutcome::Missing);
     EXPECT_EQ(Sim::ReadRegularFile(folder.string(), 10, bytes), ReadOutcome::Folder);
     EXPECT_EQ(Sim::ReadRegularFile((folder / "pipe").string(), 10, bytes), ReadOutcome::NotRegular);
+    // A path the system refuses for another reason than absence: two links leading to each other.
+    fs::create_symlink(folder / "loop_b", folder / "loop_a");
+    fs::create_symlink(folder / "loop_a", folder / "loop_b");
+    EXPECT_EQ(Sim::ReadRegularFile((folder / "loop_a").string(), 10, bytes), ReadOutcome::Failed);
     fs::remove_all(folder);
 }
 
