@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "script/host.h"
+#include "sim/drive/run_meter.h"
 #include "sim/screen/draw_record.h"
 #include "sim/screen/game_ui.h"
 #include "sim/host/natives.h"
@@ -50,8 +51,8 @@ struct SessionOptions {
     // The exact build the hook's getGameVersionInfo export reports (major, minor, build,
     // revision); nothing plays an older hook, which has no such export.
     std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
-    // Virtual milliseconds per frame.
-    std::uint32_t frameMs = 16;
+    // Virtual milliseconds per frame, fractional where a frame rate needs it (1000 / 144).
+    double frameMs = 16.0;
     // How many frame records the session keeps, newest last.
     std::size_t keptFrames = 600;
 };
@@ -151,6 +152,8 @@ public:
     void PressKey(int virtualKey, bool down);
     // A game control on the controller held or let go (pad 0).
     void SetControlHeld(int control, bool held) { ui_.controls.SetHeld(control, held); }
+    // A stick or trigger of the controller away from rest, -1 to 1 (0 lets it go).
+    void SetControlValue(int control, float value) { ui_.controls.SetValue(control, value); }
     // The player's next answer to the on-screen keyboard.
     void AnswerKeyboard(KeyboardAnswer answer) { ui_.keyboard.Answer(std::move(answer)); }
     void SetWindowFocus(bool focused) { focused_ = focused; }
@@ -178,6 +181,9 @@ public:
     // failing would.
     void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
     bool ModuleFileNamesDenied() const { return moduleFileNamesDenied_; }
+
+    // The player's run: what the vehicle model measured of the vehicle the player drives.
+    const Drive::RunMeter& Run() const { return run_; }
 
     // ---- 4. Natives and recorded effects ------------------------------------------------------
     NativeRegistry& Natives() { return natives_; }
@@ -222,6 +228,8 @@ private:
 
     void BeginRecord();
     void FinishRecord();
+    // The game's physics step: the player's vehicle moves on by one frame.
+    void DrivePlayerVehicle();
     void StartScript(Script& script);
     void ResumeScript(Script& script);
     void StopScript(Script& script);
@@ -255,6 +263,8 @@ private:
     bool focused_ = true;
     std::uint64_t frame_ = 0;
     std::uint64_t nowMs_ = 0;
+    Drive::RunMeter run_;
+    std::int32_t drivenVehicle_ = 0;
     std::string error_;
     int scriptStarts_ = 0;
 };
@@ -264,5 +274,7 @@ std::uint32_t GameHash(const std::string& text);
 
 // Natives of the script core (cheats).
 void RegisterCoreNatives(Session& session);
+// Natives of a moving vehicle: speed, velocity, wheels on the ground, the game's estimates.
+void RegisterMotionNatives(Session& session);
 
 }  // namespace Sim
