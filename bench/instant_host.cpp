@@ -87,8 +87,16 @@ bool GameWindowHasFocus() { return true; }
 bool IsKeyDown(int key) { return key == g_instantHostKeyDown; }
 ImageRange MainModuleImage() { return g_instantHostImage; }
 void* FindLoadedModule(const char*) { return nullptr; }
+void* ModuleOfAddress(const void*) { return nullptr; }
 void* FindExport(void*, const char*) { return nullptr; }
 bool IsLink(const std::string&) { return false; }
+// Nothing unloads the benchmark's code.
+void HoldThisModule() {}
+void ReleaseThisModule() {}
+ReadOutcome ReadRegularFile(const std::string&, std::size_t, std::string& bytes) {
+    bytes.clear();
+    return ReadOutcome::Missing;
+}
 bool MakeWritable(const std::string&, std::string&) { return true; }
 // No folder holds anything here.
 std::vector<ListedEntry> ListFolder(const std::filesystem::path&, std::string&) { return {}; }

@@ -17,8 +17,15 @@
 // and time, the yardstick for the opening frame over files unchanged.
 //
 // BM_MenuOpeningFrameWithBigLibrary: the opening frame, files unchanged, over a pack of 32,000
-// Items holding only a name (2.3 MB), three and eight real-shaped packs of nearly 4 MiB, and
-// 5,000 real-shaped files of one definition.
+// Items holding only a name (2.3 MB), three and eight real-shaped packs of nearly 4 MiB, 5,000
+// and 20,000 real-shaped files, and a folder of 50,000 other files beside one handling file; and
+// over the three packs with one of them changed before each opening, which the opening's scan
+// reads again on its worker.
+//
+// The opening's scan lists and reads on a worker; the frames after the opening, until the scan
+// is installed, are the "after_max_ms" counter (the slowest of them, over all openings) and
+// "after_median_ms" (the median over the openings of each one's slowest). Between frames the
+// benchmark waits for the worker, as a game's frames give it time.
 //
 // Each opening's "log_bytes" counter is what the frame added to the log.
 //
@@ -49,6 +56,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +82,9 @@ namespace fs = std::filesystem;
 constexpr int kMenuKey = 219;
 
 // The libraries a game folder may hold.
-enum class Library { None, Modded, Real, NamesPack, ThreePacks, EightPacks, FiveThousandFiles };
+enum class Library {
+    None, Modded, Real, NamesPack, ThreePacks, EightPacks, FiveThousandFiles, TwentyThousandFiles, FiftyThousandOthers
+};
 
 // A game folder with the plug-in's data folder holding the library; removed at the end.
 class GameWithLibrary {
@@ -95,6 +105,14 @@ public:
             Bench::WriteRealShapePacks(library, kind == Library::ThreePacks ? 3 : 8);
         } else if (kind == Library::FiveThousandFiles) {
             Bench::WriteRealShapeLibrary(library, 5000);
+        } else if (kind == Library::TwentyThousandFiles) {
+            Bench::WriteRealShapeLibrary(library, 20000);
+        } else if (kind == Library::FiftyThousandOthers) {
+            // A folder a player filled with everything else a mod came with, and one handling file.
+            for (int i = 0; i < 50000; ++i) {
+                std::ofstream(library / ("texture" + std::to_string(i) + ".dds"));
+            }
+            WriteHandlingFile(Bench::LibraryFixture(0), (library / "handling.meta").string());
         } else {
             for (int i = 0; i < Bench::kLibraryFiles; ++i) {
                 WriteHandlingFile(Bench::LibraryFixture(i),
@@ -161,7 +179,9 @@ void BM_StartUpWith700Files(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpWith700Files)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void MenuOpeningFrame(benchmark::State& state, Library kind) {
+// `changeOne`: before each opening, one file of the library gets a new write time, so that the
+// opening's scan reads it again.
+void MenuOpeningFrame(benchmark::State& state, Library kind, bool changeOne = false) {
     // The menu lives as long as the process: start it afresh, or it would carry another run's
     // key timing into a clock that starts again.
     GetMenu() = Tessel::Menu();
@@ -176,6 +196,13 @@ void MenuOpeningFrame(benchmark::State& state, Library kind) {
     if (state.range(0) == 0) {
         Logger::SetMinLevel(LogLevel::Fatal);
     }
+    // The worker reading the changed files gets the time it takes between frames, as a game's
+    // frames leave it, so that its result is installed within the frames counted below.
+    session.BetweenFrames([] {
+        while (!HandlingScanDone()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
     session.RunFrames(100);
     const bool libraryOf700 = kind == Library::Modded || kind == Library::Real;
     if (session.Failed() || HandlingLibrary().empty() ||
@@ -195,7 +222,15 @@ void MenuOpeningFrame(benchmark::State& state, Library kind) {
         session.PressKey(kMenuKey, false);
     };
     double frameSeconds = 0;
+    double afterSeconds = 0;
+    std::vector<double> afterEach;
+    int changes = 0;
     for (auto _ : state) {
+        if (changeOne) {
+            const fs::file_time_type written = fs::file_time_type::clock::now() - std::chrono::hours(1) +
+                                               std::chrono::seconds(++changes);
+            fs::last_write_time(fs::directory_iterator(library.LibraryFolder())->path(), written);
+        }
         tap();
         std::error_code sizeError;
         const std::uintmax_t logBefore = fs::file_size(log, sizeError);
@@ -210,6 +245,14 @@ void MenuOpeningFrame(benchmark::State& state, Library kind) {
         }
         state.SetIterationTime(std::chrono::duration<double>(session.LastRecord().scriptTime).count());
         frameSeconds += std::chrono::duration<double>(frameTime).count();
+        // The frames after it, until its scan is in the library: the slowest of them.
+        std::chrono::nanoseconds slowestAfter{0};
+        for (int frame = 0; frame < 400 && (frame < 2 || HandlingScanRunning()); ++frame) {
+            session.RunFrame();
+            slowestAfter = std::max(slowestAfter, session.LastRecord().scriptTime);
+        }
+        afterSeconds = std::max(afterSeconds, std::chrono::duration<double>(slowestAfter).count());
+        afterEach.push_back(std::chrono::duration<double>(slowestAfter).count());
 
         tap();
         session.RunFrame();
@@ -220,6 +263,12 @@ void MenuOpeningFrame(benchmark::State& state, Library kind) {
     }
     const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["frame_ms"] = benchmark::Counter(frameSeconds * 1000.0 / iterations);
+    state.counters["after_max_ms"] = benchmark::Counter(afterSeconds * 1000.0);
+    if (!afterEach.empty()) {
+        // The median opening's slowest frame: a shared machine's stray pause lands in the max.
+        std::nth_element(afterEach.begin(), afterEach.begin() + afterEach.size() / 2, afterEach.end());
+        state.counters["after_median_ms"] = benchmark::Counter(afterEach[afterEach.size() / 2] * 1000.0);
+    }
     state.counters["log_bytes"] = benchmark::Counter(static_cast<double>(logBytes) / iterations);
     state.counters["entries"] = benchmark::Counter(static_cast<double>(entries));
     Logger::SetMinLevel(LogLevel::Debug);
@@ -253,13 +302,17 @@ void BM_FindOver700RealFiles(benchmark::State& state) {
 BENCHMARK(BM_FindOver700RealFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MenuOpeningFrameWithBigLibrary(benchmark::State& state) {
-    constexpr Library kKinds[] = {Library::NamesPack, Library::ThreePacks, Library::EightPacks, Library::FiveThousandFiles};
-    constexpr const char* kNames[] = {"32000 Items of a name", "3 packs of 4 MiB", "8 packs of 4 MiB", "5000 files"};
+    constexpr Library kKinds[] = {Library::NamesPack,          Library::ThreePacks,          Library::EightPacks,
+                                  Library::FiveThousandFiles,  Library::TwentyThousandFiles, Library::FiftyThousandOthers,
+                                  Library::ThreePacks};
+    constexpr const char* kNames[] = {"32000 Items of a name", "3 packs of 4 MiB",    "8 packs of 4 MiB",
+                                      "5000 files",            "20000 files",         "50000 other files",
+                                      "3 packs of 4 MiB, one changed"};
     state.SetLabel(kNames[state.range(1)]);
-    MenuOpeningFrame(state, kKinds[state.range(1)]);
+    MenuOpeningFrame(state, kKinds[state.range(1)], state.range(1) == 6);
 }
 BENCHMARK(BM_MenuOpeningFrameWithBigLibrary)
-    ->ArgsProduct({{1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4, 5, 6}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(20);

@@ -122,6 +122,9 @@ struct State {
     std::uint64_t version = 0;
     // The file on disk is not one these marks were read from whole: keep it when replacing it.
     bool keepOldFile = false;
+    // The file as this run last read or wrote it, to tell an edit made while the game runs.
+    int knownReading = 0;  // a Reading
+    std::string knownText;
 };
 State& Run() {
     static State state;
@@ -156,23 +159,87 @@ Reading ReadMarksFile(const std::string& path, std::string& text, std::string& p
         problem = "not a regular file";
         return Reading::Refused;
     }
-    std::ifstream in(Platform::PathFromNarrow(path), std::ios::binary);
-    if (!in) {
-        problem = "cannot be opened";
-        return Reading::Refused;
+    // Asked again of what was opened: a pipe swapped in after the check would hold the game.
+    switch (Platform::ReadRegularFile(path, kMaxMarksFileBytes, text)) {
+        case Platform::ReadOutcome::Read:
+            return Reading::Read;
+        case Platform::ReadOutcome::Missing:
+            return Reading::Absent;
+        case Platform::ReadOutcome::Folder:
+        case Platform::ReadOutcome::NotRegular:
+            problem = "not a regular file";
+            return Reading::Refused;
+        case Platform::ReadOutcome::TooLarge:
+            problem = fmt::format("larger than {} bytes", kMaxMarksFileBytes);
+            return Reading::Refused;
+        case Platform::ReadOutcome::Failed:
+            break;
     }
-    text.assign(kMaxMarksFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        problem = "cannot be read";
-        return Reading::Refused;
+    problem = "cannot be opened";
+    return Reading::Refused;
+}
+
+void Remember(State& run, Reading reading, std::string text) {
+    run.knownReading = static_cast<int>(reading);
+    run.knownText = std::move(text);
+}
+
+// Why the marks in `text` cannot be used, logged as a start-up logs it; false then.
+bool Usable(State& run, const std::string& path, Reading reading, const std::string& text, std::string problem,
+            ParsedMarks& parsed) {
+    if (reading == Reading::Read) {
+        parsed = ParseMarks(text);
+        problem = parsed.problem;
     }
-    if (text.size() > kMaxMarksFileBytes) {
-        problem = fmt::format("larger than {} bytes", kMaxMarksFileBytes);
-        return Reading::Refused;
+    if (!parsed.usable) {
+        run.keepOldFile = true;
+        Logger::Write(LogLevel::Error,
+                      fmt::format("[Autoload] Couldn't read the marks in '{}': {}. No file is applied by itself; the "
+                                  "file stays until a mark changes, then it is kept as {}",
+                                  LogSafe(path), problem, kMarksBackupName));
+        return false;
     }
-    return Reading::Read;
+    if (parsed.skipped != 0) {
+        run.keepOldFile = true;
+        Logger::Write(LogLevel::Warning,
+                      fmt::format("[Autoload] Skipped {} marks in '{}' that are not a model hash and a file name, or "
+                                  "mark a model marked before",
+                                  parsed.skipped, LogSafe(path)));
+    }
+    return true;
+}
+
+// A file edited (or removed) while the game runs would be overwritten by the next change of a
+// mark: it is read again first, its marks replace the run's, and the edited file is kept as the
+// backup. A file that cannot be read now keeps the run's marks, and is kept as the backup too.
+void ReadAgainIfChangedIn(State& run) {
+    const std::string path = MarksFilePath();
+    std::string text;
+    std::string problem;
+    const Reading reading = ReadMarksFile(path, text, problem);
+    if (static_cast<int>(reading) == run.knownReading && (reading != Reading::Read || text == run.knownText)) {
+        return;
+    }
+    Logger::Write(LogLevel::Info,
+                  fmt::format("[Autoload] '{}' changed since the game read it: its marks are read again", LogSafe(path)));
+    ParsedMarks parsed;
+    if (reading == Reading::Absent) {
+        parsed.usable = true;
+    } else if (reading == Reading::Refused) {
+        run.keepOldFile = true;
+        Logger::Write(LogLevel::Error,
+                      fmt::format("[Autoload] Couldn't read the marks in '{}': {}. The marks stay as they were; the "
+                                  "file is kept as {}",
+                                  LogSafe(path), problem, kMarksBackupName));
+    } else if (Usable(run, path, reading, text, problem, parsed)) {
+        run.keepOldFile = true;
+    }
+    if (parsed.usable) {
+        run.marks = std::move(parsed.marks);
+        Reindex(run);
+        Logger::Write(LogLevel::Info, fmt::format("[Autoload] Marks read: {}", run.marks.size()));
+    }
+    Remember(run, reading, std::move(text));
 }
 
 bool SaveMarks(const std::string& text) {
@@ -204,9 +271,10 @@ bool SaveMarks(const std::string& text) {
         return false;
     }
     if (!backup.empty()) {
-        Logger::Write(LogLevel::Info, fmt::format("[Autoload] The unreadable marks file is kept as '{}'", LogSafe(backup)));
+        Logger::Write(LogLevel::Info, fmt::format("[Autoload] The replaced marks file is kept as '{}'", LogSafe(backup)));
     }
     run.keepOldFile = false;
+    Remember(run, Reading::Read, text);
     return true;
 }
 
@@ -290,32 +358,21 @@ void LoadMarks() {
     std::string problem;
     const Reading reading = ReadMarksFile(path, text, problem);
     if (reading == Reading::Absent) {
+        Remember(run, reading, {});
         return;
     }
     ParsedMarks parsed;
-    if (reading == Reading::Read) {
-        parsed = ParseMarks(text);
-        problem = parsed.problem;
-    }
-    if (!parsed.usable) {
-        run.keepOldFile = true;
-        Logger::Write(LogLevel::Error,
-                      fmt::format("[Autoload] Couldn't read the marks in '{}': {}. No file is applied by itself; the "
-                                  "file stays until a mark changes, then it is kept as {}",
-                                  LogSafe(path), problem, kMarksBackupName));
+    const bool usable = Usable(run, path, reading, text, problem, parsed);
+    Remember(run, reading, std::move(text));
+    if (!usable) {
         return;
-    }
-    if (parsed.skipped != 0) {
-        run.keepOldFile = true;
-        Logger::Write(LogLevel::Warning,
-                      fmt::format("[Autoload] Skipped {} marks in '{}' that are not a model hash and a file name, or "
-                                  "mark a model marked before",
-                                  parsed.skipped, LogSafe(path)));
     }
     run.marks = std::move(parsed.marks);
     Reindex(run);
     Logger::Write(LogLevel::Info, fmt::format("[Autoload] Marks read: {}", run.marks.size()));
 }
+
+void ReadAgainIfChanged() { ReadAgainIfChangedIn(Run()); }
 
 const std::vector<Mark>& Marks() { return Run().marks; }
 
@@ -329,6 +386,7 @@ std::uint64_t MarksVersion() { return Run().version; }
 
 Change ChangeMark(std::uint32_t model, const std::string& file, const std::string& item, std::uint32_t place) {
     State& run = Run();
+    ReadAgainIfChangedIn(run);
     const auto at = run.byModel.find(model);
     Mark mark{model, file, item, item.empty() ? 1u : place};
     if (file.empty()) {
@@ -366,6 +424,7 @@ void ForgetMarks() {
     run.marks.clear();
     Reindex(run);
     run.keepOldFile = false;
+    Remember(run, Reading::Absent, {});
 }
 
 }  // namespace Autoload

@@ -10,7 +10,9 @@
 // it is not 1, so a file of marks that need none reads as it always did. The file is outside
 // input: it is read only when it is a regular file of at most kMaxMarksFileBytes, and a mark of
 // the wrong shape is skipped. A file that cannot be read as a whole gives no marks and is left
-// as it is until the player changes a mark; it is then kept as "autoload.json.bak".
+// as it is until the player changes a mark; it is then kept as "autoload.json.bak". So is a file
+// edited while the game runs, which a change of a mark reads again first: its marks replace the
+// run's, so that the marks it holds for other models are the ones written.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +57,12 @@ bool IsPlainFileName(std::string_view name);
 // Reads the data folder's autoload.json (at start-up), logging what it finds. No file, no marks
 // and no line.
 void LoadMarks();
+// Reads autoload.json again when it is not as this run last read or wrote it (edited, removed or
+// replaced by hand): its marks replace the run's, and the file is kept as the backup at the next
+// save. A file that cannot be read leaves the run's marks. ChangeMark does this first; a caller
+// that describes the change (what it replaces) does it before looking at the marks. Invalidates
+// every Mark pointer when the file changed.
+void ReadAgainIfChanged();
 // The marks, in the file's order.
 const std::vector<Mark>& Marks();
 // The mark of a model, or null. Valid until the marks change.

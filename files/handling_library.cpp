@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -116,7 +117,7 @@ Items ReadEntry(const Listed& listed) {
     }
     Items items = ReadHandlingEntries(listed.path);
     for (const VARN::CHandlingDataItem& item : items) {
-        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(item.Name).c_str());
+        Logger::Writef(LogLevel::Debug, "[Files] Added handling [%s]", LogSafe(VARN::ShownHandlingName(item.Name)).c_str());
     }
     if (items.empty()) {
         Logger::Writef(LogLevel::Warning, "[Files] Handling file [%s] failed to parse, skipping...",
@@ -350,15 +351,114 @@ std::uint64_t HandlingLibraryGeneration() { return State().generation; }
 std::uint64_t HandlingLibraryContentGeneration() { return State().contentGeneration; }
 
 void ForgetHandlingFileCache() {
+    StopHandlingScan();
     LibraryState& state = State();
     state.known.clear();
     state.scannedSize = 0;
     state.rescan = false;
 }
 
-void ScanHandlingFiles() {
-    Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
-    LibraryState& state = State();
+namespace {
+
+// A scan's listing, the files it keeps and those it reads: what a background scan hands the
+// script thread, which installs it.
+struct ScanJob {
+    std::string folder;
+    std::vector<KnownFile> known;  // the last scan's files; marked as listed by this one
+    bool folderMissing = false;
+    std::int64_t scanTime = 0;
+    std::string listingError;
+    std::vector<Listed> paths;
+    std::vector<Slot> slots;  // one per path, pointing into `paths`
+    std::vector<std::size_t> toRead;
+    bool read = false;  // the files to read were read, their lines collected
+    std::exception_ptr failure;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+};
+
+// Lists the folder and tells the files kept from those to read. Touches nothing of the library:
+// a background scan runs it while the menu shows the library as last read.
+void ListScan(ScanJob& job) {
+    // The folder's name is narrow, as the data folder is; the listing takes it through the
+    // platform, which knows that code page.
+    const fs::path listed = Platform::PathFromNarrow(job.folder);
+    std::error_code error;
+    if (!fs::is_directory(listed, error)) {
+        job.folderMissing = true;
+        return;
+    }
+    // The time is taken before the listing: a write after it shows in this listing or the next.
+    job.scanTime = Platform::FileSystemNow();
+    for (Platform::ListedEntry& entry : Platform::ListFolder(listed, job.listingError)) {
+        if (IsHandlingFileName(entry.name)) {
+            job.paths.push_back({{}, true, std::move(entry)});
+        }
+    }
+    job.slots.resize(job.paths.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < job.paths.size(); ++i) {
+        Listed& file = job.paths[i];
+        Slot& slot = job.slots[i];
+        slot.listed = &file;
+        // A file kept from the last scan had a name the narrow code page holds, and is not read:
+        // only the files to read are given their narrow paths, one conversion and join each.
+        slot.kept = Unchanged(job.known, next, file);
+        slot.done = slot.kept != nullptr;
+        if (slot.kept != nullptr) {
+            continue;
+        }
+        job.toRead.push_back(i);
+        // A name the narrow code page cannot hold cannot be opened by the reader either.
+        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name))) {
+            file.path = JoinPath(job.folder, *narrow);
+        } else {
+            file.path = DisplayName(listed / file.entry.name);
+            file.convertible = false;
+        }
+    }
+}
+
+// How many threads read `files` files, this one among them.
+unsigned ReadingThreads(std::size_t files) {
+    return std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                     static_cast<unsigned>(files / kFilesPerThread)});
+}
+
+// Reads the job's files to read, each one's lines collected in its slot, on several threads for
+// many: the background scan's reading, which writes nothing anywhere. A cancelled job stops
+// between files.
+void ReadScan(ScanJob& job) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < job.toRead.size() && !job.cancel; i = next++) {
+            ReadSlot(job.slots[job.toRead[i]], true);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    try {
+        for (unsigned t = 1; t < ReadingThreads(job.toRead.size()); ++t) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer helpers than hoped for; this thread reads whatever they leave.
+    }
+    work();
+    helpers.clear();
+    job.read = true;
+}
+
+// Puts the job's files into the library, in the listing's order, and writes the scan's lines.
+// The files to read are read now, unless the job read them already.
+void InstallScan(LibraryState& state, ScanJob& job, bool begun = false) {
+    if (job.failure) {
+        // The library stays as it was; the next scan compares with what it knew.
+        state.known = std::move(job.known);
+        std::rethrow_exception(job.failure);
+    }
+    if (!begun) {
+        Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
+    }
     ++state.generation;
     // Assumed changed until the listing shows every file kept in its place.
     ++state.contentGeneration;
@@ -367,56 +467,16 @@ void ScanHandlingFiles() {
     state.library.clear();
     std::vector<LibraryPlace> oldPlaces = std::move(state.places);
     state.places.clear();
-    std::vector<KnownFile> known = std::move(state.known);
+    std::vector<KnownFile>& known = job.known;
     state.known.clear();
-    if (old.size() != state.scannedSize) {
-        known.clear();  // the library was changed from outside: its places are not known
-    }
     state.scannedSize = 0;
-
-    const std::string folder = HandlingLibraryFolder();
-    // The folder's name is narrow, as the data folder is; the listing takes it through the
-    // platform, which knows that code page.
-    const fs::path listed = Platform::PathFromNarrow(folder);
-    std::error_code error;
-    if (!fs::is_directory(listed, error)) {
-        Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", folder.c_str());
+    if (job.folderMissing) {
+        Logger::Writef(LogLevel::Warning, "[Files] Directory [%s] not found!", job.folder.c_str());
         state.rescan = true;
         return;
     }
-
-    // The time is taken before the listing: a write after it shows in this listing or the next.
-    const std::int64_t scanTime = Platform::FileSystemNow();
-    std::string listingError;
-    std::vector<Listed> paths;
-    for (Platform::ListedEntry& entry : Platform::ListFolder(listed, listingError)) {
-        if (IsHandlingFileName(entry.name)) {
-            paths.push_back({{}, true, std::move(entry)});
-        }
-    }
-
-    std::vector<Slot> slots(paths.size());
-    std::vector<std::size_t> toRead;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        Listed& file = paths[i];
-        slots[i].listed = &file;
-        // A file kept from the last scan had a name the narrow code page holds, and is not read:
-        // only the files to read are given their narrow paths, one conversion and join each.
-        slots[i].kept = Unchanged(known, next, file);
-        slots[i].done = slots[i].kept != nullptr;
-        if (slots[i].kept != nullptr) {
-            continue;
-        }
-        toRead.push_back(i);
-        // A name the narrow code page cannot hold cannot be opened by the reader either.
-        if (const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name))) {
-            file.path = JoinPath(folder, *narrow);
-        } else {
-            file.path = DisplayName(listed / file.entry.name);
-            file.convertible = false;
-        }
-    }
+    std::vector<Slot>& slots = job.slots;
+    const std::vector<std::size_t>& toRead = job.toRead;
 
     bool sameFiles = toRead.empty() && slots.size() == known.size();
     for (std::size_t i = 0; sameFiles && i < slots.size(); ++i) {
@@ -440,10 +500,18 @@ void ScanHandlingFiles() {
         state.library = std::move(old);
         state.places = std::move(oldPlaces);
     }
-    Assembly assembly(state, old, scanTime, slots.size(), inPlace);
-    const unsigned threads = std::min({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
-                                       static_cast<unsigned>(toRead.size() / kFilesPerThread)});
-    if (threads > 1) {
+    Assembly assembly(state, old, job.scanTime, slots.size(), inPlace);
+    const unsigned threads = ReadingThreads(toRead.size());
+    if (job.read) {
+        for (Slot& slot : slots) {
+            if (slot.failure) {
+                assembly.Flush();
+                std::rethrow_exception(slot.failure);
+            }
+            assembly.Add(slot);
+        }
+        assembly.Flush();
+    } else if (threads > 1) {
         ReadInParallel(slots, toRead, threads - 1, assembly);
     } else {
         for (Slot& slot : slots) {
@@ -460,18 +528,20 @@ void ScanHandlingFiles() {
         assembly.Flush();
     }
     std::size_t removed = 0;
+    const fs::path listed = Platform::PathFromNarrow(job.folder);
     for (const KnownFile& file : known) {
         if (!file.listed) {
             ++removed;
             const std::optional<std::string> narrow = Platform::NarrowFromPath(fs::path(file.entry.name));
-            const std::string path = narrow ? JoinPath(folder, *narrow) : DisplayName(listed / file.entry.name);
+            const std::string path = narrow ? JoinPath(job.folder, *narrow) : DisplayName(listed / file.entry.name);
             Logger::Writef(LogLevel::Info, "[Files] Handling file [%s] was removed", LogSafe(path).c_str());
         }
     }
     state.known = assembly.TakeKnown();
     state.scannedSize = state.library.size();
-    if (!listingError.empty()) {
-        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", folder.c_str(), listingError.c_str());
+    if (!job.listingError.empty()) {
+        Logger::Writef(LogLevel::Warning, "[Files] Listing [%s] stopped: %s", job.folder.c_str(),
+                       job.listingError.c_str());
     }
     if (state.rescan) {
         Logger::Writef(LogLevel::Info, "[Files] Configs loaded: %d (%d read, %d unchanged, %d removed)",
@@ -482,3 +552,219 @@ void ScanHandlingFiles() {
     }
     state.rescan = true;
 }
+
+// The last scan's files, for a new scan to compare with: none when the library was changed from
+// outside, whose places are then not known.
+std::vector<KnownFile> TakeKnown(LibraryState& state) {
+    std::vector<KnownFile> known = std::move(state.known);
+    state.known.clear();
+    if (state.library.size() != state.scannedSize) {
+        known.clear();
+    }
+    return known;
+}
+
+// The scan that runs on a worker thread, if one does.
+struct BackgroundScan {
+    std::shared_ptr<ScanJob> job;
+    std::thread worker;
+    // The worker of a scan installed already, joined (and its hold released) a frame later: the
+    // thread that has just said it is done may not have ended yet, and waiting for it in the
+    // install's frame could wait for the system to give it its turn again.
+    std::thread ended;
+    // The library's storage and size when it started: changed from outside meanwhile, the places
+    // the job knows are not the library's.
+    const void* libraryData = nullptr;
+    std::size_t librarySize = 0;
+    // An opening while it ran: the files may have changed after its listing.
+    bool again = false;
+    // Which call of FinishHandlingScan is next, and the one that came next when this scan started:
+    // that one leaves it alone, so that the opening's frame never installs it, however soon a
+    // small folder is read.
+    std::uint64_t turn = 0;
+    std::uint64_t startedBefore = 0;
+    // Finished, its lines are being written, a frame's share at a time: the slots written so far.
+    bool writing = false;
+    std::size_t slotsWritten = 0;
+    std::size_t lineBytesWritten = 0;  // of the slot written next
+
+    ~BackgroundScan() { StopAtUnload(); }
+
+    // The library is unloading: a worker still running ends first. On Windows the worker holds
+    // the module, so the library unloads with a worker alive only at the end of the process,
+    // whose other threads are gone by then; waiting under the loader's lock could wait for the
+    // loader, which waits for us.
+    void StopAtUnload() {
+#if defined(_WIN32)
+        if (worker.joinable() && !job->done) {
+            worker.detach();
+            return;
+        }
+#endif
+        Stop();
+    }
+
+    void JoinEnded() {
+        if (ended.joinable()) {
+            ended.join();
+            Platform::ReleaseThisModule();
+        }
+    }
+
+    // Ends a running scan, its result unused: the worker stops after the file it reads.
+    void Stop() {
+        JoinEnded();
+        again = false;
+        writing = false;
+        slotsWritten = 0;
+        lineBytesWritten = 0;
+        if (!worker.joinable()) {
+            return;
+        }
+        job->cancel = true;
+        worker.join();
+        Platform::ReleaseThisModule();
+        // What the last scan knew goes back for the next one, none of it seen in a listing yet.
+        LibraryState& state = State();
+        if (state.library.data() == libraryData && state.library.size() == librarySize) {
+            state.known = std::move(job->known);
+            for (KnownFile& file : state.known) {
+                file.listed = false;
+            }
+        }
+        job.reset();
+    }
+};
+
+BackgroundScan& Background() {
+    static BackgroundScan scan;
+    return scan;
+}
+
+}  // namespace
+
+void ScanHandlingFiles() {
+    Background().Stop();
+    LibraryState& state = State();
+    ScanJob job;
+    job.folder = HandlingLibraryFolder();
+    job.known = TakeKnown(state);
+    ListScan(job);
+    InstallScan(state, job);
+}
+
+bool StartHandlingScan() {
+    BackgroundScan& scan = Background();
+    if (scan.worker.joinable()) {
+        scan.again = true;
+        return false;
+    }
+    LibraryState& state = State();
+    auto job = std::make_shared<ScanJob>();
+    job->folder = HandlingLibraryFolder();
+    job->known = TakeKnown(state);
+    scan.libraryData = state.library.data();
+    scan.librarySize = state.library.size();
+    // Code of the library runs on the worker: the host's unloading must wait for it.
+    Platform::HoldThisModule();
+    try {
+        // The worker logs nothing and calls no native: the lines of what it read wait in the job
+        // for the script thread, which writes them when it installs the scan.
+        scan.worker = std::thread([job] {
+            try {
+                ListScan(*job);
+                ReadScan(*job);
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            job->done = true;
+        });
+    } catch (const std::system_error&) {
+        Platform::ReleaseThisModule();
+        // No thread to spare: the scan runs here, as at start-up.
+        state.known = std::move(job->known);
+        ScanHandlingFiles();
+        return true;
+    }
+    scan.job = std::move(job);
+    scan.startedBefore = scan.turn;
+    return true;
+}
+
+bool HandlingScanRunning() { return Background().worker.joinable(); }
+
+bool HandlingScanDone() {
+    const BackgroundScan& scan = Background();
+    return !scan.worker.joinable() || scan.job->done;
+}
+
+bool FinishHandlingScan() {
+    // A frame writes this much of the lines of the files read, file by file; a pack's megabytes of
+    // lines written at once would hold the frame as reading it would.
+    constexpr std::size_t kLineBytesPerFrame = 256 * 1024;
+    BackgroundScan& scan = Background();
+    struct NextTurn {
+        std::uint64_t& turn;
+        ~NextTurn() { ++turn; }
+    } const next{scan.turn};
+    scan.JoinEnded();
+    if (!scan.worker.joinable() || scan.startedBefore == scan.turn || !scan.job->done) {
+        return false;
+    }
+    ScanJob& job = *scan.job;
+    if (!job.failure && !job.folderMissing) {
+        if (!scan.writing) {
+            scan.writing = true;
+            scan.slotsWritten = 0;
+            scan.lineBytesWritten = 0;
+            Logger::Write(LogLevel::Debug, "[Files] Clearing and handling items...");
+        }
+        std::size_t budget = kLineBytesPerFrame;
+        for (; scan.slotsWritten < job.slots.size() && budget > 0; ++scan.slotsWritten) {
+            Slot& slot = job.slots[scan.slotsWritten];
+            if (slot.kept != nullptr || slot.failure) {
+                continue;
+            }
+            const std::string_view rest = std::string_view(slot.lines).substr(scan.lineBytesWritten);
+            // Whole lines only: up to the last line end within the budget, or one line longer.
+            std::size_t take = rest.size();
+            if (take > budget) {
+                const std::size_t end = rest.rfind('\n', budget - 1);
+                take = end != std::string_view::npos ? end + 1 : std::min(rest.size(), rest.find('\n') + 1);
+            }
+            Logger::WriteLines(rest.substr(0, take));
+            budget -= std::min(budget, take);
+            if (take < rest.size()) {
+                scan.lineBytesWritten += take;
+                break;
+            }
+            scan.lineBytesWritten = 0;
+            std::string().swap(slot.lines);
+            slot.written = true;
+        }
+        if (scan.slotsWritten < job.slots.size()) {
+            return false;
+        }
+    }
+    const bool begun = std::exchange(scan.writing, false);
+    // Done, it touches the job no more; the next call joins it.
+    scan.ended = std::move(scan.worker);
+    const std::shared_ptr<ScanJob> finished = std::move(scan.job);
+    LibraryState& state = State();
+    const bool again = std::exchange(scan.again, false);
+    if (state.library.data() != scan.libraryData || state.library.size() != scan.librarySize) {
+        // The library was filled from outside meanwhile: the job's places are not its own, and
+        // the next scan reads every file.
+        StartHandlingScan();
+        return false;
+    }
+    InstallScan(state, *finished, begun);
+    if (again) {
+        StartHandlingScan();
+    }
+    return true;
+}
+
+void StopHandlingScan() { Background().Stop(); }
+
+void StopHandlingScanAtUnload() { Background().StopAtUnload(); }

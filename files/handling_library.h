@@ -26,13 +26,35 @@ struct LibraryPlace {
 };
 LibraryPlace HandlingLibraryPlace(std::size_t entry);
 
-// Builds the library afresh from the folder. A file whose name, size and last write time in the
+// Builds the library afresh from the folder, on this thread (at start-up). A file whose name, size and last write time in the
 // folder listing are those of the last scan, and whose write was already older than that scan by
 // more than the file system's time resolution, keeps its entries without being opened and logs
 // nothing. The log gets the lines of the files read, one line per file gone since the last scan,
 // and "[Files] Configs loaded: N", with how many files were read, kept and removed after the
 // first scan.
 void ScanHandlingFiles();
+
+// The scan of a menu opening, which must not hold the frame: the listing and the reading of the
+// files that changed run on a worker thread (holding the module, logging nothing, calling no
+// native), while the library stays as last read; FinishHandlingScan, on the script thread once a
+// frame, installs the result as ScanHandlingFiles would and writes its lines in the same order.
+// While one runs, false: another follows it, since files may have changed after its listing.
+// Script thread only.
+bool StartHandlingScan();
+// Whether a background scan was started and is not installed yet.
+bool HandlingScanRunning();
+// Whether the running background scan has finished, so that the next FinishHandlingScan
+// installs it; true when none runs. Any thread may ask.
+bool HandlingScanDone();
+// Installs a finished background scan; true in the call that did. False while it runs, when
+// none runs, and when the library was filled from outside meanwhile (a new scan then starts).
+bool FinishHandlingScan();
+// Ends a running background scan without installing it; ScanHandlingFiles and
+// ForgetHandlingFileCache do so first.
+void StopHandlingScan();
+// The same as the library unloads (the entry point's detach): in the game only at the end of the
+// process, when a worker still running is left to end with it.
+void StopHandlingScanAtUnload();
 
 // Counts the scans: a reader of the library that keeps something derived from it (the load
 // menu's filtered list) knows by it when to derive afresh.

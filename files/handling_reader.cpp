@@ -24,6 +24,7 @@
 #include "script/joaat.h"
 #include "script/log.h"
 #include "script/log_safe.h"
+#include "script/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -572,33 +573,20 @@ std::string LoadDocument(const std::string& path, XMLDocument& document, bool pa
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         return fs::is_directory(status) ? "the path is a folder, not a file" : "the path is not a regular file";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // The library's own attempt fails the same way and gives the error its usual name.
-        document.LoadFile(path.c_str());
-        return document.Error() ? FieldValues::XmlErrorDetails(document) : "the file cannot be opened";
-    }
-    // The buffer is as large as the file says it is, not as large as a file may be: filling a
-    // megabyte for every file of a large library would cost more than reading them.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        return "the file cannot be read";
-    }
     const std::size_t mostBytes = packs ? kMaxHandlingPackBytes : kMaxHandlingFileBytes;
-    if (static_cast<std::uintmax_t>(size) > mostBytes) {
-        return fmt::format("the file is larger than {} bytes", mostBytes);
-    }
-    // One byte more than announced shows a file that grew meanwhile.
-    text.assign(static_cast<std::size_t>(size) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        return "the file cannot be read";
-    }
-    if (text.size() > mostBytes) {
-        return fmt::format("the file is larger than {} bytes", mostBytes);
+    switch (Platform::ReadRegularFile(path, mostBytes, text)) {
+        case Platform::ReadOutcome::Read:
+            break;
+        case Platform::ReadOutcome::Missing:
+            return "the file does not exist";
+        case Platform::ReadOutcome::Folder:
+            return "the path is a folder, not a file";
+        case Platform::ReadOutcome::NotRegular:
+            return "the path is not a regular file";
+        case Platform::ReadOutcome::TooLarge:
+            return fmt::format("the file is larger than {} bytes", mostBytes);
+        case Platform::ReadOutcome::Failed:
+            return "the file cannot be opened";
     }
     packLimits = packs && StartsWithContainer(text);
     if (!packLimits) {
@@ -658,10 +646,10 @@ VARN::CHandlingDataItem ReadDefinition(const XMLElement& root, const XMLDocument
     item.FileName = rawFileName;
     Describe(item, document, fileName, description);
     if (Logger::Enabled(LogLevel::Debug)) {
-        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(item.Name));
+        LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] Reading handling [{}]"), LogSafe(VARN::ShownHandlingName(item.Name)));
     }
 
-    const std::string where = fmt::format("Item [{}]", LogSafe(item.Name));
+    const std::string where = fmt::format("Item [{}]", LogSafe(VARN::ShownHandlingName(item.Name)));
     mainReader.SetWhere(where);
     mainReader.CollectUnread(&item.UnreadFields);
     mainReader.TrackAbsent(&item.Absent);

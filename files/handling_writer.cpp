@@ -253,7 +253,7 @@ bool BuildHandlingDocument(const VARN::CHandlingDataItem& item, XMLDocument& doc
     } else {
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, const auto& items) {
             for (const auto& subItem : items) {
-                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", LogSafe(item.Name), className));
+                Logger::Write(LogLevel::Debug, fmt::format("[Write] [{}] Writing {}", LogSafe(VARN::ShownHandlingName(item.Name)), className));
                 WriteSubItem(*sub, subItem, className);
             }
         });

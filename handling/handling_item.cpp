@@ -27,6 +27,17 @@ const std::string& SharedText::Empty() {
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
 
+std::string ShownHandlingName(std::string_view name) {
+    if (name.size() <= kMostShownNameBytes) {
+        return std::string(name);
+    }
+    std::size_t cut = kMostShownNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(name.substr(0, cut)) + "...";
+}
+
 CCarHandlingDataItem::CCarHandlingDataItem(CCarHandlingDataItem&& other) noexcept
     : CCarHandlingData(other), Absent(other.Absent), AdvancedDataItems(std::exchange(other.AdvancedDataItems, {})) {}
 

@@ -147,6 +147,13 @@ private:
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text);
 
+// The most bytes of a handling name from a file that a text (a row, a notification, a log line)
+// shows: a name is a few dozen characters, and one of a hostile file's half a million would make
+// each of them as large, and every frame that draws it as slow.
+inline constexpr std::size_t kMostShownNameBytes = 64;
+// The name as texts show it: cut where a character begins and ended with "..." when longer.
+std::string ShownHandlingName(std::string_view name);
+
 // ---- 3. CHandlingDataItem -----------------------------------------------------------------
 
 // One handling definition: the main record in file units, where it came from, and its

@@ -11,6 +11,7 @@
 #include "script/data_folder.h"
 #include "script/log.h"
 #include "script/log_safe.h"
+#include "script/platform.h"
 #include "script/paths.h"
 
 namespace fs = std::filesystem;
@@ -52,23 +53,24 @@ HandlingNameMap& GetHandlingNameMap() {
     if (map.empty()) {
         const std::string path = HandlingNameCachePath();
         std::error_code error;
-        // Opening a pipe would wait for a writer that never comes, and the game with it.
+        // Opening a pipe would wait for a writer that never comes, and the game with it; so would
+        // one swapped in after the check, which the read refuses once it has it open. The cap is
+        // met before any parsing: the cache is read at Save, and a huge file would hold that frame.
+        std::string text;
         if (!path.empty() && fs::is_regular_file(fs::path(path), error)) {
-            std::ifstream in(path);
-            if (in) {
-                // Read up to one byte past the cap before any parsing: the cache is read at Save,
-                // and a huge file would hold that frame up for seconds.
-                std::string text(kMostHashCacheBytes + 1, '\0');
-                in.read(text.data(), static_cast<std::streamsize>(text.size()));
-                text.resize(static_cast<std::size_t>(in.gcount()));
-                if (text.size() > kMostHashCacheBytes) {
+            switch (Platform::ReadRegularFile(path, kMostHashCacheBytes, text)) {
+                case Platform::ReadOutcome::Read: {
+                    std::istringstream cache(std::move(text));
+                    ReadHandlingNameCache(cache, map);
+                    break;
+                }
+                case Platform::ReadOutcome::TooLarge:
                     Logger::Write(LogLevel::Error,
                                   fmt::format("[Names] Hash cache '{}' is larger than {} bytes, not read",
                                               LogSafe(path), kMostHashCacheBytes));
-                } else {
-                    std::istringstream cache(std::move(text));
-                    ReadHandlingNameCache(cache, map);
-                }
+                    break;
+                default:
+                    break;
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include "script/log.h"
 #include "script/log_safe.h"
+#include "script/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -54,20 +55,26 @@ std::string ReadWholeFile(const std::string& path, std::string_view tag) {
         Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}': not a regular file", tag, LogSafe(path)));
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}'", tag, LogSafe(path)));
-        return {};
+    std::string text;
+    switch (Platform::ReadRegularFile(path, kMaxFileBytes, text)) {
+        case Platform::ReadOutcome::Read:
+            return text;
+        case Platform::ReadOutcome::Folder:
+        case Platform::ReadOutcome::NotRegular:
+            // Swapped in after the check above: opened without waiting, and refused.
+            Logger::Write(LogLevel::Error,
+                          fmt::format("{} Failed to open file '{}': not a regular file", tag, LogSafe(path)));
+            return {};
+        case Platform::ReadOutcome::TooLarge:
+            Logger::Write(LogLevel::Error, fmt::format("{} File '{}' is larger than {} bytes, not read", tag,
+                                                       LogSafe(path), kMaxFileBytes));
+            return {};
+        case Platform::ReadOutcome::Missing:
+        case Platform::ReadOutcome::Failed:
+            break;
     }
-    std::string text(kMaxFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileBytes) {
-        Logger::Write(LogLevel::Error, fmt::format("{} File '{}' is larger than {} bytes, not read", tag, LogSafe(path),
-                                                   kMaxFileBytes));
-        return {};
-    }
-    return text;
+    Logger::Write(LogLevel::Error, fmt::format("{} Failed to open file '{}'", tag, LogSafe(path)));
+    return {};
 }
 
 bool ScanVersion(std::string_view text, int& major, int& minor) {

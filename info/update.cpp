@@ -244,6 +244,7 @@ bool Info::StartUpdate() {
         return false;
     }
     update.localsRead = false;
+    bool held = false;
     try {
         // The local files are read and in use at once; only the install waits for the downloads.
         update.notesPath = Notes::LocalPath();
@@ -256,6 +257,7 @@ bool Info::StartUpdate() {
 
         // Code of the library runs on the worker: the host's unloading must wait for it.
         Platform::HoldThisModule();
+        held = true;
         auto job = std::make_shared<DownloadJob>();
         job->notesUrl = Info::NotesUrl();
         job->flagsUrl = Info::FlagsUrl();
@@ -272,7 +274,9 @@ bool Info::StartUpdate() {
         update.job = std::move(job);
     } catch (const std::exception& e) {
         // A thread that cannot start leaves the local files in use, as a failed download does.
-        Platform::ReleaseThisModule();
+        if (held) {
+            Platform::ReleaseThisModule();
+        }
         Logger::Write(LogLevel::Error, fmt::format("[Info] Update failed: {}", LogSafe(e.what())));
         return false;
     }

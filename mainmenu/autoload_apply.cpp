@@ -225,19 +225,7 @@ void ReportUnusable(const Autoload::Mark& mark, const std::string& problem) {
 
 }  // namespace
 
-std::string ShownMarkName(std::string_view name) {
-    // A handling name is a few dozen characters; a name from a hostile file is cut where a
-    // character begins, so that a notification or a row stays one of a normal size.
-    constexpr std::size_t kMostShown = 64;
-    if (name.size() <= kMostShown) {
-        return std::string(name);
-    }
-    std::size_t cut = kMostShown;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return std::string(name.substr(0, cut)) + "...";
-}
+std::string ShownMarkName(std::string_view name) { return VARN::ShownHandlingName(name); }
 
 const MarkTarget& MarkedTarget(const Autoload::Mark& mark) { return Resolve(mark).target; }
 
@@ -281,7 +269,7 @@ bool ApplyMarkedHandling(const std::string& lead) {
         return false;
     }
     // Copied before the write: a rescan cannot run in between, but the names are kept for the texts.
-    const std::string name = entry->Name;
+    const std::string name = VARN::ShownHandlingName(entry->Name);
     const std::string file = entry->FileName;
     std::vector<std::string> skipped;
     static ReplacedChanges replaced;

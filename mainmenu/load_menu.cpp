@@ -111,6 +111,8 @@ struct LoadMenuState {
     std::vector<std::size_t> rows;
     std::size_t ownCount = 0;
     std::vector<std::string> ownLabels;  // the marked labels of the first ownCount rows
+    // The labels of the other rows whose names are too long to show whole, by row.
+    std::unordered_map<std::size_t, std::string> cutLabels;
 
     // The difference count and what it was counted for.
     std::optional<std::size_t> differing;
@@ -217,7 +219,7 @@ std::vector<std::size_t> LoadMenuRows(const std::vector<VARN::CHandlingDataItem>
 }
 
 std::string LoadMenuRowLabel(const VARN::CHandlingDataItem& item, bool own) {
-    return own ? fmt::format("{} (this vehicle)", item.Name) : item.Name;
+    return own ? fmt::format("{} (this vehicle)", VARN::ShownHandlingName(item.Name)) : VARN::ShownHandlingName(item.Name);
 }
 
 void ForgetLoadMenu() {
@@ -264,6 +266,13 @@ void UpdateLoadMenu() {
         state.ownLabels.clear();
         for (std::size_t row = 0; row < state.ownCount; ++row) {
             state.ownLabels.push_back(LoadMenuRowLabel(library[state.rows[row]], true));
+        }
+        // Only names too long to show have a label of their own; the others show as they are.
+        state.cutLabels.clear();
+        for (std::size_t row = state.ownCount; row < state.rows.size(); ++row) {
+            if (const VARN::CHandlingDataItem& item = library[state.rows[row]]; item.Name.size() > VARN::kMostShownNameBytes) {
+                state.cutLabels.emplace(row, LoadMenuRowLabel(item, false));
+            }
         }
         state.generation = HandlingLibraryGeneration();
         state.libraryData = library.data();
@@ -324,7 +333,8 @@ void UpdateLoadMenu() {
         }
         const VARN::CHandlingDataItem& item = library[entry];
         const bool own = row < state.ownCount;
-        const std::string& label = own ? state.ownLabels[row] : item.Name;
+        const auto cut = own ? state.cutLabels.end() : state.cutLabels.find(row);
+        const std::string& label = own ? state.ownLabels[row] : cut != state.cutLabels.end() ? cut->second : item.Name;
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
         if (result.Accepted && !RefusedInEnhancedEdition()) {
             // The vehicle's own record, whatever the edit menu is set to edit.
@@ -336,9 +346,10 @@ void UpdateLoadMenu() {
                 // SettleUnchangedFields: a value the file writes again as the game had it leaves
                 // the game's own word.
                 NoteHandlingApplied(vehicle, item);
-                Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
+                Notify(WithSkippedParts(fmt::format("Applied {} handling", VARN::ShownHandlingName(item.Name)), skipped));
             } else {
-                Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found", item.Name));
+                Notify(fmt::format("Couldn't apply {} handling: the vehicle's handling was not found",
+                                   VARN::ShownHandlingName(item.Name)));
             }
             state.differing.reset();
         }

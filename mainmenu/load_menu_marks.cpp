@@ -131,13 +131,16 @@ void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
         return;
     }
     const std::string modelName = ModelDisplayName(model);
+    const std::string shownName = VARN::ShownHandlingName(item.Name);
+    // What the change replaces is what the file holds now, should the player have edited it.
+    Autoload::ReadAgainIfChanged();
     const Autoload::Mark* old = Autoload::MarkOf(model);
     const bool unmark = old != nullptr && MarkedEntry(*old) == &item;
     if (unmark) {
         if (Autoload::ChangeMark(model, {}, {}) == Autoload::Change::SaveFailed) {
             Notify("Couldn't save the mark, see Varnwright.log");
         } else {
-            Notify(fmt::format("{} will no longer be applied to every {}", item.Name, modelName));
+            Notify(fmt::format("{} will no longer be applied to every {}", shownName, modelName));
         }
         return;
     }
@@ -147,13 +150,13 @@ void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
     std::string replaced;
     if (old != nullptr) {
         replaced = MarkName(*old);
-        if (replaced == item.Name) {
+        if (replaced == shownName) {
             replaced = fmt::format("{} ({})", replaced, old->file);
         }
     }
     switch (Autoload::ChangeMark(model, item.FileName, item.Name, LibraryPlaceAmongSameNamed(item))) {
         case Autoload::Change::TooLarge:
-            Notify(fmt::format("Couldn't mark {}: {} would grow past {} KiB", item.Name, Autoload::kMarksFileName,
+            Notify(fmt::format("Couldn't mark {}: {} would grow past {} KiB", shownName, Autoload::kMarksFileName,
                                Autoload::kMaxMarksFileBytes / 1024));
             return;
         case Autoload::Change::SaveFailed: {
@@ -168,8 +171,8 @@ void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
             break;
     }
     const std::string marked =
-        replaced.empty() ? fmt::format("{} will be applied to every {}", item.Name, modelName)
-                         : fmt::format("{} will be applied to every {} instead of {}", item.Name, modelName, replaced);
+        replaced.empty() ? fmt::format("{} will be applied to every {}", shownName, modelName)
+                         : fmt::format("{} will be applied to every {} instead of {}", shownName, modelName, replaced);
     // Applied at once, and said in the same notification: a second one would replace the first.
     if (!ApplyMarkedHandling(marked)) {
         Notify(marked);

@@ -1,11 +1,13 @@
 #include "plugin/entry.h"
 
+#include <optional>
 #include <string>
 
 #include "mainmenu/autoload_apply.h"
 #include "mainmenu/load_menu.h"
 #include "editor/field_search.h"
 #include "files/autoload_marks.h"
+#include "files/handling_library.h"
 #include "handling/handling_history.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
@@ -26,7 +28,9 @@ void Attach(void* module) {
     // What a bug report needs first: the log keeps these at the top of every file it starts.
     Logger::WriteHeader(LogLevel::Info, std::string("Varnwright ") + kProgramVersion + " (built " + BuildDate() + " " +
                                             BuildTime() + ")");
+    const std::optional<GameBuild> build = HookGameBuild();
     Logger::WriteHeader(LogLevel::Info, "Game version " + GameVersionName(gameVersion) +
+                                            (build ? " (build " + GameBuildName(*build) + ")" : "") +
                                             (IsEnhancedEdition(gameVersion) ? " (the Enhanced edition)" : ""));
     Logger::WriteHeader(LogLevel::Info, "Data folder [" + LogSafe(GetDataFolder()) + "]");
     if (gameVersion < GameVersion::VER_1_0_1604_0_STEAM) {
@@ -41,6 +45,8 @@ void Detach(void* module) {
     keyboardHandlerUnregister(OnKeyboardMessage);
     // What was kept of this run's records and files goes with the library; a host that loads
     // it again starts a new run.
+    // Before anything of the library goes: a scan's worker may still be reading.
+    StopHandlingScanAtUnload();
     ForgetOriginalHandling();
     HandlingHistory::Forget();
     ForgetAppliedHandling();

@@ -64,9 +64,10 @@ void Startup() {
 
     Tessel::Menu& menu = GetMenu();
     g_enhancedEditionTold = false;
-    // Every opening picks up new handling files and edited menu settings.
+    // Every opening picks up new handling files and edited menu settings. The files are read on a
+    // worker: the opening shows the library as last read, the next frames the new one.
     menu.onOpen = [enhanced] {
-        ScanHandlingFiles();
+        StartHandlingScan();
         LoadMenuSettings();
         if (enhanced && !std::exchange(g_enhancedEditionTold, true)) {
             Notify(kEnhancedEditionNotice);
@@ -111,6 +112,7 @@ void ScriptMain() {
             ReloadInfo();
         }
         Info::FinishUpdate();
+        FinishHandlingScan();
         scriptWait(0);
     }
 }

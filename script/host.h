@@ -101,6 +101,17 @@ VARN_HOST_IMPORT std::uint64_t* nativeCall();
 VARN_HOST_IMPORT std::uint64_t* getGlobalPtr(int index);
 // The game's version number, an index into the version name table.
 VARN_HOST_IMPORT eGameVersion getGameVersion();
+// The game's exact build, which newer hooks export besides the version number and older ones do
+// not: the plug-in looks it up in the hook's module at run time and never imports it, so that an
+// older hook still loads the plug-in. The 8-byte result (major, minor, build, revision, 16 bits
+// each, major in the lowest bits) comes back in RAX, read here as one 64-bit integer so that no
+// compiler's rules for returning a struct come into it.
+inline constexpr const char* kGameVersionInfoExport = "?getGameVersionInfo@@YA?AUGameVersionInfo@@XZ";
+#if defined(__x86_64__) && !defined(_WIN32)
+using GameVersionInfoFunction = __attribute__((ms_abi)) std::uint64_t (*)();
+#else
+using GameVersionInfoFunction = std::uint64_t (*)();
+#endif
 // Draws a host texture for one frame.
 VARN_HOST_IMPORT void drawTexture(int id, int index, int level, int time, float sizeX, float sizeY,
                                   float centerX, float centerY, float posX, float posY, float rotation,

@@ -77,12 +77,23 @@ bool IsKeyDown(int virtualKey);
 ImageRange MainModuleImage();
 // Handle of an already loaded module with this file name, or null; never loads one.
 void* FindLoadedModule(const char* fileName);
+// Handle of the loaded module whose image holds `address` (a function of it), or null; the
+// module's reference count stays as it was.
+void* ModuleOfAddress(const void* address);
 // Address of a module's export, or null.
 void* FindExport(void* module, const char* name);
 // Whether the path itself is a link (a symbolic link; on Windows any reparse point), whatever it
 // leads to and whether that exists. A write never goes through one: what it leads to may lie
 // anywhere, outside the data folder too.
 bool IsLink(const std::string& path);
+// How ReadRegularFile ended.
+enum class ReadOutcome { Read, Missing, Folder, NotRegular, TooLarge, Failed };
+// Reads the whole file at `path` (links followed) into `bytes`. The file is opened without waiting
+// and kept only when the opened handle is a regular file on a disk: a check of the path before
+// the open is not enough, since a pipe or a device swapped in meanwhile would hold the game until
+// a writer came (NotRegular, Folder). TooLarge, with nothing read, when it is or grows larger than
+// `mostBytes`. Missing when nothing is there, Failed when the system refused.
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes);
 // Clears the read-only attribute of a file or folder; on failure fills the system's error text.
 bool MakeWritable(const std::string& path, std::string& error);
 
@@ -102,7 +113,8 @@ bool AppendFileDeleted(AppendFile* file);
 bool CloseAppendFile(AppendFile* file);
 // Keeps the plug-in's own module loaded until ReleaseThisModule, however often the host frees
 // it meanwhile: code of the module running on a thread of its own is then never unloaded under
-// that thread. One hold at a time.
+// that thread. Holds nest: each ends with a release of its own (several workers may run at once);
+// a release without a hold does nothing.
 void HoldThisModule();
 void ReleaseThisModule();
 // What MoveFileIntoPlace does with a file already at the target.

@@ -4,6 +4,7 @@
 #include "script/platform.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -170,6 +171,14 @@ ImageRange MainModuleImage() {
 
 void* FindLoadedModule(const char* fileName) { return GetModuleHandleA(fileName); }
 
+void* ModuleOfAddress(const void* address) {
+    HMODULE module = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(address), &module)
+               ? module
+               : nullptr;
+}
+
 void* FindExport(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
@@ -200,28 +209,92 @@ bool IsReparsePoint(const std::wstring& path) {
 }  // namespace
 
 namespace {
-HMODULE g_heldModule = nullptr;
+// The holds of the workers running now; each holds one reference of the module.
+int g_holds = 0;
+std::mutex g_holdsMutex;
 }  // namespace
 
 void HoldThisModule() {
     HMODULE module = nullptr;
     // A reference of our own: the host's FreeLibrary then leaves the module mapped.
-    if (g_heldModule == nullptr &&
-        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&HoldThisModule),
                            &module)) {
-        g_heldModule = module;
+        std::lock_guard lock(g_holdsMutex);
+        ++g_holds;
     }
 }
 
 void ReleaseThisModule() {
-    if (g_heldModule != nullptr) {
-        FreeLibrary(std::exchange(g_heldModule, nullptr));
+    HMODULE module = nullptr;
+    {
+        std::lock_guard lock(g_holdsMutex);
+        if (g_holds == 0 ||
+            !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCWSTR>(&HoldThisModule), &module)) {
+            return;
+        }
+        --g_holds;
     }
+    FreeLibrary(module);
 }
 
 bool IsLink(const std::string& path) {
     const std::wstring wide = Wide(path);
     return !wide.empty() && IsReparsePoint(wide);
+}
+
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes) {
+    bytes.clear();
+    // Opening a named pipe or a device does not wait; what was opened is asked afterwards.
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+            return ReadOutcome::Missing;
+        }
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        // A folder cannot be opened without backup semantics.
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? ReadOutcome::Folder
+                   : ReadOutcome::Failed;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        CloseHandle(handle);
+        return ReadOutcome::NotRegular;
+    }
+    const auto announced = static_cast<std::uint64_t>(size.QuadPart);
+    if (announced > mostBytes) {
+        CloseHandle(handle);
+        return ReadOutcome::TooLarge;
+    }
+    // As large as the file says it is, plus the byte that shows a file that grew meanwhile.
+    bytes.resize(static_cast<std::size_t>(announced) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > mostBytes) {
+                break;
+            }
+            bytes.resize(std::min(bytes.size() * 2, mostBytes + 1));
+        }
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
+        if (!::ReadFile(handle, bytes.data() + have, chunk, &got, nullptr)) {
+            CloseHandle(handle);
+            bytes.clear();
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        have += got;
+    }
+    CloseHandle(handle);
+    bytes.resize(have > mostBytes ? 0 : have);
+    return have > mostBytes ? ReadOutcome::TooLarge : ReadOutcome::Read;
 }
 
 bool MakeWritable(const std::string& path, std::string& error) {
@@ -242,34 +315,51 @@ namespace {
 
 // A pipe or a device (a name such as NUL) can block a write or take it nowhere, and a link may
 // lead to any file of the player's, which the log would empty and fill: only a file on a disk,
-// reached by its own name, is kept open.
+// reached by its own name, is kept open. A file with a second hard link is the content of another
+// name too, which may lie anywhere: its name is taken by a new file, and the other name keeps
+// what it had.
 HANDLE OpenDiskFile(const std::string& path, DWORD access) {
-    if (IsLink(path)) {
-        return INVALID_HANDLE_VALUE;
-    }
-    // Shared for deletion too, so that the player can remove or empty the log while the game runs.
-    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    // The link itself is opened, not followed, should one take the name after the check.
-    const HANDLE handle = CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, kShare, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return handle;
-    }
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    const bool link = !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
-                      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (link || GetFileType(handle) != FILE_TYPE_DISK) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (IsLink(path)) {
+            return INVALID_HANDLE_VALUE;
+        }
+        // Shared for deletion too, so that the player can remove or empty the log while the game runs.
+        constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        // The link itself is opened, not followed, should one take the name after the check.
+        const HANDLE handle =
+            CreateFileA(path.c_str(), access | FILE_READ_ATTRIBUTES, kShare, nullptr, attempt == 0 ? OPEN_ALWAYS : CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return handle;
+        }
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const bool link = !GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+                          (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (link || GetFileType(handle) != FILE_TYPE_DISK) {
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        FILE_STANDARD_INFO standard{};
+        if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
+            CloseHandle(handle);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (standard.NumberOfLinks <= 1) {
+            return handle;
+        }
         CloseHandle(handle);
-        return INVALID_HANDLE_VALUE;
+        if (attempt != 0 || !DeleteFileA(path.c_str())) {
+            return INVALID_HANDLE_VALUE;
+        }
     }
-    return handle;
+    return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
 
 AppendFile* OpenAppendFile(const std::string& path, bool truncate) {
     if (truncate) {
-        // Emptied only once it is known to be a file: CREATE_ALWAYS would not ask.
+        // Emptied only once it is known to be a file of one name: CREATE_ALWAYS would not ask.
         const HANDLE emptied = OpenDiskFile(path, GENERIC_WRITE);
         if (emptied == INVALID_HANDLE_VALUE) {
             return nullptr;

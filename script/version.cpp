@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "script/host.h"
+#include "script/platform.h"
 
 namespace {
 
@@ -69,3 +70,19 @@ std::string GameVersionName(int version) {
 int CachedGameVersion() { return g_cachedGameVersion; }
 
 void CacheGameVersion() { g_cachedGameVersion = getGameVersion(); }
+
+std::optional<GameBuild> HookGameBuild() {
+    void* const hook = Platform::ModuleOfAddress(reinterpret_cast<const void*>(&getGameVersion));
+    void* const address = hook != nullptr ? Platform::FindExport(hook, kGameVersionInfoExport) : nullptr;
+    if (address == nullptr) {
+        return std::nullopt;
+    }
+    const std::uint64_t words = reinterpret_cast<GameVersionInfoFunction>(address)();
+    return GameBuild{static_cast<std::uint16_t>(words), static_cast<std::uint16_t>(words >> 16),
+                     static_cast<std::uint16_t>(words >> 32), static_cast<std::uint16_t>(words >> 48)};
+}
+
+std::string GameBuildName(const GameBuild& build) {
+    return std::to_string(build.major) + "." + std::to_string(build.minor) + "." + std::to_string(build.build) + "." +
+           std::to_string(build.revision);
+}

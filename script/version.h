@@ -2,6 +2,7 @@
 // The program's version, its build stamp and the game's version names.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "script/host.h"
@@ -39,3 +40,17 @@ inline bool IsEnhancedEdition(int version) { return version > GameVersion::Enhan
 int CachedGameVersion();
 // Asks the host again; runs during static initialisation, when the library is loaded.
 void CacheGameVersion();
+
+// The game's exact build as the hook reports it. The hook's version number is known to lag (one
+// release reports build 1.0.3788.0 as 3751's number), so the log shows both.
+struct GameBuild {
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::uint16_t build = 0;
+    std::uint16_t revision = 0;
+};
+// The hook's build export, looked up in the module that provides getGameVersion; nothing when
+// the hook has none.
+std::optional<GameBuild> HookGameBuild();
+// "1.0.3788.0".
+std::string GameBuildName(const GameBuild& build);

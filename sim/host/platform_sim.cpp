@@ -13,6 +13,7 @@
 #include "sim/host/file_moves.h"
 #include "sim/host/folder_listing.h"
 #include "sim/host/regular_append.h"
+#include "sim/host/regular_read.h"
 #include "sim/host/session.h"
 
 using Sim::Session;
@@ -88,6 +89,11 @@ void* FindLoadedModule(const char* fileName) {
     return session != nullptr && fileName != nullptr ? session->FindModule(fileName) : nullptr;
 }
 
+void* ModuleOfAddress(const void* address) {
+    Session* session = Session::Current();
+    return session != nullptr ? session->ModuleOfAddress(address) : nullptr;
+}
+
 void* FindExport(void* module, const char* name) {
     Session* session = Session::Current();
     if (session == nullptr || !session->IsModule(module) || name == nullptr) {
@@ -105,6 +111,13 @@ void HoldThisModule() {}
 void ReleaseThisModule() {}
 
 bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
+
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes) {
+    if (Session* session = Session::Current()) {
+        session->BeforeFileOpen(path);
+    }
+    return Sim::ReadRegularFile(path, mostBytes, bytes);
+}
 
 bool MakeWritable(const std::string& path, std::string& error) {
     Session* session = Session::Current();

@@ -45,6 +45,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     }
     g_current = this;
     world_ = std::make_unique<World>(options_.gameVersion);
+    hook_ = AddModule(options_.gameFolder / "ScriptHookV.dll", HookRuntimeExports(options_));
     RegisterCoreNatives(*this);
     RegisterWorldNatives(*this);
     RegisterGeometryNatives(*this);
@@ -145,6 +146,10 @@ void Session::Detach(Module* module) {
     module->entry(module, 0, nullptr);
 }
 
+Module* Session::ModuleOfAddress(const void* address) const {
+    return IsHostOperation(address) ? hook_ : nullptr;
+}
+
 Module* Session::FindModule(const std::string& fileName) const {
     auto lower = [](std::string s) {
         std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -184,6 +189,9 @@ bool Session::RunFrames(int count) {
 bool Session::RunFrame() {
     if (Failed()) {
         return false;
+    }
+    if (betweenFrames_) {
+        betweenFrames_();
     }
     ++frame_;
     // From the frame count, so that a fractional frame adds up without drifting.

@@ -10,6 +10,7 @@
 //
 // Only one session is current at a time; the host and platform operations act on it.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,9 @@ struct SessionOptions {
     // The local application-data folder the platform reports; nothing means the system has none.
     std::optional<fs::path> appData;
     int gameVersion = kDefaultGameVersion;
+    // The exact build the hook's getGameVersionInfo export reports (major, minor, build,
+    // revision); nothing plays an older hook, which has no such export.
+    std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
     // Virtual milliseconds per frame, fractional where a frame rate needs it (1000 / 144).
     double frameMs = 16.0;
     // How many frame records the session keeps, newest last.
@@ -67,6 +71,12 @@ struct Module {
     std::map<std::string, void*> exports;  // for modules the simulation provides itself
     bool attached = false;
 };
+
+// The exports of the script hook's module that the plug-in looks up at run time rather than
+// imports (host_ops.cpp): getGameVersionInfo when `options` give a build.
+std::map<std::string, void*> HookRuntimeExports(const SessionOptions& options);
+// Whether `address` is one of the hook's operations (script/host.h), which the hook's module holds.
+bool IsHostOperation(const void* address);
 
 // A keyboard message as the host passes it to the registered handlers.
 struct KeyboardMessage {
@@ -106,7 +116,12 @@ public:
     void CallEntry(Module* module, std::uint32_t reason);
     Module* FindModule(const std::string& fileName) const;
     bool IsModule(const void* handle) const;
+    // The module whose image holds `address`: the script hook's for its operations, else null.
+    Module* ModuleOfAddress(const void* address) const;
 
+    // Runs `wait` before each frame, outside every frame's time: a test waits there, in real time,
+    // for a worker thread of the plug-in, so that what the worker does lands on a known frame.
+    void BetweenFrames(std::function<void()> wait) { betweenFrames_ = std::move(wait); }
     // Runs frames; false once the session has ended with an error.
     bool RunFrames(int count);
     // One frame: inputs due, then every script whose wait is over, then the end of the frame.
@@ -156,6 +171,12 @@ public:
     // disk: the file opens, and no byte more goes in.
     void FillDisk(const fs::path& path) { fullDiskPaths_.insert(path.lexically_normal()); }
     bool DiskFull(const fs::path& file) const;
+    // Runs `action` with the path each time the platform is about to open a file for reading, on
+    // whichever thread reads it (set it before the reading starts): a test swaps the file there.
+    void OnFileOpen(std::function<void(const std::string&)> action) { beforeFileOpen_ = std::move(action); }
+    void BeforeFileOpen(const std::string& path) const {
+        if (beforeFileOpen_) beforeFileOpen_(path);
+    }
     // Makes the platform unable to tell any module's file name, as a system call that keeps
     // failing would.
     void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
@@ -216,6 +237,9 @@ private:
 
     SessionOptions options_;
     std::vector<std::unique_ptr<Module>> modules_;
+    Module* hook_ = nullptr;
+    std::function<void(const std::string&)> beforeFileOpen_;
+    std::function<void()> betweenFrames_;
     std::vector<std::unique_ptr<Script>> scripts_;
     std::vector<KeyboardHandler> keyboardHandlers_;
     NativeRegistry natives_;

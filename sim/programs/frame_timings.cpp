@@ -62,6 +62,13 @@ std::string FrameTimings::Report() const {
     out += "  median           " + Micros(percentile(50)) + "\n";
     out += "  99th percentile  " + Micros(percentile(99)) + "\n";
     out += "  slowest          " + Micros(slowest->time) + Printed(" (frame %llu)\n", Number(slowest->number));
+    // Start-up reads the whole library in the first frame; the frames after it are the game's.
+    const auto later = std::max_element(frames_.begin(), frames_.end(), [](const Frame& a, const Frame& b) {
+        return (a.number > 1 ? a.time : std::chrono::nanoseconds(-1)) < (b.number > 1 ? b.time : std::chrono::nanoseconds(-1));
+    });
+    if (later->number > 1) {
+        out += "  slowest later    " + Micros(later->time) + Printed(" (frame %llu)\n", Number(later->number));
+    }
     out += Printed("  menu openings    %zu\n", openings_.size());
     for (const Frame& frame : openings_) {
         out += Printed("    frame %llu: ", Number(frame.number)) + Micros(frame.time) + "\n";

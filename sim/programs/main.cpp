@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
         options.gameFolder = fs::absolute(args.gameFolder);
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
+        options.gameBuild = args.gameBuild;
         if (args.fps > 0) {
             options.frameMs = 1000.0 / args.fps;
         }

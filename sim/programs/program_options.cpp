@@ -14,6 +14,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "1.0.3788.0": four dot-separated numbers, each fitting 16 bits.
+bool ParseBuild(const std::string& text, std::optional<std::array<std::uint16_t, 4>>& out) {
+    std::array<std::uint16_t, 4> words{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::size_t end = i + 1 < words.size() ? text.find('.', start) : text.size();
+        if (end == std::string::npos || end == start) {
+            return false;
+        }
+        unsigned value = 0;
+        for (std::size_t at = start; at < end; ++at) {
+            value = value * 10 + static_cast<unsigned>(text[at] - '0');
+            // Checked at every digit, so that no number of digits overflows.
+            if (text[at] < '0' || text[at] > '9' || value > 0xFFFF) {
+                return false;
+            }
+        }
+        words[i] = static_cast<std::uint16_t>(value);
+        start = end + 1;
+    }
+    out = words;
+    return true;
+}
+
 bool ParseInt(const std::string& text, int& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
@@ -94,6 +118,8 @@ std::string ProgramHelp() {
       << kDefaultGameVersion
       << ";\n"
          "                      above 1000 the game's Enhanced edition)\n"
+         "  --game-build B      the hook exports getGameVersionInfo, reporting build B, as\n"
+         "                      1.0.3788.0 (default: no such export, as older hooks)\n"
          "  --frames N          how many frames to run (default 300, or as many as the input\n"
          "                      and the pictures need)\n"
          "  --fps N             frames per second of game time, 1 to 1000: a frame of 1000/N ms\n"
@@ -115,7 +141,8 @@ std::string ProgramHelp() {
          "  --out DIR           where pictures go, as frame-N.png (default: a new temporary folder)\n"
          "  --timings           after the run, print the plug-in's own time per frame (the turn\n"
          "                      its script held, natives included): median, 99th percentile, the\n"
-         "                      slowest frame with its number, and each frame the menu opened in\n"
+         "                      slowest frame with its number, the slowest after start-up's, and\n"
+         "                      each frame the menu opened in\n"
          "  --window            play by hand in a desktop window, 720 pixels high, until it is\n"
          "                      closed (or for --frames if given): its keys are the game's keys, a\n"
          "                      game controller drives the game's controls, the line under the\n"
@@ -188,7 +215,7 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",
-                                                 "--vehicle",     "--game-version", "--frames", "--aspect", "--fps",
+                                                 "--vehicle",     "--game-version", "--game-build", "--frames", "--aspect", "--fps",
                                                  "--input",       "--screenshot", "--out"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue)) {
             return {Kind::UsageError, "unknown option " + option + " (see --help)"};
@@ -215,6 +242,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
         } else if (option == "--game-version") {
             if (!ParseInt(value, out.gameVersion)) {
                 return {Kind::UsageError, "--game-version needs a number"};
+            }
+        } else if (option == "--game-build") {
+            if (!ParseBuild(value, out.gameBuild)) {
+                return {Kind::UsageError, "--game-build is four numbers from 0 to 65535, as 1.0.3788.0"};
             }
         } else if (option == "--frames") {
             if (!ParseInt(value, out.frames) || out.frames < 0) {

@@ -2,6 +2,8 @@
 // The options of varnwright-sim, all parsed here: what the help text lists is what the parser
 // takes.
 
+#include <array>
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +19,8 @@ struct ProgramOptions {
     std::filesystem::path appData;     // empty: a new temporary folder
     std::filesystem::path plugin;      // empty: Varnwright.asi beside the program
     int gameVersion = 0;               // set to the default by the parser
+    // The exact build the hook reports (--game-build 1.0.3788.0); nothing: an older hook.
+    std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
     // Frames to run: at least up to the input's last action and the last picture, unless given.
     int frames = 300;
     bool framesGiven = false;

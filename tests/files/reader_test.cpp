@@ -1,14 +1,21 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include "files/handling_reader.h"
+#include "sim/host/session.h"
 #include "tests/files/file_fixture.h"
 
 namespace FilesTest {
@@ -324,6 +331,43 @@ TEST_F(ReaderTest, OnlyRegularFilesAreOpened) {
         EXPECT_EQ(LogLines(LogLevel::Error, std::string("[Parse] Error details: ") + c.details).size(), 1u);
     }
     EXPECT_EQ(ReadHandlingFile(goodLink.string()).Name, "CORSAIR");
+}
+
+// A file swapped for a pipe after the reader looked at its path: the open does not wait for a
+// writer, and what was opened is refused. Should the open wait, a writer comes after a few
+// seconds so that the test ends, and says so.
+TEST_F(ReaderTest, AFileSwappedForAPipeJustBeforeTheOpenIsRefusedWithoutWaiting) {
+    const std::string path = Put("swapped.xml", ::Test::ReadFile(kTypicalCar));
+    Sim::Session session({Folder(), std::nullopt});
+    session.OnFileOpen([&](const std::string& opened) {
+        if (opened == path && fs::is_regular_file(path)) {
+            fs::remove(path);
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+        }
+    });
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool unblocked = false;
+    std::thread rescue([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            unblocked = fd >= 0;
+            if (fd >= 0) close(fd);
+        }
+    });
+    const CHandlingDataItem item = ReadHandlingFile(path);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    rescue.join();
+    EXPECT_FALSE(unblocked) << "the reader waited for a writer on the pipe";
+    EXPECT_TRUE(item.Name.empty());
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: the path is not a regular file").size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(path));
 }
 
 // A file's text never starts a log line of its own: line breaks and other control characters in

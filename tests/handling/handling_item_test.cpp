@@ -183,3 +183,28 @@ TEST(HandlingItem, SubItemsAnswerTheirHandlingType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name of a few dozen characters shows whole; a longer one is cut after 64 bytes, or before a
+// character that would straddle them, and ends with "...".
+TEST(HandlingItem, ShownNamesAreCutAfterSixtyFourBytesWhereACharacterBegins) {
+    const std::string a63(63, 'A');
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"", ""},
+        {"ADDER", "ADDER"},
+        {a63 + "B", a63 + "B"},
+        {a63 + "BC", a63 + "B..."},
+        {a63 + "\xC3\x89" "C", a63 + "..."},
+        {a63 + "B\xC3\x89", a63 + "B..."},
+        {std::string(500'000, 'x'), std::string(64, 'x') + "..."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VARN::ShownHandlingName(c.name), c.shown) << c.name.size();
+    }
+}
+
+}  // namespace

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/flags_editor.h"
+#include "files/autoload_marks.h"
 #include "files/handling_library.h"
 #include "mainmenu/load_menu.h"
 #include "memory/vehicle_offsets.h"
@@ -700,6 +701,110 @@ TEST_F(Autoload, MarksOfTheWrongShapeAreSkippedAndTheRestApply) {
     Space();
     EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
     EXPECT_EQ(nlohmann::json::parse(::Test::ReadFile(Data() / "autoload.json.bak")), document);
+}
+
+// The player edits the marks file while the game runs: the next change of a mark reads it again,
+// its marks for the other models are the ones kept, and the edited text is kept as the backup.
+TEST_F(Autoload, AMarksFileEditedWhileTheGameRunsIsReadAgainAndKeptAsTheBackup) {
+    WriteTune("a.xml", "TUNE_A", "1111.0");
+    WriteTune("b.xml", "TUNE_B", "2222.0");
+    const std::uint32_t corsair = Model("corsair");
+    const std::uint32_t kestrel = Model("kestrel");
+    LoadMenuOn("a.xml");
+    Space();
+    ASSERT_EQ(LastPosted(), MarkedAndApplied("TUNE_A"));
+    EXPECT_TRUE(LogWith("changed since the game read it").empty()) << "its own file is no edit";
+
+    // Edited by hand: the bike is marked, a model of another game's pack too, and the car's own
+    // mark is gone.
+    const std::string edited = "{\"marks\": [\n  {\"model\": " + std::to_string(kestrel) +
+                               ", \"file\": \"b.xml\", \"item\": \"TUNE_B\"},\n"
+                               "  {\"model\": 77, \"file\": \"z.xml\"}\n]}\n";
+    ::Test::WriteFile(MarksFile(), edited);
+    LoadMenuOn("b.xml");
+    Space();
+    // TUNE_A's one field, which TUNE_B writes over, is what Undo puts back.
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE_B", "Corsair GT", "", 1));
+    EXPECT_EQ(LogWith("[ INFO  ] [Autoload] '" + MarksFile().string() + "' changed since the game read it").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), edited);
+    EXPECT_EQ(LogWith("[Autoload] The replaced marks file is kept as '" + (Data() / "autoload.json.bak").string() + "'")
+                  .size(),
+              1u);
+    nlohmann::json marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 3u) << marks;
+    EXPECT_EQ(marks["marks"][0]["model"].get<std::uint32_t>(), kestrel);
+    EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+    EXPECT_EQ(marks["marks"][1]["model"].get<std::uint32_t>(), 77u);
+    EXPECT_EQ(marks["marks"][1]["file"], "z.xml");
+    EXPECT_EQ(marks["marks"][2]["model"].get<std::uint32_t>(), corsair);
+    EXPECT_EQ(marks["marks"][2]["file"], "b.xml");
+
+    // Unchanged since: the next change neither reads it again nor replaces the backup.
+    Space();
+    EXPECT_EQ(LastPosted(), "TUNE_B will no longer be applied to every Corsair GT");
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), edited);
+    EXPECT_EQ(Marks()["marks"].size(), 2u);
+
+    // Removed by hand: no marks are left to keep, and nothing is there to back up.
+    fs::remove(MarksFile());
+    fs::remove(Data() / "autoload.json.bak");
+    LoadMenuOn("a.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 2u);
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "a.xml");
+    EXPECT_FALSE(fs::exists(Data() / "autoload.json.bak"));
+
+    // Made unreadable by hand: the run's marks stay, and the broken text is kept.
+    ::Test::WriteFile(MarksFile(), "{\"marks\": [");
+    LoadMenuOn("b.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 3u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), "{\"marks\": [");
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "b.xml");
+
+    // Made larger than a marks file may be: refused unread, the run's marks stay, and the file
+    // is kept whole.
+    const std::string huge = "{\"marks\": []}" + std::string(::Autoload::kMaxMarksFileBytes, ' ');
+    ::Test::WriteFile(MarksFile(), huge);
+    LoadMenuOn("a.xml");
+    Space();
+    EXPECT_EQ(LogWith("changed since the game read it").size(), 4u);
+    EXPECT_EQ(LogWith("The marks stay as they were").size(), 1u);
+    EXPECT_EQ(::Test::ReadFile(Data() / "autoload.json.bak"), huge);
+    marks = Marks();
+    ASSERT_EQ(marks["marks"].size(), 1u) << marks;
+    EXPECT_EQ(marks["marks"][0]["file"], "a.xml");
+}
+
+// A hostile file's name of half a million characters: every text that names it, the rows, the
+// notifications and the log, shows its first 64 bytes and "...".
+TEST_F(Autoload, AHandlingNameOfHalfAMillionCharactersIsCutInEveryText) {
+    const std::string name = "LONG" + std::string(500'000 - 4, 'N');
+    const std::string shown = "LONG" + std::string(60, 'N') + "...";
+    WriteTune("long.xml", name, "1234.0");
+    LoadMenuOn("long.xml");
+    for (const Sim::TextDraw* text : g.Frame().Texts()) {
+        EXPECT_LE(text->text.size(), 200u) << text->text.substr(0, 80);
+    }
+    g.Tap(kSelect);
+    EXPECT_EQ(LastPosted(), "Applied " + shown + " handling");
+    EXPECT_EQ(Mass(g.Vehicle()), 1234.0f);
+    Space();
+    EXPECT_EQ(LastPosted(), shown + " will be applied to every Corsair GT");
+    Space();
+    EXPECT_EQ(LastPosted(), shown + " will no longer be applied to every Corsair GT");
+    for (const Sim::Notification& n : g.Session().Ui().feed.Posted()) {
+        EXPECT_LE(n.text.size(), 200u) << n.text.substr(0, 80);
+    }
+    for (const std::string& line : ::Test::ReadLines(Data() / "Varnwright.log")) {
+        EXPECT_LE(line.size(), 300u) << line.substr(0, 80);
+    }
+    EXPECT_FALSE(LogWith(shown).empty());
 }
 
 TEST_F(Autoload, APipeInPlaceOfTheFileNeitherHoldsTheGameNorIsWrittenThrough) {

@@ -1,5 +1,5 @@
-// A long session's log reaching its cap while the game runs: the menu opening that reads three new
-// packs takes it past the cap, and the new file still begins with what a bug report needs.
+// A long session's log reaching its cap while the game runs: the scan of the menu opening that
+// reads three new packs takes it past the cap, and the new file still begins with what a bug report needs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,7 +60,9 @@ TEST(LogInTheGame, AfterARotationTheLogStillBeginsWithTheVersionLines) {
         ASSERT_TRUE(game.Session().RunFrames(1)) << game.Session().Error();
     }
     ASSERT_NE(GetMenu().menuLevel, 0);
-    ASSERT_GT(fs::file_size(old), kCap / 2) << "the opening filled the log";
+    // The opening reads the packs on a worker; the next frame writes their lines.
+    ASSERT_TRUE(game.Session().RunFrames(1));
+    ASSERT_GT(fs::file_size(old), kCap / 2) << "the opening's scan filled the log";
 
     const std::vector<std::string> lines = Messages(::Test::ReadLines(log));
     ASSERT_GE(lines.size(), 5u);

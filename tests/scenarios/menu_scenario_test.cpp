@@ -364,7 +364,9 @@ TEST_F(MenuScenario, OpeningRescansTheHandlingFilesButFetchesNoInfo) {
     Frames(3);
     EXPECT_EQ(HandlingLibrary().size(), before) << "not before the menu opens";
     Tap(kMenuKey);
-    EXPECT_EQ(HandlingLibrary().size(), before + 1);
+    EXPECT_EQ(HandlingLibrary().size(), before) << "the opening's frame shows the library as last read";
+    Frames(1);
+    EXPECT_EQ(HandlingLibrary().size(), before + 1) << "the next frame, the one the opening read";
     EXPECT_EQ(game.InfoServer().Requests("/flags.json"), flagsRequests);
     EXPECT_EQ(game.InfoServer().Requests("/notes.json"), notesRequests);
 }

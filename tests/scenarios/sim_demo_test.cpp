@@ -194,7 +194,7 @@ TEST(Demo, TimingsListThePluginsTimePerFrameAndEachOpeningOfTheMenu) {
     const DemoRun run = Demo("--frames 120 --timings --input 'at 30 tap VK_OEM_4; at 50 tap VK_OEM_4; at 80 tap VK_OEM_4'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.Has("Plug-in time per frame (120 frames):\n")) << run.output;
-    for (const char* line : {"  median           ", "  99th percentile  ", "  slowest          "}) {
+    for (const char* line : {"  median           ", "  99th percentile  ", "  slowest          ", "  slowest later    "}) {
         EXPECT_TRUE(run.Has(line)) << line;
     }
     EXPECT_TRUE(run.Has("  menu openings    2\n")) << run.output;

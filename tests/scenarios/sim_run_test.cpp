@@ -60,6 +60,28 @@ TEST_F(SimRun, LoadsThePluginFileAndLogsBesideIt) {
     EXPECT_NE(run.output.find("Frames run:    120"), std::string::npos);
 }
 
+TEST_F(SimRun, AHookWithTheBuildExportNamesTheBuildAndABadBuildIsRefused) {
+    const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
+                                 (root / "AppData").string() + " --frames 5 --game-version 101 --game-build 1.0.3788.0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto lines = ::Test::ReadLines(root / "Game" / "Varnwright" / "Varnwright.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(15), "[ INFO  ] Game version VER_1_0_3751_0 (build 1.0.3788.0)");
+    // Every digit, each word up to 16 bits, leading zeros as in any number.
+    const RunResult digits = RunSim("--game-folder " + (root / "Digits").string() + " --appdata " +
+                                    (root / "AppData").string() + " --frames 2 --game-build 97.065535.1234.5680");
+    ASSERT_EQ(digits.exitCode, 0) << digits.output;
+    const auto digitLines = ::Test::ReadLines(root / "Digits" / "Varnwright" / "Varnwright.log");
+    ASSERT_GE(digitLines.size(), 2u);
+    EXPECT_EQ(digitLines[1].substr(15), "[ INFO  ] Game version VER_1_0_2802_0 (build 97.65535.1234.5680)");
+    for (const char* bad : {"1.0.3788", "1.0.3788.0.1", "1.0.65536.0", "1.0.99999999999999999999.0", "1..3788.0",
+                            "1.0.x.0", "1.0.3788.0.", "1.0.-1.0"}) {
+        const RunResult refused = RunSim("--game-folder " + (root / "Bad").string() + " --game-build " + bad);
+        EXPECT_NE(refused.exitCode, 0) << bad;
+        EXPECT_NE(refused.output.find("--game-build is four numbers"), std::string::npos) << bad << refused.output;
+    }
+}
+
 TEST_F(SimRun, OldGameVersionWarns) {
     const RunResult run = RunSim("--game-folder " + (root / "Game").string() + " --appdata " +
                                  (root / "AppData").string() + " --frames 5 --game-version 45");

@@ -401,6 +401,46 @@ TEST(LogAtStart, ALinkInPlaceOfTheLogMovesTheDataFolderToTheLocalCopy) {
     }
 }
 
+// A log file with a second name outside the data folder is that name's content too: a start
+// neither empties nor fills it, and the log takes a file of its own under its name.
+TEST(LogAtStart, ALogWithASecondHardLinkIsReplacedByANewFileNeverEmptied) {
+    const std::string own = "a player's own text\n";
+    ::Test::TestGame game;
+    const fs::path outside = game.GameFolder() / "elsewhere" / "players_own.txt";
+    ::Test::WriteFile(outside, own);
+    fs::create_directories(game.ModuleDataFolder());
+    const fs::path log = game.ModuleDataFolder() / "Varnwright.log";
+    fs::create_hard_link(outside, log);
+    game.Start(3);
+    EXPECT_EQ(GetDataFolder(), game.ModuleDataFolder().string());
+    EXPECT_EQ(::Test::ReadFile(outside), own);
+    EXPECT_EQ(fs::hard_link_count(outside), 1u);
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+    const auto lines = ::Test::ReadLines(log);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Varnwright v3.0.0"), std::string::npos) << lines[0];
+}
+
+TEST_F(LogTest, AHardLinkInPlaceOfADeletedLogIsNotWrittenThrough) {
+    const fs::path log = game.GameFolder() / "linked.log";
+    const fs::path outside = game.GameFolder() / "players_own.txt";
+    ::Test::WriteFile(outside, "mine\n");
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    Logger::Write(LogLevel::Info, "to the file");
+    fs::remove(log);
+    fs::create_hard_link(outside, log);
+    // The log asks at most once a millisecond whether its file went away.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    Logger::Write(LogLevel::Info, "to a new file");
+    EXPECT_FALSE(Logger::HasError());
+    EXPECT_EQ(::Test::ReadFile(outside), "mine\n");
+    EXPECT_EQ(fs::hard_link_count(log), 1u);
+    const auto lines = ::Test::ReadLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(15), "[ INFO  ] to a new file");
+}
+
 TEST_F(LogTest, ALinkInPlaceOfADeletedLogIsNotWrittenThrough) {
     const fs::path log = game.GameFolder() / "link.log";
     const fs::path outside = game.GameFolder() / "players_own.txt";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +61,38 @@ INSTANTIATE_TEST_SUITE_P(Versions, StartupLines,
                              const int v = info.param.version;
                              return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
                          });
+
+struct BuildCase {
+    int version;
+    std::array<std::uint16_t, 4> build;
+    const char* shown;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.version; }
+
+class StartupBuildLine : public testing::TestWithParam<BuildCase> {};
+
+// A hook that exports getGameVersionInfo has its build named beside its lagging number.
+TEST_P(StartupBuildLine, NamesTheHooksBuildBesideItsNumber) {
+    ::Test::GameSetup setup;
+    setup.gameVersion = GetParam().version;
+    setup.gameBuild = GetParam().build;
+    ::Test::TestGame game(setup);
+    game.Load();
+    const auto lines = ReadLines(game.ModuleDataFolder() / "Varnwright.log");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(15), std::string("[ INFO  ] Game version ") + GetParam().shown);
+    EXPECT_EQ(CachedGameVersion(), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, StartupBuildLine,
+    testing::Values(BuildCase{101, {1, 0, 3788, 0}, "VER_1_0_3751_0 (build 1.0.3788.0)"},
+                    BuildCase{102, {1, 0, 3788, 0}, "VER_1_0_3788_0 (build 1.0.3788.0)"},
+                    // Every word in its place and all 16 bits of each.
+                    BuildCase{80, {65535, 1, 2, 40000}, "VER_1_0_2802_0 (build 65535.1.2.40000)"},
+                    BuildCase{1013, {1, 0, 814, 9}, "1013 (build 1.0.814.9) (the Enhanced edition)"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 TEST(BuildStamp, HasTheCompilersForms) {
     EXPECT_TRUE(testing::internal::RE::FullMatch(BuildDate(), "[A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4}") ||

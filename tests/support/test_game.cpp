@@ -6,6 +6,7 @@
 #include <thread>
 #include <sstream>
 
+#include "files/handling_library.h"
 #include "info/info_update.h"
 #include "info/remote.h"
 #include "plugin/entry.h"
@@ -14,6 +15,24 @@
 #include "sim/host/native_declarations.h"
 
 namespace Test {
+
+namespace {
+
+// Waits in real time for a background scan of the handling library to finish.
+bool WaitForLibraryScan() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!HandlingScanDone()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+const char* const kLibraryScanHung = "the background scan of the handling library did not finish within a minute";
+
+}  // namespace
 
 TestGame::TestGame(GameSetup setup) : setup_(std::move(setup)) {
     root_ = Sim::MakeTempFolder("varnwright-test");
@@ -46,7 +65,15 @@ void TestGame::NewSession() {
         options.appData = appData_;
     }
     options.gameVersion = setup_.gameVersion;
+    options.gameBuild = setup_.gameBuild;
     session_ = std::make_unique<Sim::Session>(options);
+    // A menu opening reads the library's changed files on a worker; the next frame installs
+    // them, whatever the machine's speed.
+    session_->BetweenFrames([] {
+        if (!WaitForLibraryScan()) {
+            ADD_FAILURE() << kLibraryScanHung;
+        }
+    });
 }
 
 void TestGame::Load() {

@@ -1,8 +1,11 @@
 #pragma once
 // A simulated game with the plug-in linked in, in fresh temporary folders, for one test.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@ namespace fs = std::filesystem;
 
 struct GameSetup {
     int gameVersion = Sim::kDefaultGameVersion;
+    // The build the hook's getGameVersionInfo export reports; nothing: a hook without it.
+    std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
     bool hasAppData = true;
     std::string pluginFileName = "Varnwright.asi";
     // Start waits for the downloads begun in the first frame before the next frames run.

@@ -249,10 +249,7 @@ TEST_F(ModderToolTest, EveryCommandKeepsTheSameHabits) {
                                              " is not a usable handling file: [empty.meta] No usable CHandlingData Item in "
                                              "HandlingData\n");
     EXPECT_EQ(Tool({"show", missing}).err, "varnwright-handling: " + missing +
-                                               " is not a usable handling file: tinyxml2 encountered an error:; Error ID: "
-                                               "3; Error line: 0; Error name: XML_ERROR_FILE_NOT_FOUND; Error text: "
-                                               "Error=XML_ERROR_FILE_NOT_FOUND ErrorID=3 (0x3) Line number=0: filename=" +
-                                               missing + "\n");
+                                               " is not a usable handling file: the file does not exist\n");
 
     // Each command's help describes it alone.
     for (const std::string command : {"show", "check", "rewrite", "diff", "split", "merge"}) {

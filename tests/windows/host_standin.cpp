@@ -17,8 +17,17 @@ namespace {
 using ScriptFn = void (*)();
 using KeyboardFn = void (*)(DWORD, WORD, BYTE, BOOL, BOOL, BOOL, BOOL);
 
+// As newer hooks declare it: four words, returned by value (in RAX, being eight bytes).
+struct GameVersionInfo {
+    WORD major;
+    WORD minor;
+    WORD build;
+    WORD revision;
+};
+
 struct HookState {
     int gameVersion = 46;
+    GameVersionInfo gameBuild = {1, 0, 3788, 0};
     std::string calls;
     HMODULE scriptModule = nullptr;
     ScriptFn script = nullptr;
@@ -128,6 +137,11 @@ int getGameVersion() {
     return Hook().gameVersion;
 }
 
+GameVersionInfo getGameVersionInfo() {
+    Record("getGameVersionInfo");
+    return Hook().gameBuild;
+}
+
 void drawTexture(int, int, int, int, float, float, float, float, float, float, float, float, float, float,
                  float, float) {}
 
@@ -142,6 +156,10 @@ void StandIn_Reset(int gameVersion) {
     hook = HookState{};
     hook.mainFiber = mainFiber;
     hook.gameVersion = gameVersion;
+}
+
+void StandIn_SetGameBuild(std::uint16_t major, std::uint16_t minor, std::uint16_t build, std::uint16_t revision) {
+    Hook().gameBuild = {major, minor, build, revision};
 }
 
 const char* StandIn_Calls() { return Hook().calls.c_str(); }

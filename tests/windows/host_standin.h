@@ -1,6 +1,6 @@
 #pragma once
 // What the stand-in script hook (ScriptHookV.dll, exporting the names of the hook's published
-// export table, scripthookv_exports.txt) lets a test program see and steer, besides the hook's
+// export table, scripthookv_exports.txt, and the build export of newer hooks) lets a test program see and steer, besides the hook's
 // own exports.
 #include <cstdint>
 
@@ -10,8 +10,12 @@
 #define VARN_STANDIN_API extern "C" __declspec(dllimport)
 #endif
 
-// Forgets every registration and recorded call; getGameVersion answers `gameVersion` from now on.
+// Forgets every registration and recorded call; getGameVersion answers `gameVersion` from now on,
+// and getGameVersionInfo, which this hook exports as newer hooks do, build 1.0.3788.0.
 VARN_STANDIN_API void StandIn_Reset(int gameVersion);
+// The build getGameVersionInfo answers until the next reset.
+VARN_STANDIN_API void StandIn_SetGameBuild(std::uint16_t major, std::uint16_t minor, std::uint16_t build,
+                                           std::uint16_t revision);
 // The hook operations called since the last reset, one name per line, in order.
 VARN_STANDIN_API const char* StandIn_Calls();
 // The module and script of the registered script, or null.

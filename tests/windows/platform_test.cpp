@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -177,6 +179,16 @@ TEST(WinModules, LoadedModuleAndExportLookupNeverLoadsAModule) {
     EXPECT_EQ(Platform::FindLoadedModule("Rebinder.asi"), nullptr);
 }
 
+TEST(WinModules, TheModuleOfAnAddressIsTheOneWhoseImageHoldsIt) {
+    HMODULE module = LoadLibraryA(RebinderPath().c_str());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(Platform::ModuleOfAddress(Platform::FindExport(module, "RB_Enable")), module);
+    EXPECT_EQ(Platform::ModuleOfAddress(reinterpret_cast<const void*>(&Platform::TickCount)), GetModuleHandleA(nullptr));
+    FreeLibrary(module);
+    EXPECT_EQ(Platform::FindLoadedModule("Rebinder.asi"), nullptr) << "the lookup kept a reference";
+    EXPECT_EQ(Platform::ModuleOfAddress(reinterpret_cast<const void*>(0x10)), nullptr);
+}
+
 TEST(WinFileAttributes, MakeWritableClearsReadOnlyOnFilesAndFolders) {
     const std::string folder = WinTest::ExeFolder() + "\\attributes";
     const std::string file = folder + "\\locked.txt";
@@ -319,6 +331,52 @@ TEST(WinAppendFile, OthersReadWriteAndDeleteTheFileWhileItIsOpen) {
     EXPECT_TRUE(Platform::CloseAppendFile(file));
     EXPECT_EQ(readAll(), "three\nfour\n");
     DeleteFileA(path.c_str());
+}
+
+// A log with a second name elsewhere: that name keeps its content, the log's name gets a new file,
+// whether the log starts afresh or appends.
+TEST(WinAppendFile, AFileWithASecondHardLinkIsNeverEmptiedNorFilled) {
+    const std::string path = WinTest::ExeFolder() + "\\linked.log";
+    const std::string other = WinTest::ExeFolder() + "\\players_own.txt";
+    const auto contentOf = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const bool truncate : {true, false}) {
+        SCOPED_TRACE(truncate ? "emptying" : "appending");
+        DeleteFileA(path.c_str());
+        DeleteFileA(other.c_str());
+        std::ofstream(other, std::ios::binary) << "mine\n";
+        ASSERT_TRUE(CreateHardLinkA(path.c_str(), other.c_str(), nullptr)) << GetLastError();
+        Platform::AppendFile* file = Platform::OpenAppendFile(path, truncate);
+        ASSERT_NE(file, nullptr);
+        ASSERT_TRUE(Platform::AppendToFile(file, "log\n", 4));
+        EXPECT_TRUE(Platform::CloseAppendFile(file));
+        EXPECT_EQ(contentOf(other), "mine\n");
+        EXPECT_EQ(contentOf(path), "log\n");
+    }
+    DeleteFileA(path.c_str());
+    DeleteFileA(other.c_str());
+}
+
+// A pipe (what a swapped file could be) is opened without waiting for its other end and refused.
+TEST(WinReadFile, ReadsOnlyRegularFilesWithinTheCap) {
+    const std::string folder = WinTest::ExeFolder();
+    const std::string file = folder + "\\read_me.txt";
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    std::string bytes;
+    EXPECT_EQ(Platform::ReadRegularFile(file, 10, bytes), Platform::ReadOutcome::Read);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(Platform::ReadRegularFile(file, 9, bytes), Platform::ReadOutcome::TooLarge);
+    EXPECT_EQ(Platform::ReadRegularFile(folder + "\\no such file.txt", 10, bytes), Platform::ReadOutcome::Missing);
+    EXPECT_EQ(Platform::ReadRegularFile(folder, 10, bytes), Platform::ReadOutcome::Folder);
+    const std::string pipeName = "\\\\.\\pipe\\varnwright-read-test";
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0,
+                                   nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(Platform::ReadRegularFile(pipeName, 10, bytes), Platform::ReadOutcome::NotRegular);
+    CloseHandle(pipe);
+    DeleteFileA(file.c_str());
 }
 
 TEST(WinAppendFile, APathThatCannotBeCreatedGivesNoFile) {

@@ -134,13 +134,18 @@ protected:
 TEST_F(PluginLoad, AttachAndDetachInAWritableGameFolder) {
     struct Case {
         int gameVersion;
+        std::uint16_t build[4];
         const char* versionLine;
         bool warns;
     };
-    for (const Case& c : {Case{45, "Game version VER_1_0_1493_1_NOSTEAM", true},
-                          Case{46, "Game version VER_1_0_1604_0_STEAM", false}}) {
+    // The hook's number lags behind its build (one release reports 1.0.3788.0 as 3751's number).
+    for (const Case& c : {Case{45, {1, 0, 1493, 1}, "Game version VER_1_0_1493_1_NOSTEAM (build 1.0.1493.1)", true},
+                          Case{46, {1, 0, 1604, 0}, "Game version VER_1_0_1604_0_STEAM (build 1.0.1604.0)", false},
+                          Case{101, {1, 0, 3788, 0}, "Game version VER_1_0_3751_0 (build 1.0.3788.0)", false},
+                          Case{80, {65535, 1, 2, 40000}, "Game version VER_1_0_2802_0 (build 65535.1.2.40000)", false}}) {
         SCOPED_TRACE(c.gameVersion);
         StandIn_Reset(c.gameVersion);
+        StandIn_SetGameBuild(c.build[0], c.build[1], c.build[2], c.build[3]);
         fs::create_directories(ModuleCandidate());
         std::ofstream(ModuleCandidate() / "Varnwright.log") << "a line from the last session\n";
 
@@ -159,7 +164,8 @@ TEST_F(PluginLoad, AttachAndDetachInAWritableGameFolder) {
         }
 
         // The first version query is the plug-in's static initialisation, before its entry point.
-        EXPECT_STREQ(StandIn_Calls(), "getGameVersion\ngetGameVersion\nscriptRegister\nkeyboardHandlerRegister\n");
+        EXPECT_STREQ(StandIn_Calls(),
+                     "getGameVersion\ngetGameVersion\ngetGameVersionInfo\nscriptRegister\nkeyboardHandlerRegister\n");
         EXPECT_EQ(StandIn_ScriptModule(), plugin);
         void* const handler = StandIn_KeyboardHandler();
         EXPECT_TRUE(InPlugin(StandIn_Script()));
@@ -168,7 +174,8 @@ TEST_F(PluginLoad, AttachAndDetachInAWritableGameFolder) {
         HMODULE const module = plugin;
         Unload();
         EXPECT_STREQ(StandIn_Calls(),
-                     "getGameVersion\ngetGameVersion\nscriptRegister\nkeyboardHandlerRegister\nscriptUnregister\n"
+                     "getGameVersion\ngetGameVersion\ngetGameVersionInfo\nscriptRegister\nkeyboardHandlerRegister\n"
+                     "scriptUnregister\n"
                      "keyboardHandlerUnregister\n");
         EXPECT_EQ(StandIn_UnregisteredModule(), module);
         EXPECT_EQ(StandIn_UnregisteredKeyboardHandler(), handler);
@@ -198,7 +205,7 @@ TEST_F(PluginLoad, GameFolderThatCannotBeWrittenFallsBackToTheLocalFolder) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(MessageOf(lines[0], "WARNING"), "Copied to [" + localCandidate.string() + "] from [" +
                                                   ModuleCandidate().string() + "] due to read/write issues.");
-    EXPECT_EQ(MessageOf(lines[2], " INFO  "), "Game version VER_1_0_1604_0_STEAM");
+    EXPECT_EQ(MessageOf(lines[2], " INFO  "), "Game version VER_1_0_1604_0_STEAM (build 1.0.3788.0)");
     EXPECT_EQ(MessageOf(lines[3], " INFO  "), "Data folder [" + localCandidate.string() + "]");
     EXPECT_TRUE(fs::exists(localCandidate / "HandlingFiles" / "mine.xml"));
     ASSERT_TRUE(fs::exists(localCandidate / "flags.json"));
@@ -212,7 +219,7 @@ TEST_F(PluginLoad, GameFolderThatCannotBeWrittenFallsBackToTheLocalFolder) {
     ASSERT_NE(Load(), nullptr);
     const auto again = ReadLines(localCandidate / "Varnwright.log");
     ASSERT_EQ(again.size(), 3u);
-    EXPECT_EQ(MessageOf(again[1], " INFO  "), "Game version VER_1_0_1604_0_STEAM");
+    EXPECT_EQ(MessageOf(again[1], " INFO  "), "Game version VER_1_0_1604_0_STEAM (build 1.0.3788.0)");
     EXPECT_EQ(ReadLines(gameLog), std::vector<std::string>{"held"});
 }
 

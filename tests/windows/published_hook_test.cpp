@@ -135,6 +135,7 @@ TEST_F(PublishedHook, LoadsThePlugInWhoseAttachWritesTheStartUpLines) {
     EXPECT_TRUE(std::regex_match(
         lines[0], std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] \[ INFO  \] Varnwright v3\.0\.0 \(built [A-Z][a-z]{2} [ 123]\d \d{4} \d\d:\d\d:\d\d\))")))
         << lines[0];
+    // A hook without the build export (the published table has none): the number alone.
     EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\[\d\d:\d\d:\d\d\.\d\d\d\] \[ INFO  \] Game version VER_1_0_1604_0_STEAM)")))
         << lines[1];
     EXPECT_EQ(lines[2].substr(15), "[ INFO  ] Data folder [" + (gameFolder / "Varnwright").string() + "]");

@@ -10,6 +10,7 @@
 #include "sim/host/folder_listing.h"
 #if !defined(_WIN32)
 #include "sim/host/regular_append.h"
+#include "sim/host/regular_read.h"
 #endif
 
 namespace Platform {
@@ -64,9 +65,15 @@ ImageRange MainModuleImage() { return {}; }
 
 void* FindLoadedModule(const char*) { return nullptr; }
 
+void* ModuleOfAddress(const void*) { return nullptr; }
+
 void* FindExport(void*, const char*) { return nullptr; }
 
 bool IsLink(const std::string& path) { return Sim::PortableIsLink(path); }
+
+ReadOutcome ReadRegularFile(const std::string& path, std::size_t mostBytes, std::string& bytes) {
+    return Sim::ReadRegularFile(path, mostBytes, bytes);
+}
 
 bool MakeWritable(const std::string&, std::string& error) {
     error = "not available in the tool";
