@@ -6,6 +6,7 @@
 #include "mainmenu/changes_menu.h"
 #include "mainmenu/load_menu.h"
 #include "mainmenu/main_menu.h"
+#include "mainmenu/performance_menu.h"
 #include "editor/menu_instance.h"
 #include "editor/sub_menus.h"
 
@@ -31,6 +32,7 @@ constexpr MenuFunction kMenus[] = {
     {"EditCCarHandlingDataMenu", UpdateEditCarMenu},
     {kLoadMenuName, UpdateLoadMenu},
     {kChangesMenuName, UpdateChangesMenu},
+    {kPerformanceMenuName, UpdatePerformanceMenu},
 };
 
 }  // namespace
