@@ -25,6 +25,9 @@ constexpr std::array kDeclarations = {
     NativeDeclaration{0x51669F7D1FB53D9F, 1, "game feature switch", "on"},
     NativeDeclaration{0x67C540AA08E4A6F5, 4, "play a frontend sound", "sound id, sound name, sound set, 0"},
     NativeDeclaration{0x15C40837039FFAF7, 0, "duration of the last frame", ""},
+    NativeDeclaration{0x9CD27B0045628463, 0, "game timer", ""},
+    NativeDeclaration{0xF3A21BCD95725A4A, 2, "is the control pressed", "pad, control"},
+    NativeDeclaration{0xEC3C9B8D5327B563, 2, "value of a control", "pad, control"},
     NativeDeclaration{0xF1307EF624A80D87, 1, "aspect ratio", "physical"},
     NativeDeclaration{0x873C9F3104101DD3, 2, "screen resolution", "address of width, address of height"},
     NativeDeclaration{0xBAF107B6BB2C97F0, 0, "safe zone size", ""},
@@ -98,6 +101,15 @@ constexpr std::array kDeclarations = {
     NativeDeclaration{0x2274BC1C4885E333, 4, "offset from an entity of a world position", "entity, x, y, z"},
     NativeDeclaration{0x6B7256074AE34680, 10, "draw a line in the world",
                       "x, y, z, x, y, z, red, green, blue, alpha"},
+
+    // A moving vehicle, and the game's estimates from its handling.
+    NativeDeclaration{0xD5037BA82E12416F, 1, "entity speed", "entity"},
+    NativeDeclaration{0x9A8D700A51CB7B0D, 2, "entity velocity, in the world or relative to it", "entity, relative"},
+    NativeDeclaration{0xB104CD1BABF302E2, 1, "is the vehicle on all wheels", "vehicle"},
+    NativeDeclaration{0x53AF99BAA671CA47, 1, "estimated top speed of the vehicle", "vehicle"},
+    NativeDeclaration{0x5DD35C8D074E57AE, 1, "acceleration of the vehicle", "vehicle"},
+    NativeDeclaration{0xAD7E85FC227197C4, 1, "braking of the vehicle", "vehicle"},
+    NativeDeclaration{0xA132FB5370554DB0, 1, "traction of the vehicle", "vehicle"},
 
     // Respawn: models, entities, the new vehicle.
     NativeDeclaration{0x35B9E0803292B641, 1, "is the model in the archives", "model"},

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
+#include "sim/drive/vehicle_model.h"
 #include "sim/world/model_geometry.h"
 
 namespace Sim {
@@ -52,6 +54,7 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     RegisterDrawingNatives(*this);
     RegisterInputNatives(*this);
     RegisterKeyboardFeedNatives(*this);
+    RegisterMotionNatives(*this);
 }
 
 Session::~Session() {
@@ -183,7 +186,8 @@ bool Session::RunFrame() {
         return false;
     }
     ++frame_;
-    nowMs_ += options_.frameMs;
+    // From the frame count, so that a fractional frame adds up without drifting.
+    nowMs_ = static_cast<std::uint64_t>(static_cast<double>(frame_) * options_.frameMs + 1e-6);
     BeginRecord();
     // The player answers the keyboard and the feed ages before anything looks at them.
     ui_.keyboard.Update(frame_);
@@ -198,6 +202,7 @@ bool Session::RunFrame() {
     for (auto& action : actions) {
         action();
     }
+    DrivePlayerVehicle();
 
     frameTextures_.clear();
     // Scripts may register others while running; index, not iterators.
@@ -220,6 +225,56 @@ bool Session::RunFrame() {
     cheats_.erase(cheats_.begin(), cheats_.lower_bound(frame_ + 1));
     FinishRecord();
     return !Failed();
+}
+
+namespace {
+
+// Metres between the front and the rear wheels of a model; a car's for a model without wheels.
+float WheelbaseOf(std::uint32_t modelHash) {
+    const ModelGeometry* shape = GeometryOfModel(modelHash);
+    float front = 0.0f, rear = 0.0f;
+    bool any = false;
+    if (shape == nullptr) {
+        return 2.6f;
+    }
+    for (const Bone& bone : shape->bones) {
+        if (bone.name.rfind("wheel_", 0) == 0) {
+            front = any ? std::max(front, bone.offset.y) : bone.offset.y;
+            rear = any ? std::min(rear, bone.offset.y) : bone.offset.y;
+            any = true;
+        }
+    }
+    return any && front - rear > 0.5f ? front - rear : 2.6f;
+}
+
+}  // namespace
+
+void Session::DrivePlayerVehicle() {
+    const std::int32_t vehicle = world_->PlayerVehicle();
+    VehicleState* state = vehicle != 0 ? world_->StateOf(vehicle) : nullptr;
+    if (state == nullptr) {
+        drivenVehicle_ = 0;
+        run_.Break();
+        return;
+    }
+    if (vehicle != drivenVehicle_) {
+        drivenVehicle_ = vehicle;
+        run_.Break();
+    }
+    World::Placement at = world_->PlacementOf(vehicle);
+    // Only the driver's seat drives.
+    if (world_->PlayerSeat() == -1) {
+        const Controls& c = ui_.controls;
+        const Drive::Input input{std::max(0.0f, c.Value(Control::Accelerate)), std::max(0.0f, c.Value(Control::Brake)),
+                                 c.Value(Control::SteerAxis), std::max(0.0f, c.Value(Control::Handbrake))};
+        const std::uint8_t* record = world_->VehicleHandling(vehicle);
+        const Drive::Body body{world_->EntityObject(vehicle), &world_->Layout(), WheelbaseOf(world_->ModelHash(vehicle))};
+        Drive::Step(record, Drive::KindOf(record), body, input, options_.frameMs / 1000.0, at, *state);
+        world_->SetPlacement(vehicle, at);
+    }
+    const float speed = std::hypot(state->velocity.x, state->velocity.y, state->velocity.z);
+    run_.Sample({frame_, static_cast<double>(frame_) * options_.frameMs / 1000.0, Drive::ForwardSpeed(at, *state),
+                 speed, at.x, at.y, ui_.controls.Held(Control::Brake)});
 }
 
 void Session::BeginRecord() {
@@ -413,6 +468,7 @@ bool Session::CheatJustEntered(std::uint32_t hash) const {
 }
 
 void Session::SetKeyDown(int virtualKey, bool down) {
+    ui_.controls.SetKeyDown(virtualKey, down);
     if (down) {
         keysDown_.insert(virtualKey);
     } else {

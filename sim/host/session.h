@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "script/host.h"
+#include "sim/drive/run_meter.h"
 #include "sim/screen/draw_record.h"
 #include "sim/screen/game_ui.h"
 #include "sim/host/natives.h"
@@ -46,8 +47,8 @@ struct SessionOptions {
     // The local application-data folder the platform reports; nothing means the system has none.
     std::optional<fs::path> appData;
     int gameVersion = kDefaultGameVersion;
-    // Virtual milliseconds per frame.
-    std::uint32_t frameMs = 16;
+    // Virtual milliseconds per frame, fractional where a frame rate needs it (1000 / 144).
+    double frameMs = 16.0;
     // How many frame records the session keeps, newest last.
     std::size_t keptFrames = 600;
 };
@@ -158,6 +159,9 @@ public:
     void DenyModuleFileNames() { moduleFileNamesDenied_ = true; }
     bool ModuleFileNamesDenied() const { return moduleFileNamesDenied_; }
 
+    // The player's run: what the vehicle model measured of the vehicle the player drives.
+    const Drive::RunMeter& Run() const { return run_; }
+
     // ---- 4. Natives and recorded effects ------------------------------------------------------
     NativeRegistry& Natives() { return natives_; }
     // The game's world: player, vehicles, handling records, the code image.
@@ -201,6 +205,8 @@ private:
 
     void BeginRecord();
     void FinishRecord();
+    // The game's physics step: the player's vehicle moves on by one frame.
+    void DrivePlayerVehicle();
     void StartScript(Script& script);
     void ResumeScript(Script& script);
     void StopScript(Script& script);
@@ -231,6 +237,8 @@ private:
     bool focused_ = true;
     std::uint64_t frame_ = 0;
     std::uint64_t nowMs_ = 0;
+    Drive::RunMeter run_;
+    std::int32_t drivenVehicle_ = 0;
     std::string error_;
     int scriptStarts_ = 0;
 };
@@ -240,5 +248,7 @@ std::uint32_t GameHash(const std::string& text);
 
 // Natives of the script core (cheats).
 void RegisterCoreNatives(Session& session);
+// Natives of a moving vehicle: speed, velocity, wheels on the ground, the game's estimates.
+void RegisterMotionNatives(Session& session);
 
 }  // namespace Sim

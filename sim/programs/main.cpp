@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "sim/drive/run_meter.h"
+#include "sim/drive/vehicle_model.h"
 #include "sim/programs/files_written.h"
 #include "sim/programs/frame_timings.h"
 #include "sim/programs/handling_watch.h"
@@ -273,6 +275,10 @@ int main(int argc, char** argv) {
         std::printf("Screen:        %dx%d\n", session.Ui().screen.width, session.Ui().screen.height);
         std::printf("Frames run:    %llu (%llu ms of game time)\n", static_cast<unsigned long long>(session.Frame()),
                     static_cast<unsigned long long>(session.NowMs()));
+        const std::uint8_t* driven = world.PlayerVehicle() != 0 ? world.VehicleHandling(world.PlayerVehicle()) : nullptr;
+        std::printf("%s", Sim::Drive::DrivingReport(session.Run(),
+                                                    driven != nullptr && Sim::Drive::KindOf(driven) == Sim::Drive::Kind::Parked)
+                              .c_str());
         if (window) {
             PrintWindowRun(*window);
         }

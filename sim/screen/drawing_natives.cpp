@@ -193,7 +193,11 @@ void RegisterDrawingNatives(Session& session) {
     });
     // Duration of the last frame in seconds.
     natives.Register(0x15C40837039FFAF7, [&session](NativeCall& call) {
-        call.ReturnFloat(static_cast<float>(session.Options().frameMs) / 1000.0f);
+        call.ReturnFloat(static_cast<float>(session.Options().frameMs / 1000.0));
+    });
+    // The game timer: milliseconds of game time.
+    natives.Register(0x9CD27B0045628463, [&session](NativeCall& call) {
+        call.ReturnInt(static_cast<std::int32_t>(session.NowMs()));
     });
     // A frontend sound: id, name, sound set, a flag.
     natives.Register(0x67C540AA08E4A6F5, [&session](NativeCall& call) {

@@ -86,12 +86,61 @@ const std::string* Movies::Name(int handle) const {
 
 // ---- Controller --------------------------------------------------------------------------------
 
-void Controls::SetHeld(int control, bool held) {
-    if (held) {
-        held_.insert(control);
-    } else {
-        held_.erase(control);
+void Controls::SetValue(int control, float value) {
+    if (!(value > 0.0f || value < 0.0f)) {
+        pad_.erase(control);
+        return;
     }
+    pad_[control] = value > 1.0f ? 1.0f : value < -1.0f ? -1.0f : value;
+}
+
+void Controls::SetKeyDown(int virtualKey, bool down) {
+    for (const KeyControl& key : KeyboardControls()) {
+        if (key.virtualKey == virtualKey) {
+            if (down) {
+                keys_.insert(virtualKey);
+            } else {
+                keys_.erase(virtualKey);
+            }
+            return;
+        }
+    }
+}
+
+bool Controls::Held(int control) const {
+    if (pad_.count(control) != 0) {
+        return true;
+    }
+    for (const KeyControl& key : KeyboardControls()) {
+        if (key.control == control && keys_.count(key.virtualKey) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float Controls::Value(int control) const {
+    const auto pad = pad_.find(control);
+    float value = pad != pad_.end() ? pad->second : 0.0f;
+    for (const KeyControl& key : KeyboardControls()) {
+        if (key.control == control && keys_.count(key.virtualKey) != 0) {
+            value += key.value;
+        }
+    }
+    return value > 1.0f ? 1.0f : value < -1.0f ? -1.0f : value;
+}
+
+void Controls::BeginFrame() {
+    before_.clear();
+    for (const auto& [control, value] : pad_) {
+        before_.insert(control);
+    }
+    for (const KeyControl& key : KeyboardControls()) {
+        if (keys_.count(key.virtualKey) != 0) {
+            before_.insert(key.control);
+        }
+    }
+    disabled_.clear();
 }
 
 // ---- On-screen keyboard -------------------------------------------------------------------------

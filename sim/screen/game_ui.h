@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,38 @@ private:
 
 // ---- 4. Controller -------------------------------------------------------------------------------
 
-// Game controls on pad 0, by control number. Held state changes between frames (scripted
-// input); "just pressed" and "just released" compare with the end of the previous frame.
+// A keyboard key as the game maps it onto its controls: while the key is down, the control
+// reads as held, with this value (an axis's side: A steers -1, D +1).
+struct KeyControl {
+    int virtualKey = 0;
+    int control = 0;
+    float value = 1.0f;
+    const char* what = "";  // for the help line and the documentation
+};
+// Every key the game maps onto a control, in one table (keyboard_controls.cpp).
+std::span<const KeyControl> KeyboardControls();
+
+// Game control numbers the simulated game itself acts on.
+namespace Control {
+inline constexpr int SteerAxis = 59, Accelerate = 71, Brake = 72, Handbrake = 76;
+inline constexpr int FrontendLeftShoulder = 205, FrontendRightShoulder = 206;
+}  // namespace Control
+
+// Game controls on pad 0, by control number: held by the pad (a button, or an axis or trigger
+// away from rest) or by a keyboard key mapped onto it. Held state changes between frames
+// (scripted input); "just pressed" and "just released" compare with the end of the previous
+// frame.
 class Controls {
 public:
-    void SetHeld(int control, bool held);
-    bool Held(int control) const { return held_.count(control) != 0; }
+    // A pad button: the control at 1, or let go.
+    void SetHeld(int control, bool held) { SetValue(control, held ? 1.0f : 0.0f); }
+    // A pad axis or trigger, -1 to 1 (0 at rest); values beyond are taken as the nearest end.
+    void SetValue(int control, float value);
+    // A keyboard key going down or up; only the mapped keys hold controls.
+    void SetKeyDown(int virtualKey, bool down);
+    bool Held(int control) const;
+    // What the control reads, -1 to 1: the pad's value and every mapped key down, added.
+    float Value(int control) const;
     // A control disabled for the frame still reads as held, but never as just pressed or
     // released.
     bool JustPressed(int control) const {
@@ -139,13 +166,11 @@ public:
     bool Disabled(int control) const { return disabled_.count(control) != 0; }
     // At the start of a frame: the state then is what "just" compares with, and nothing is
     // disabled yet.
-    void BeginFrame() {
-        before_ = held_;
-        disabled_.clear();
-    }
+    void BeginFrame();
 
 private:
-    std::set<int> held_;
+    std::map<int, float> pad_;   // controls away from rest on the pad
+    std::set<int> keys_;         // mapped keys down
     std::set<int> before_;
     std::set<int> disabled_;
 };

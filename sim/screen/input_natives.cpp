@@ -24,6 +24,16 @@ void RegisterInputNatives(Session& session) {
     natives.Register(0x50F940259D3841E6, [&controls](NativeCall& call) {
         call.ReturnBool(call.I32(0) == 0 && controls.PressedThisFrame(call.I32(1)));
     });
+    // Held, as the game's own scripts see it: a disabled control is not.
+    natives.Register(0xF3A21BCD95725A4A, [&controls](NativeCall& call) {
+        const int control = call.I32(1);
+        call.ReturnBool(call.I32(0) == 0 && controls.Held(control) && !controls.Disabled(control));
+    });
+    // A control's value, -1 to 1 (an axis) or 0 to 1; 0 while disabled.
+    natives.Register(0xEC3C9B8D5327B563, [&controls](NativeCall& call) {
+        const int control = call.I32(1);
+        call.ReturnFloat(call.I32(0) == 0 && !controls.Disabled(control) ? controls.Value(control) : 0.0f);
+    });
     // Disables a control for this frame; recorded in order.
     natives.Register(0xFE99B66D079CF6BC, [&session, &controls](NativeCall& call) {
         (void)call.Slot(2);

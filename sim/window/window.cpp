@@ -602,7 +602,8 @@ WindowRun PlayInWindow(Session& session, const WindowOptions& options) {
     HelpSource help(options.menuSettings);
     std::uint64_t nextHelpRefresh = 0;  // the settings file is looked at again about once a second
 
-    const auto frameLength = std::chrono::milliseconds(session.Options().frameMs);
+    const auto frameLength = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(session.Options().frameMs));
     auto due = Clock::now();
     auto lastShown = Clock::now() - kLongestWithoutPicture;
     double paintMsTotal = 0.0, showMsTotal = 0.0, lastPaintMs = 0.0;

@@ -267,10 +267,10 @@ std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& d) {
     PutPointer(o, 0, kHandlingTable);
     Put(o, Stored::NameHash, GameHash(d.name));
     Put(o, Stored::Mass, d.mass);
-    Put(o, 0x10, d.initialDragCoeff / 10000.0f);
+    Put(o, Stored::DragCoeff, d.initialDragCoeff / 10000.0f);
     Put(o, 0x14, d.downforceModifier);
     Put(o, 0x18, d.popUpLightRotation);
-    Put(o, 0x1C, 1.0f / d.mass);  // the game's own inverse mass
+    Put(o, Stored::InverseMass, 1.0f / d.mass);  // the game's own inverse mass
     PutVec(o, 0x20, d.centreOfMassOffset);
     PutVec(o, 0x30, d.inertiaMultiplier);
     Put(o, 0x40, d.percentSubmerged);
@@ -281,39 +281,39 @@ std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& d) {
     } else if (d.driveBiasFront == 0.0f) {
         front = 0.0f, rear = 1.0f;
     }
-    Put(o, 0x48, front);
-    Put(o, 0x4C, rear);
+    Put(o, Stored::DriveFront, front);
+    Put(o, Stored::DriveRear, rear);
     Put(o, 0x50, d.initialDriveGears);
     Put<std::uint8_t>(o, 0x51, 1);  // the game's own bytes
     Put<std::uint8_t>(o, 0x52, 1);
     Put<std::uint8_t>(o, 0x53, 0);
     Put(o, 0x54, d.driveInertia);
-    Put(o, 0x58, d.clutchChangeRateScaleUpShift);
-    Put(o, 0x5C, d.clutchChangeRateScaleDownShift);
-    Put(o, 0x60, d.initialDriveForce);
-    Put(o, 0x64, d.initialDriveMaxFlatVel / 3.0f);
-    Put(o, 0x68, d.initialDriveMaxFlatVel / 3.6f);
-    Put(o, 0x6C, d.brakeForce);
+    Put(o, Stored::ClutchUpShift, d.clutchChangeRateScaleUpShift);
+    Put(o, Stored::ClutchDownShift, d.clutchChangeRateScaleDownShift);
+    Put(o, Stored::DriveForce, d.initialDriveForce);
+    Put(o, Stored::DriveMaxVel, d.initialDriveMaxFlatVel / 3.0f);
+    Put(o, Stored::DriveMaxFlatVel, d.initialDriveMaxFlatVel / 3.6f);
+    Put(o, Stored::BrakeForce, d.brakeForce);
     Put(o, 0x70, d.brakeForce * 4.0f);
-    Put(o, 0x74, 2.0f * d.brakeBiasFront);
-    Put(o, 0x78, 2.0f * (1.0f - d.brakeBiasFront));
-    Put(o, 0x7C, d.handBrakeForce);
+    Put(o, Stored::BrakeFront, 2.0f * d.brakeBiasFront);
+    Put(o, Stored::BrakeRear, 2.0f * (1.0f - d.brakeBiasFront));
+    Put(o, Stored::HandBrakeForce, d.handBrakeForce);
     const float lock = Radians(d.steeringLock);
-    Put(o, 0x80, lock);
+    Put(o, Stored::SteeringLock, lock);
     Put(o, 0x84, 1.0f / lock);
-    Put(o, 0x88, d.tractionCurveMax);
-    Put(o, 0x8C, 1.0f / d.tractionCurveMax);
-    Put(o, 0x90, d.tractionCurveMin);
-    Put(o, 0x94, 1.0f / (d.tractionCurveMax - d.tractionCurveMin));
+    Put(o, Stored::TractionCurveMax, d.tractionCurveMax);
+    Put(o, Stored::TractionCurveMaxInverse, 1.0f / d.tractionCurveMax);
+    Put(o, Stored::TractionCurveMin, d.tractionCurveMin);
+    Put(o, Stored::TractionCurveRangeInverse, 1.0f / (d.tractionCurveMax - d.tractionCurveMin));
     const float lateral = Radians(d.tractionCurveLateral);
-    Put(o, 0x98, lateral);
-    Put(o, 0x9C, 1.0f / lateral);
+    Put(o, Stored::TractionCurveLateral, lateral);
+    Put(o, Stored::TractionCurveLateralInverse, 1.0f / lateral);
     Put(o, 0xA0, d.tractionSpringDeltaMax);
     Put(o, 0xA4, 1.0f / d.tractionSpringDeltaMax);
     Put(o, 0xA8, d.lowSpeedTractionLossMult);
     Put(o, 0xAC, d.camberStiffness);
-    Put(o, 0xB0, 2.0f * d.tractionBiasFront);
-    Put(o, 0xB4, 2.0f * (1.0f - d.tractionBiasFront));
+    Put(o, Stored::TractionFront, 2.0f * d.tractionBiasFront);
+    Put(o, Stored::TractionRear, 2.0f * (1.0f - d.tractionBiasFront));
     Put(o, 0xB8, d.tractionLossMult);
     Put(o, 0xBC, d.suspensionForce);
     Put(o, 0xC0, d.suspensionCompDamp / 10.0f);

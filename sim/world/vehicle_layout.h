@@ -38,6 +38,18 @@ struct VehicleLayout {
 // The layout of this game version: fields move between versions, as the real game's do.
 VehicleLayout DefaultVehicleLayout(int gameVersion);
 
+// The gear fields after nextGear, as the game keeps them: the next and the current gear as
+// 16-bit numbers (0 is reverse), the top gear as a byte, then a float ratio per gear from
+// reverse on. Eight ratios fit before the drive force of older versions.
+inline constexpr std::int32_t kCurrentGear = 2, kTopGear = 6, kGearRatios = 8;
+inline constexpr int kMostGearRatios = 8;
+// The engine's fields after rpm: the clutch (1 engaged, 0 open) and the throttle.
+inline constexpr std::int32_t kClutch = 0xC, kThrottle = 0x10;
+
+// The ratio the game gives a gear of a box with `topGear` forward gears: 3.33 in first, 0.9 in
+// the top gear, evenly spread between in proportion; reverse (gear 0) as first, backwards.
+float GameGearRatio(int gear, int topGear);
+
 // Bytes of one vehicle structure; every vehicle field lies below this.
 inline constexpr std::size_t kVehicleObjectSize = 0x2000;
 

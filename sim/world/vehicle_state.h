@@ -74,6 +74,11 @@ struct VehicleState {
     bool noLongerNeeded = false;  // handed back to the game, which may clean it up
     bool engineOn = false;
     Appearance look;
+    // The vehicle model's own (sim/drive): how long the clutch stays open for a gear change, in
+    // seconds, and whether the driven wheels spin. Gear and engine speed live in the vehicle's
+    // bytes, as the game keeps them.
+    float clutchOpenSeconds = 0.0f;
+    bool wheelspin = false;
 };
 
 // ---- 3. ModelArchive ------------------------------------------------------------------------

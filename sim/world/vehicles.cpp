@@ -44,13 +44,19 @@ void RegisterVehicleNatives(Session& session) {
     // The player's ped.
     on(0xD80958FC74E988A6, [&world](NativeCall& call) { call.ReturnInt(world.PlayerPed()); });
 
-    // Where the entity is, which way it faces, how it moves.
-    onVehicle(0x3FEF770D40960D5A, [&world](NativeCall& call, VehicleState&) {
+    // Where the entity is and which way it faces: asked every frame of a drive, so not kept in
+    // the record of calls, which would grow with the run.
+    natives.Register(0x3FEF770D40960D5A, [&world](NativeCall& call) {
+        (void)call.Slot(1);
+        if (!world.Exists(call.I32(0))) {
+            call.ReturnVector(0.0f, 0.0f, 0.0f);
+            return;
+        }
         const World::Placement p = world.PlacementOf(call.I32(0));
         call.ReturnVector(p.x, p.y, p.z);
     });
-    onVehicle(0xE83D4F9BA2A38914, [&world](NativeCall& call, VehicleState&) {
-        call.ReturnFloat(world.PlacementOf(call.I32(0)).heading);
+    natives.Register(0xE83D4F9BA2A38914, [&world](NativeCall& call) {
+        call.ReturnFloat(world.Exists(call.I32(0)) ? world.PlacementOf(call.I32(0)).heading : 0.0f);
     });
     onVehicle(0xAFBD61CC738D9EB9, [](NativeCall& call, VehicleState& s) {
         call.ReturnVector(s.rotation.x, s.rotation.y, s.rotation.z);

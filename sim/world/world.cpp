@@ -3,6 +3,7 @@
 #include "sim/host/session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -135,9 +136,34 @@ void World::LayOut(Entity& vehicle, std::uint8_t* handling) {
     if (std::uint8_t* p = at(l.wheelCount, 4)) {
         Put<std::int32_t>(p, 0, 4);
     }
-    if (std::uint8_t* p = at(l.nextGear + 6, 1)) {
+    if (std::uint8_t* p = at(l.nextGear + kTopGear, 1)) {
         Put<std::uint8_t>(p, 0, def.initialDriveGears);
     }
+    for (int gear = 0; gear <= def.initialDriveGears && gear < kMostGearRatios; ++gear) {
+        if (std::uint8_t* p = at(l.nextGear + kGearRatios + 4 * gear, 4)) {
+            Put(p, 0, GameGearRatio(gear, def.initialDriveGears));
+        }
+    }
+    for (const std::int32_t gear : {0, kCurrentGear}) {
+        if (std::uint8_t* p = at(l.nextGear + gear, 2)) {
+            Put<std::uint16_t>(p, 0, 1);
+        }
+    }
+    if (std::uint8_t* p = at(l.rpm, 4)) {
+        Put(p, 0, 0.2f);  // idle
+    }
+}
+
+float GameGearRatio(int gear, int topGear) {
+    constexpr float kFirst = 3.33f, kTop = 0.9f;
+    if (gear <= 0) {
+        return -kFirst;
+    }
+    if (topGear <= 1) {
+        return kTop;
+    }
+    const float share = static_cast<float>(gear - 1) / static_cast<float>(topGear - 1);
+    return kFirst * std::pow(kTop / kFirst, share);
 }
 
 void World::PutPlayerIn(std::int32_t vehicle) {
