@@ -104,6 +104,7 @@ void RunResults::ForgetCurrentResults() {
     if (current_ != nullptr) {
         current_->best = {};
     }
+    ++forgotten_;
 }
 
 void RunResults::Clear() {

@@ -43,8 +43,10 @@ public:
     // The best of the run on the handling of this model driven last before the current one that
     // has a result for it.
     std::optional<Best> Was(Run run) const;
-    // Forgets the current set's results; the set stays current.
+    // Forgets the current set's results; the set stays current. The run under way goes too: its
+    // owner sees the count move.
     void ForgetCurrentResults();
+    std::uint64_t ForgottenCount() const { return forgotten_; }
     // Forgets everything, as a fresh start of the game.
     void Clear();
 
@@ -66,6 +68,7 @@ private:
     Model* currentModel_ = nullptr;
     Set* current_ = nullptr;
     std::uint64_t clock_ = 0;
+    std::uint64_t forgotten_ = 0;
     std::vector<Model> models_;
 };
 
