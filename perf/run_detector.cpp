@@ -9,9 +9,8 @@ namespace {
 
 constexpr double kMsPerSecond = 1000.0;
 constexpr float kMetresPerSecondPerKmh = 1.0f / 3.6f;
-// Below this the vehicle stands: the game reports a parked car's speed as a few thousandths at
-// most, and a launch passes it within its first frame.
-constexpr float kStandstill = 0.05f;
+// At or below this the vehicle stands: a launch passes it within its first frame.
+constexpr float kStandstill = 0.1f * kMetresPerSecondPerKmh;
 // A launch is over once the car falls this far below the best it reached: a gear change dips
 // less.
 constexpr float kMostFall = 2.0f * kMetresPerSecondPerKmh;
@@ -60,7 +59,7 @@ bool LowerIsBetter(Run run) { return run != Run::TopSpeed; }
 
 std::size_t RunDetector::Step(const DriveSample& sample, Finished& out) {
     std::size_t count = 0;
-    const bool standstill = sample.speed < kStandstill;
+    const bool standstill = sample.speed <= kStandstill;
     double moved = 0.0;
     if (havePrevious_) {
         const double dx = sample.x - previous_.x, dy = sample.y - previous_.y, dz = sample.z - previous_.z;
