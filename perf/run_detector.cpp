@@ -66,19 +66,25 @@ std::size_t RunDetector::Step(const DriveSample& sample, Finished& out) {
         moved = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    // The stop: from the moment the speed falls through 100 km/h with the brake held.
+    // The stop: from the moment the speed falls through 100 km/h with the brake held, to the
+    // standstill, or to the moment it passes through nought into reverse, which a held brake does.
+    double stopFrom = 0.0;
     if (stopping_ && !sample.brake) {
         stopping_ = false;
-    } else if (stopping_) {
-        stopDistance_ += moved;
-    } else if (havePrevious_ && sample.brake && previous_.speed >= kStopFrom && sample.speed < kStopFrom) {
-        const double through = (previous_.speed - kStopFrom) / (previous_.speed - sample.speed);
+    } else if (!stopping_ && havePrevious_ && sample.brake && previous_.speed >= kStopFrom && sample.speed < kStopFrom) {
         stopping_ = true;
-        stopDistance_ = moved * (1.0 - through);
+        stopDistance_ = 0.0;
+        stopFrom = (previous_.speed - kStopFrom) / (previous_.speed - sample.speed);
     }
-    if (stopping_ && standstill) {
-        stopping_ = false;
-        out[count++] = {Run::HundredToZero, stopDistance_, 0.0};
+    if (stopping_) {
+        if (standstill || (sample.forward < 0.0f && previous_.forward > 0.0f)) {
+            const double stopAt = standstill ? 1.0 : previous_.forward / (previous_.forward - sample.forward);
+            stopDistance_ += moved * std::max(0.0, stopAt - stopFrom);
+            stopping_ = false;
+            out[count++] = {Run::HundredToZero, stopDistance_, 0.0};
+        } else {
+            stopDistance_ += moved * (1.0 - stopFrom);
+        }
     }
 
     if (standstill) {

@@ -89,7 +89,7 @@ void SampleDrive() {
     // Where no record can be read (the Enhanced edition), the model's runs are one set.
     const VARN::CHandlingData* record = GetHandlingPtr(vehicle);
     const std::uint64_t fingerprint = record != nullptr ? HandlingValuesFingerprint(*record) : 0;
-    if (!state.driving || vehicle != state.vehicle || fingerprint != state.fingerprint) {
+    if (!state.driving || !Perf::Results().HasCurrent() || vehicle != state.vehicle || fingerprint != state.fingerprint) {
         Leave(state);
         Enter(state, vehicle, record, fingerprint);
     } else if (Perf::Results().ForgottenCount() != state.forgotten) {

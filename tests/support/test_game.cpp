@@ -46,6 +46,7 @@ void TestGame::NewSession() {
         options.appData = appData_;
     }
     options.gameVersion = setup_.gameVersion;
+    options.frameMs = setup_.frameMs;
     session_ = std::make_unique<Sim::Session>(options);
 }
 

@@ -17,6 +17,8 @@ struct GameSetup {
     int gameVersion = Sim::kDefaultGameVersion;
     bool hasAppData = true;
     std::string pluginFileName = "Varnwright.asi";
+    // Virtual milliseconds per frame (1000 / the frame rate).
+    double frameMs = 16.0;
     // Start waits for the downloads begun in the first frame before the next frames run.
     bool waitForDownloads = true;
 };
