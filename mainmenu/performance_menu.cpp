@@ -34,8 +34,8 @@ const Tessel::Details kQuarterMileDetails = {
 const Tessel::Details kStopDetails = {"Distance from the moment the speed falls through 100 km/h with the brake held, "
                                       "to the standstill."};
 const Tessel::Details kTopSpeedDetails = {"The highest speed held for one second."};
-const Tessel::Details kRuleOfThumbDetails = {"fInitialDriveMaxFlatVel x 1.3333, as the load menu's overview shows it: "
-                                             "an estimate, not a measurement."};
+const Tessel::Details kRuleOfThumbDetails = {"fInitialDriveMaxFlatVel x 1.3333, as the load menu's overview shows it "
+                                             "(with mph): an estimate, not a measurement."};
 const Tessel::Details kGameEstimateDetails = {"The game's own estimate from the handling record, not a measurement."};
 const Tessel::Details kClearDetails = {"Forgets every result measured on the handling as it is now."};
 
@@ -155,9 +155,9 @@ void UpdatePerformanceMenu() {
         menu.TextOption(kRunLabels[i], texts.runs[i], RunDetails(run));
         if (run == Perf::Run::TopSpeed && record != nullptr) {
             static const MainField* const kTopSpeedField = TopSpeedField();
-            static const std::string kRuleOfThumb = "Top speed, estimate";
+            static const std::string kRuleOfThumb = "Top speed estimate";
             const TopSpeedEstimate estimate = TopSpeedRuleOfThumb(ShownValue(*record, *kTopSpeedField));
-            Put(texts.ruleOfThumb, "{:.1f} km/h / {:.1f} mph", estimate.kph, estimate.mph);
+            Put(texts.ruleOfThumb, "{:.1f} km/h", estimate.kph);
             menu.TextOption(kRuleOfThumb, texts.ruleOfThumb, kRuleOfThumbDetails);
         }
     }

@@ -337,7 +337,7 @@ TEST_F(EnhancedPerformance, RunsAndRunsCsvWorkWithoutTheGamesMemory) {
     EXPECT_TRUE(EditorGame::Shows(frame, "0-100 km/h"));
     EXPECT_FALSE(EditorGame::Shows(frame, "Gear"));
     EXPECT_FALSE(EditorGame::Shows(frame, "Game's estimate: top speed"));
-    EXPECT_FALSE(EditorGame::Shows(frame, "Top speed, estimate"));
+    EXPECT_FALSE(EditorGame::Shows(frame, "Top speed estimate"));
 }
 
 // What results are kept by: the record's values, wherever they lie and whatever table leads to
