@@ -1,5 +1,6 @@
 # Fails when a plug-in room includes a room above it (or one it has no business with, such as the
-# simulated game), or when a folder holds more than 20 source files directly.
+# simulated game), a room of the simulated game held to its arrows includes another, or a folder
+# holds more than 20 source files directly.
 #   cmake -DROOT=<repository> -P CheckHouse.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -32,6 +33,27 @@ foreach(room ${rooms})
       if(NOT target STREQUAL room AND NOT target IN_LIST below_${room})
         string(STRIP "${line}" line)
         list(APPEND problems "${source}: ${line} (${room}/ may include only ${below_${room}})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# Rooms of the simulated game held to their arrows: each may include itself and the sim rooms
+# named, and nothing of the plug-in.
+set(sim_below_drive world)
+set(sim_rooms drive)
+foreach(room ${sim_rooms})
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${ROOT}
+       ${ROOT}/sim/${room}/*.h ${ROOT}/sim/${room}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" path "${line}")
+      string(REGEX MATCH "^sim/([^/]+)/" inside "${path}")
+      set(target "${CMAKE_MATCH_1}")
+      if(NOT inside OR (NOT target STREQUAL room AND NOT target IN_LIST sim_below_${room}))
+        string(STRIP "${line}" line)
+        list(APPEND problems "${source}: ${line} (sim/${room}/ may include only itself and these rooms of sim/: ${sim_below_${room}})")
       endif()
     endforeach()
   endforeach()

@@ -37,8 +37,11 @@ struct Words {
 
 Words Read(const std::uint8_t* r) {
     auto f = [r](std::size_t offset) { return Finite(Get<float>(r, offset)); };
-    return {NonNegative(Get<float>(r, Stored::Mass)),
-            NonNegative(Get<float>(r, Stored::InverseMass)),
+    // The inertia is the mass word's own: the inverse beside it is the game's, which editors
+    // leave alone. Nothing weighs less than a kilogram, so no mass makes the inverse infinite.
+    const float mass = NonNegative(Get<float>(r, Stored::Mass));
+    return {mass,
+            mass > 0.0f ? 1.0f / std::max(mass, 1.0f) : 0.0f,
             NonNegative(Get<float>(r, Stored::DragCoeff)),
             NonNegative(Get<float>(r, Stored::DriveFront)),
             NonNegative(Get<float>(r, Stored::DriveRear)),
@@ -196,35 +199,57 @@ float WrapHeading(float heading) {
     return heading < 0.0f ? heading + 360.0f : heading;
 }
 
+// The handling type of each of the record's sub-handling entries, asked through its own table;
+// `visit` returns false to stop.
+template <typename Visit>
+void ForEachSubType(const std::uint8_t* record, Visit visit) {
+    const std::uint8_t* entries = record != nullptr ? GetPointer(record, Stored::SubArray) : nullptr;
+    const std::uint16_t count = record != nullptr ? Get<std::uint16_t>(record, Stored::SubCount) : 0;
+    for (std::uint16_t i = 0; entries != nullptr && i < count; ++i) {
+        std::uint8_t* sub = GetPointer(entries, i * 8u);
+        if (sub == nullptr) {
+            continue;
+        }
+        using TypeGetter = std::int32_t(VARN_SIM_GAME_CALL*)(void*);
+        const auto type =
+            reinterpret_cast<TypeGetter>(GetPointer(GetPointer(sub, Stored::VirtualTable), Stored::TypeSlot * 8))(sub);
+        if (!visit(type)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 Kind KindOf(const std::uint8_t* record) {
     if (record == nullptr) {
         return Kind::Parked;
     }
-    const std::uint8_t* entries = GetPointer(record, Stored::SubArray);
-    const std::uint16_t count = Get<std::uint16_t>(record, Stored::SubCount);
     Kind kind = Kind::Car;
-    for (std::uint16_t i = 0; entries != nullptr && i < count; ++i) {
-        std::uint8_t* sub = GetPointer(entries, i * 8u);
-        if (sub == nullptr) {
-            continue;
-        }
-        const std::uint8_t* table = GetPointer(sub, Stored::VirtualTable);
-        using TypeGetter = std::int32_t(VARN_SIM_GAME_CALL*)(void*);
-        const auto type = reinterpret_cast<TypeGetter>(GetPointer(table, Stored::TypeSlot * 8))(sub);
+    ForEachSubType(record, [&kind](std::int32_t type) {
         switch (type) {
-            case HandlingType::Bike: kind = Kind::Bike; break;
+            case HandlingType::Bike: kind = Kind::Bike; return true;
             case HandlingType::Car:
             case HandlingType::SpecialFlight:
-            case HandlingType::Weapon: break;
+            case HandlingType::Weapon: return true;
             default:
                 if (type >= HandlingType::Flying && type <= HandlingType::Trailer) {
-                    return Kind::Parked;
+                    kind = Kind::Parked;
+                    return false;
                 }
+                return true;
         }
-    }
+    });
     return kind;
+}
+
+bool Floats(const std::uint8_t* record) {
+    bool floats = false;
+    ForEachSubType(record, [&floats](std::int32_t type) {
+        floats = type == HandlingType::Boat || type == HandlingType::SeaPlane || type == HandlingType::Submarine;
+        return !floats;
+    });
+    return floats;
 }
 
 float ForwardSpeed(const World::Placement& at, const VehicleState& state) {
@@ -338,9 +363,10 @@ Estimates EstimatesOf(const std::uint8_t* record) {
         }
         e.topSpeed = low;
     }
-    e.acceleration = std::max(0.0f, net(0.0f)) * w.inverseMass / kGravity;
-    e.braking = BrakeTransmitted(w, 1.0f, 0.0f) * w.inverseMass / kGravity;
-    e.traction = LateralGrip(w, false) / kGravity;
+    e.acceleration = Finite(std::max(0.0f, net(0.0f)) * w.inverseMass / kGravity);
+    e.braking = Finite(BrakeTransmitted(w, 1.0f, 0.0f) * w.inverseMass / kGravity);
+    e.traction = Finite(LateralGrip(w, false) / kGravity);
+    e.topSpeed = Finite(e.topSpeed);
     return e;
 }
 

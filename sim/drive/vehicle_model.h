@@ -25,6 +25,9 @@ enum class Kind { Car, Bike, Parked };
 
 // From the record's sub-handling entries, each asked for its type through its own table.
 Kind KindOf(const std::uint8_t* record);
+// Whether the vehicle floats rather than stands on its wheels: a boat, seaplane or submarine
+// entry.
+bool Floats(const std::uint8_t* record);
 
 // ---- 2. One step -------------------------------------------------------------------------------
 

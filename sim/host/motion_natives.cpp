@@ -8,29 +8,6 @@
 
 namespace Sim {
 
-namespace {
-
-// Whether the vehicle floats rather than stands: boats, seaplanes and submarines.
-bool Floats(const std::uint8_t* record) {
-    const std::uint8_t* entries = record != nullptr ? GetPointer(record, Stored::SubArray) : nullptr;
-    const std::uint16_t count = record != nullptr ? Get<std::uint16_t>(record, Stored::SubCount) : 0;
-    for (std::uint16_t i = 0; entries != nullptr && i < count; ++i) {
-        std::uint8_t* sub = GetPointer(entries, i * 8u);
-        if (sub == nullptr) {
-            continue;
-        }
-        using TypeGetter = std::int32_t(VARN_SIM_GAME_CALL*)(void*);
-        const auto type =
-            reinterpret_cast<TypeGetter>(GetPointer(GetPointer(sub, Stored::VirtualTable), Stored::TypeSlot * 8))(sub);
-        if (type == HandlingType::Boat || type == HandlingType::SeaPlane || type == HandlingType::Submarine) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 void RegisterMotionNatives(Session& session) {
     NativeRegistry& natives = session.Natives();
     World& world = session.GameWorld();
@@ -59,7 +36,7 @@ void RegisterMotionNatives(Session& session) {
     // Every vehicle stands on its wheels on the flat ground, but those that float.
     natives.Register(0xB104CD1BABF302E2, [&world](NativeCall& call) {
         const std::int32_t vehicle = call.I32(0);
-        call.ReturnBool(world.StateOf(vehicle) != nullptr && !Floats(world.VehicleHandling(vehicle)));
+        call.ReturnBool(world.StateOf(vehicle) != nullptr && !Drive::Floats(world.VehicleHandling(vehicle)));
     });
     // The game's estimates from the record the vehicle drives on: top speed in m/s, the others
     // in g.

@@ -137,6 +137,8 @@ public:
     void PressKey(int virtualKey, bool down);
     // A game control on the controller held or let go (pad 0).
     void SetControlHeld(int control, bool held) { ui_.controls.SetHeld(control, held); }
+    // A stick or trigger of the controller away from rest, -1 to 1 (0 lets it go).
+    void SetControlValue(int control, float value) { ui_.controls.SetValue(control, value); }
     // The player's next answer to the on-screen keyboard.
     void AnswerKeyboard(KeyboardAnswer answer) { ui_.keyboard.Answer(std::move(answer)); }
     void SetWindowFocus(bool focused) { focused_ = focused; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -253,6 +254,16 @@ private:
             Add(Kind::ButtonDown, cursor_, Control());
         } else if (verb == "BUTTON-UP") {
             Add(Kind::ButtonUp, cursor_, Control());
+        } else if (verb == "STICK") {
+            const int control = Control();
+            const std::string& word = Word("stick value");
+            char* end = nullptr;
+            const float value = std::strtof(word.c_str(), &end);
+            if (end == word.c_str() || *end != '\0' || !(value >= -1.0f && value <= 1.0f)) {
+                Fail("a stick value is a number from -1 to 1, not \"" + word + "\"");
+            }
+            Add(Kind::Stick, cursor_, control);
+            script_.actions.back().value = value;
         } else if (verb == "CHEAT") {
             const std::string& text = Word("cheat text");
             if (text.empty()) {
@@ -345,6 +356,9 @@ void ApplyInputScript(Session& session, const InputScript& script, std::uint64_t
                 session.At(frame, [&session, control = a.code, held] { session.SetControlHeld(control, held); });
                 break;
             }
+            case InputAction::Kind::Stick:
+                session.At(frame, [&session, control = a.code, value = a.value] { session.SetControlValue(control, value); });
+                break;
             case InputAction::Kind::Cheat:
                 session.TypeCheat(a.text, frame);
                 break;

@@ -16,6 +16,9 @@
 //   down KEY / up KEY     press / let go of a key
 //   button CONTROL [FRAMES]             tap a controller control (game control number)
 //   button-down CONTROL / button-up CONTROL
+//   stick CONTROL VALUE   hold a stick or trigger of the controller at VALUE, -1 to 1, until
+//                         the next stick statement of the control (0 lets it go): the steering
+//                         axis 59 at -0.5 steers half left, 71 at 0.3 is a light throttle
 //   cheat TEXT            finish typing a cheat text
 //   type TEXT             answer the on-screen keyboard with TEXT (the next time it is open,
 //                         from this frame on); "quoted text" keeps spaces, ";" and \" escapes
@@ -48,6 +51,7 @@ struct InputAction {
         KeyUp,
         ButtonDown,
         ButtonUp,
+        Stick,
         Cheat,
         KeyboardText,
         KeyboardEmpty,
@@ -60,6 +64,7 @@ struct InputAction {
     int code = 0;      // virtual key or control number
     std::string text;  // cheat or keyboard text
     bool on = true;    // focus
+    float value = 0.0f;  // stick
     int line = 0;      // where the script said it
 };
 

@@ -211,6 +211,9 @@ int main(int argc, char** argv) {
         options.gameFolder = fs::absolute(args.gameFolder);
         options.appData = fs::absolute(args.appData);
         options.gameVersion = args.gameVersion;
+        if (args.fps > 0) {
+            options.frameMs = 1000.0 / args.fps;
+        }
         Sim::Session session(options);
         if (!args.aspect.empty()) {
             session.Ui().screen.SetAspectByName(args.aspect);

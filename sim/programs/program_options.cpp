@@ -96,6 +96,8 @@ std::string ProgramHelp() {
          "                      above 1000 the game's Enhanced edition)\n"
          "  --frames N          how many frames to run (default 300, or as many as the input\n"
          "                      and the pictures need)\n"
+         "  --fps N             frames per second of game time, 1 to 1000: a frame of 1000/N ms\n"
+         "                      (default a frame of 16 ms); the input still counts frames\n"
          "  --plugin FILE       the plug-in file to install (default: Varnwright.asi beside this program)\n"
          "  --info-url BASE     fetch the info updates from BASE/flags.json and BASE/notes.json\n"
          "                      (default: the shipped files, served on a loopback port, so the\n"
@@ -131,12 +133,16 @@ std::string ProgramHelp() {
          "  down KEY, up KEY       press, let go of a key\n"
          "  button CONTROL [FRAMES], button-down CONTROL, button-up CONTROL\n"
          "                         the same with a game control of the controller (e.g. 187 down)\n"
+         "  stick CONTROL VALUE    hold a stick or trigger at VALUE, -1 to 1 (0 lets it go)\n"
          "  cheat TEXT             finish typing a cheat\n"
          "  type TEXT              answer the on-screen keyboard with TEXT when it is next open\n"
          "                         (\"quoted text\" keeps spaces and \";\")\n"
          "  empty, cancel          confirm the on-screen keyboard empty, or cancel it\n"
          "  focus on|off           the game's window gains or loses the keyboard focus\n"
          "  shot                   take a picture of this frame\n"
+         "Driving: W accelerates (control 71), S brakes and reverses from a standstill (72), A and D\n"
+         "steer (the axis 59), Space is the handbrake (76); E and Q are the frontend shoulder controls\n"
+         "206 and 205. Example: --input 'at 30 down W; at 330 up W; at 330 down S; at 500 up S'\n"
          "Keys: A..Z, 0..9, F1..F24, UP, DOWN, LEFT, RIGHT, RETURN, BACKSPACE, ESCAPE, SPACE,\n"
          "VK_OEM_1..VK_OEM_8 (the menu key is VK_OEM_4), NUM0..NUM9, ... or a key code (e.g. 0x7B).\n"
          "Actions happen at the start of their frame, before the plug-in runs; a picture shows the\n"
@@ -182,7 +188,7 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
             continue;
         }
         static const char* const kWithValue[] = {"--game-folder", "--appdata", "--info-url", "--plugin",
-                                                 "--vehicle",     "--game-version", "--frames", "--aspect",
+                                                 "--vehicle",     "--game-version", "--frames", "--aspect", "--fps",
                                                  "--input",       "--screenshot", "--out"};
         if (std::find(std::begin(kWithValue), std::end(kWithValue), option) == std::end(kWithValue)) {
             return {Kind::UsageError, "unknown option " + option + " (see --help)"};
@@ -215,6 +221,10 @@ ParseResult ParseProgramOptions(const std::vector<std::string>& args, ProgramOpt
                 return {Kind::UsageError, "--frames needs a count"};
             }
             out.framesGiven = true;
+        } else if (option == "--fps") {
+            if (!ParseInt(value, out.fps) || out.fps < 1 || out.fps > 1000) {
+                return {Kind::UsageError, "--fps needs a frame rate from 1 to 1000"};
+            }
         } else if (option == "--aspect") {
             if (!Screen{}.SetAspectByName(value)) {
                 return {Kind::UsageError, "--aspect is 16:9, 21:9 or 4:3"};

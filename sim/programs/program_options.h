@@ -25,6 +25,8 @@ struct ProgramOptions {
     bool rebinder = false;
     bool carvault = false;
     bool timings = false;  // print the plug-in's time per frame after the run
+    // Frames per second of game time; 0: the default frame of 16 ms.
+    int fps = 0;
     std::string aspect;  // "16:9", "21:9" or "4:3"; empty: 16:9
     // The player's scripted input, read from a file or given inline.
     InputScript input;

@@ -618,6 +618,7 @@ void RenderFrameInto(const FrameRecord& frame, const RenderOptions& options, Pic
     if (width != screenWidth || height != screenHeight) {
         cairo_scale(cr, static_cast<double>(width) / screenWidth, static_cast<double>(height) / screenHeight);
     }
+    PaintGround(cr, frame);
     PaintVehicle(cr, frame);
     PaintWorldLines(cr, frame);
     cairo_restore(cr);

@@ -113,6 +113,59 @@ std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, 
                        static_cast<float>(height) * 0.5f - Dot(d, u) / depth * focal};
 }
 
+void PaintGround(cairo_t* cr, const FrameRecord& frame) {
+    if (!frame.camera) {
+        return;
+    }
+    const CameraTarget& at = *frame.camera;
+    cairo_save(cr);
+    // The camera looks down more steeply than half its field of view: the flat ground fills the
+    // picture to its top edge.
+    cairo_pattern_t* ground = cairo_pattern_create_linear(0, 0, 0, frame.screenHeight);
+    cairo_pattern_add_color_stop_rgb(ground, 0.0, 0.52, 0.54, 0.50);
+    cairo_pattern_add_color_stop_rgb(ground, 1.0, 0.33, 0.35, 0.32);
+    cairo_rectangle(cr, 0, 0, frame.screenWidth, frame.screenHeight);
+    cairo_set_source(cr, ground);
+    cairo_fill(cr);
+    cairo_pattern_destroy(ground);
+
+    // Marks every few metres of the world, fixed to it, so that the vehicle is seen to move over
+    // them; every fifth mark wider.
+    const float z = at.z + (frame.vehicle ? frame.vehicle->minZ : 0.0f);
+    const float reach = kGroundMarksReach * at.distance;
+    const float spacing = kGroundMarkSpacing * at.distance;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float centre = axis == 0 ? at.x : at.y, across = axis == 0 ? at.y : at.x;
+        const long first = static_cast<long>(std::ceil((centre - reach) / spacing));
+        const long last = static_cast<long>(std::floor((centre + reach) / spacing));
+        for (long mark = first; mark <= last && last - first < 1000; ++mark) {
+            const float along = static_cast<float>(mark) * spacing;
+            bool drawing = false;
+            // In short pieces: a long line's far end may lie behind the camera.
+            for (float t = across - reach; t <= across + reach; t += spacing * 0.25f) {
+                const auto p = axis == 0 ? ProjectToScreen(at, along, t, z, frame.screenWidth, frame.screenHeight)
+                                         : ProjectToScreen(at, t, along, z, frame.screenWidth, frame.screenHeight);
+                if (!p) {
+                    drawing = false;
+                    continue;
+                }
+                if (drawing) {
+                    cairo_line_to(cr, p->x, p->y);
+                } else {
+                    cairo_move_to(cr, p->x, p->y);
+                    drawing = true;
+                }
+            }
+            const bool major = mark % 5 == 0;
+            cairo_set_source_rgba(cr, 0.92, 0.92, 0.86, major ? 0.75 : 0.35);
+            cairo_set_line_width(cr, major ? 4.0 : 1.5);
+            cairo_stroke(cr);
+        }
+    }
+    cairo_restore(cr);
+}
+
 void PaintVehicle(cairo_t* cr, const FrameRecord& frame) {
     if (!frame.camera || !frame.vehicle) {
         return;

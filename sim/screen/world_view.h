@@ -27,6 +27,15 @@ struct ScreenPoint {
 std::optional<ScreenPoint> ProjectToScreen(const CameraTarget& target, float x, float y, float z, int width,
                                            int height);
 
+// The ground's marks: lines of the world every few metres, as far as this around the vehicle
+// (both for a target's distance of 1).
+inline constexpr float kGroundMarkSpacing = 5.0f;
+inline constexpr float kGroundMarksReach = 60.0f;
+
+// Paints the ground the camera looks down at, with its marks fixed to the world, so that a
+// moving vehicle is seen to move; nothing when the player is on foot.
+void PaintGround(cairo_t* cr, const FrameRecord& frame);
+
 // Paints the player's vehicle as the camera sees it: a plain body of the model's size, a cabin
 // and its wheels, so the world's lines have something to sit on. Nothing when the player is on
 // foot or the world does not know the model's shape.

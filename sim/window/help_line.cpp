@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "sim/programs/input_script.h"
+#include "sim/screen/game_ui.h"
 #include "sim/window/window_input.h"
 
 namespace Sim::Window {
@@ -35,6 +36,17 @@ std::string Label(const std::string& name) {
     const int code = ScriptKeyCode(name);
     const std::string label = code > 0 ? KeyLabel(code) : std::string();
     return label.empty() ? name : label;
+}
+
+// The keys the game maps onto a control, as the help line names them ("A D", "Space").
+std::string KeysOf(int control) {
+    std::string keys;
+    for (const KeyControl& key : KeyboardControls()) {
+        if (key.control == control) {
+            keys += (keys.empty() ? "" : " ") + (key.virtualKey == ' ' ? std::string("Space") : std::string(1, static_cast<char>(key.virtualKey)));
+        }
+    }
+    return keys;
 }
 
 }  // namespace
@@ -70,8 +82,12 @@ std::string HelpText(const MenuKeys& keys) {
     std::string text = "Menu: " + Key(keys.menu);
     text += "   Move: " + Label(keys.up) + " " + Label(keys.down) + " " + Label(keys.left) + " " + Label(keys.right);
     text += "   Select: " + Label(keys.select) + "   Back: " + Label(keys.cancel);
-    // The load menu's mark: the space key, or the game's right shoulder button (control 206).
-    text += "   Mark: Space, " + ControlName(206);
+    // The load menu's mark: the space key, or the game's frontend right shoulder (control 206),
+    // on the keyboard and on the pad.
+    text += "   Mark: Space, " + KeysOf(Control::FrontendRightShoulder) + ", " +
+            ControlName(Control::FrontendRightShoulder);
+    text += "   Drive: " + KeysOf(Control::Accelerate) + " " + KeysOf(Control::Brake) + " " +
+            KeysOf(Control::SteerAxis) + ", " + KeysOf(Control::Handbrake) + " handbrake";
     text += "   Controller: ";
     if (keys.controllerButton1 < 0 || keys.controllerButton2 < 0) {
         text += "no menu combination set";

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -111,6 +112,8 @@ private:
     bool Apply(const Change& c);
     void SetKey(int code, bool down, bool alt, bool messageOnly);
     void SetButton(int button, bool down);
+    // The left stick's sideways axis, SDL's -32768 to 32767: the steering control's value.
+    void SetSteering(int axis);
     void SetInputMethod(int method);
     void FollowKeyboard();
 
@@ -120,6 +123,7 @@ private:
     std::set<int> keysDown_;
     std::array<int, kControllerButtonCount> buttonsDown_{};  // how many controllers hold each
     std::map<int, int> controlsHeld_;                         // control -> buttons holding it
+    float steering_ = 0.0f;                                   // the left stick's last value
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     std::map<SDL_JoystickID, std::array<bool, kControllerButtonCount>> controllerButtons_;
     // Changes held back to the next frame, so that a key changes at most once a frame.
@@ -266,6 +270,10 @@ void InputRelay::OnEvent(const SDL_Event& e, std::vector<Change>& batch, bool& q
         }
         case SDL_CONTROLLERAXISMOTION: {
             const auto it = controllerButtons_.find(e.caxis.which);
+            if (it != controllerButtons_.end() && e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                SetSteering(e.caxis.value);
+                break;
+            }
             int b = -1;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
                 b = kLeftTriggerButton;
@@ -361,6 +369,22 @@ void InputRelay::SetKey(int code, bool down, bool alt, bool messageOnly) {
         }
         session.SendKeyboardMessage(message);
     });
+}
+
+void InputRelay::SetSteering(int axis) {
+    // A small dead zone at rest, and steps of a twentieth, so that a resting stick's noise
+    // neither steers nor fills the recorded input.
+    float value = static_cast<float>(axis) / 32767.0f;
+    value = std::fabs(value) < 0.1f ? 0.0f : std::round(std::clamp(value, -1.0f, 1.0f) * 20.0f) / 20.0f;
+    if (value == steering_) {
+        return;
+    }
+    steering_ = value;
+    SetInputMethod(0);
+    session_.At(NextFrame(), [&session = session_, value] { session.SetControlValue(Control::SteerAxis, value); });
+    char statement[40];
+    std::snprintf(statement, sizeof statement, "stick %d %.2f", Control::SteerAxis, static_cast<double>(value));
+    Record(statement);
 }
 
 void InputRelay::SetButton(int button, bool down) {

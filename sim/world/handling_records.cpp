@@ -270,7 +270,7 @@ std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& d) {
     Put(o, Stored::DragCoeff, d.initialDragCoeff / 10000.0f);
     Put(o, 0x14, d.downforceModifier);
     Put(o, 0x18, d.popUpLightRotation);
-    Put(o, Stored::InverseMass, 1.0f / d.mass);  // the game's own inverse mass
+    Put(o, 0x1C, 1.0f / d.mass);  // the game's own inverse mass
     PutVec(o, 0x20, d.centreOfMassOffset);
     PutVec(o, 0x30, d.inertiaMultiplier);
     Put(o, 0x40, d.percentSubmerged);

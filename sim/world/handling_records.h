@@ -174,7 +174,7 @@ inline constexpr std::size_t kHandlingSize = 0x170;
 inline constexpr std::size_t NameHash = 0x08, Mass = 0x0C, SubArray = 0x158, SubCount = 0x160;
 inline constexpr std::size_t CarAdvanced = 0x40, CarAdvancedCount = 0x48, AdvancedStride = 0x18;
 // The main record's words the game's vehicle physics reads every frame, derived ones included.
-inline constexpr std::size_t DragCoeff = 0x10, InverseMass = 0x1C, DriveFront = 0x48, DriveRear = 0x4C,
+inline constexpr std::size_t DragCoeff = 0x10, DriveFront = 0x48, DriveRear = 0x4C,
                              ClutchUpShift = 0x58, ClutchDownShift = 0x5C, DriveForce = 0x60,
                              DriveMaxVel = 0x64, DriveMaxFlatVel = 0x68, BrakeForce = 0x6C, BrakeFront = 0x74,
                              BrakeRear = 0x78, HandBrakeForce = 0x7C, SteeringLock = 0x80,

@@ -62,9 +62,31 @@ TEST(WorldView, ThePlayersVehicleIsPaintedWhereTheCameraSeesItAndTheLinesOverIt)
     }
     EXPECT_GT(brightest, 720) << "the line is drawn over the body";
 
-    // On foot there is no vehicle to paint.
+    // On foot there is no vehicle to paint, nor ground under it: the plain backdrop.
     frame.camera.reset();
-    EXPECT_EQ(Sim::RenderFrame(frame).At(static_cast<int>(face->x), static_cast<int>(face->y)), backdrop);
+    EXPECT_EQ(Sim::RenderFrame(frame).At(static_cast<int>(face->x), static_cast<int>(face->y)),
+              Sim::RenderFrame(Sim::FrameRecord{}).At(static_cast<int>(face->x), static_cast<int>(face->y)));
+}
+
+TEST(WorldView, TheGroundsMarksStayWithTheWorldSoAMovingVehicleIsSeenToMove) {
+    // A mark runs along the world's y axis through x = 0; seen 10 m ahead of a vehicle there.
+    Sim::FrameRecord frame;
+    frame.camera = Sim::CameraTarget{0.0f, 0.0f, 0.0f, 0.0f};
+    const auto mark = Sim::ProjectToScreen(*frame.camera, 0.0f, 10.0f, 0.0f, 1920, 1080);
+    ASSERT_TRUE(mark);
+    auto brightness = [&](const Sim::Picture& p) {
+        const Sim::Rgba c = p.At(static_cast<int>(mark->x), static_cast<int>(mark->y));
+        return c.r + c.g + c.b;
+    };
+    const Sim::Picture there = Sim::RenderFrame(frame);
+    // The vehicle moved 2.5 m to the side, between two marks: the same pixel shows bare ground.
+    frame.camera->x = 2.5f;
+    const Sim::Picture moved = Sim::RenderFrame(frame);
+    EXPECT_GT(brightness(there), brightness(moved) + 100);
+    // And 25 m on along the mark, the pixel is on it again.
+    frame.camera->x = 0.0f;
+    frame.camera->y = 25.0f;
+    EXPECT_GT(brightness(Sim::RenderFrame(frame)), brightness(moved) + 100);
 }
 
 // The mean height on the picture of the pure red pixels (the centre-of-mass cross and the rear

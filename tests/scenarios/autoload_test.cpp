@@ -205,6 +205,29 @@ TEST_F(Autoload, TheControllersToggleButtonMarksAndUnmarksToo) {
     EXPECT_TRUE(Marks()["marks"].empty());
 }
 
+// The legend shows the mark button as E ("t_E"): on the keyboard, E is that control, as the game
+// maps it, and Q beside it marks nothing.
+TEST_F(Autoload, TheKeyTheLegendShowsMarksAndUnmarks) {
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    LoadMenuOn("tune.xml");
+    Sim::Session& session = g.Session();
+    const auto key = [&](int code) {
+        session.At(session.Frame() + 1, [&session, code] { session.PressKey(code, true); });
+        g.Frame();
+        session.At(session.Frame() + 1, [&session, code] { session.PressKey(code, false); });
+        g.Frames(2);
+    };
+    key('Q');
+    EXPECT_NE(LastPosted(), MarkedAndApplied("TUNE"));
+    EXPECT_FALSE(fs::exists(MarksFile()) && !Marks()["marks"].empty());
+    key('E');
+    EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
+    EXPECT_EQ(Marks()["marks"].size(), 1u);
+    key('E');
+    EXPECT_EQ(LastPosted(), "TUNE will no longer be applied to every Corsair GT");
+    EXPECT_TRUE(Marks()["marks"].empty());
+}
+
 TEST_F(Autoload, AFileAppliedByHandIsNotAppliedAgainByItsMark) {
     WriteTune("tune.xml", "TUNE", "1234.0");
     LoadMenuOn("tune.xml");

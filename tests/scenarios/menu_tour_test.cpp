@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,7 +39,7 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 23u) << "the tour below names twenty-three moments";
+    ASSERT_EQ(shots.size(), 26u) << "the tour below names twenty-six moments";
     ::Test::TestGame game;
     // The menu lives as long as the process, and every session's clock starts afresh: the time
     // of the last key action an earlier test left in it would lie in this session's future
@@ -182,6 +183,19 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const std::string saved = ::Test::ReadFile(game.ModuleDataFolder() / "HandlingFiles" / "my changes.xml");
     EXPECT_EQ(saved.find("<fMass"), std::string::npos) << "put back before the save";
     EXPECT_NE(saved.find("<strDamageFlags>"), std::string::npos) << saved;
+
+    // Driving, the menu closed: the car has left where it stood, turned right (the heading,
+    // counter-clockwise, went down), and goes on braking.
+    ASSERT_TRUE(record(22).camera && record(23).camera && record(24).camera && record(25).camera);
+    auto moved = [&](std::size_t from, std::size_t to) {
+        return std::hypot(record(to).camera->x - record(from).camera->x, record(to).camera->y - record(from).camera->y);
+    };
+    EXPECT_FALSE(record(23).DrewAnything());
+    EXPECT_GT(moved(22, 23), 5.0f);
+    const float turned = std::fmod(record(23).camera->heading - record(24).camera->heading + 360.0f, 360.0f);
+    EXPECT_GT(turned, 5.0f);
+    EXPECT_LT(turned, 180.0f);
+    EXPECT_GT(moved(24, 25), 20.0f);
 
     // The picture of About has the highlight bar and the row's text where the record put them.
     const Sim::FrameRecord* frame = &record(3);

@@ -109,7 +109,10 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      24 in " + out.string() + "\n")) << run.output;
+    EXPECT_TRUE(run.Has("Pictures:      27 in " + out.string() + "\n")) << run.output;
+    // The drive at the tour's end, as the game measured it.
+    EXPECT_TRUE(run.Has("\n               0-100 km/h in ")) << run.output;
+    EXPECT_TRUE(run.Has("\n               100-0 km/h in ")) << run.output;
     for (const char* name : {"frame-3.png", "frame-40.png", "frame-120.png", "frame-220.png", "frame-310.png", "frame-810.png",
                              "frame-1060.png", "frame-1140.png"}) {
         EXPECT_TRUE(run.Has("  " + (out / name).string() + "\n")) << name << "\n" << run.output;
@@ -138,6 +141,27 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     EXPECT_TRUE(run.Has("Applied MY_TUNE handling\n")) << run.output;
     EXPECT_TRUE(run.Has(" at the end (respawned)\n")) << run.output;
     fs::remove_all(out);
+}
+
+TEST(Demo, TheReportSaysHowTheCarDroveAndAParkedKindSaysItIsNotSimulated) {
+    // Without driving input the car stands where it was parked.
+    const DemoRun still = Demo("--frames 60");
+    ASSERT_EQ(still.exitCode, 0) << still.output;
+    EXPECT_TRUE(still.Has("\nDriving:       top speed 0.0 km/h, distance 0.0 m, speed at the end 0.0 km/h\n"
+                          "Handling memory changed")) << still.output;
+    // A frame rate sets the game time of the frames run.
+    const DemoRun fast = Demo("--fps 144 --input 'at 10 down W; at 300 up W'");
+    ASSERT_EQ(fast.exitCode, 0) << fast.output;
+    EXPECT_TRUE(fast.Has("Frames run:    301 (2090 ms of game time)\n")) << fast.output;
+    EXPECT_FALSE(fast.Has("top speed 0.0 km/h")) << fast.output;
+    for (const char* bad : {"--fps 0", "--fps 1001", "--fps sixty"}) {
+        const DemoRun refused = Demo(std::string("--frames 1 ") + bad);
+        EXPECT_NE(refused.exitCode, 0) << bad;
+        EXPECT_TRUE(refused.Has("--fps needs a frame rate from 1 to 1000")) << refused.output;
+    }
+    const DemoRun plane = Demo("--vehicle albatross --input 'at 10 down W; at 100 up W'");
+    ASSERT_EQ(plane.exitCode, 0) << plane.output;
+    EXPECT_TRUE(plane.Has("\nDriving:       not simulated for this vehicle kind\n")) << plane.output;
 }
 
 TEST(Demo, TheAspectOptionSetsTheScreen) {

@@ -92,6 +92,12 @@ TEST(InputScript, ErrorsNameTheLineAndWhatIsWrong) {
         {"button 1001", 1, "game control number"},
         {"button x", 1, "game control number"},
         {"focus maybe", 1, "focus is \"on\" or \"off\""},
+        {"stick 59", 1, "missing stick value"},
+        {"stick 59 1.5", 1, "a stick value is a number from -1 to 1, not \"1.5\""},
+        {"stick 59 -1.01", 1, "a stick value is"},
+        {"stick 59 nan", 1, "a stick value is"},
+        {"stick 59 0.5x", 1, "a stick value is"},
+        {"stick 2000 0.5", 1, "game control number"},
         {"cheat \"\"", 1, "cheat text cannot be empty"},
         {"ok\ntype \"open", 2, "does not end"},
         {"type \"a\nb\"", 1, "does not end"},
@@ -135,6 +141,22 @@ TEST(InputScript, TheSessionSeesEachActionOnItsFrame) {
         EXPECT_EQ(s.focus, frame < 14);
         EXPECT_EQ(s.cheat, frame == 15);
     }
+
+    // A stick holds its value until the next stick statement of its control; 0 lets it go.
+    Sim::ApplyInputScript(session, Sim::ParseInputScript("at 2 stick 59 -0.5; at 4 stick 59 0; at 3 stick 71 1"),
+                          session.Frame());
+    std::vector<float> steer;
+    std::vector<bool> steerHeld;
+    for (int i = 1; i <= 5; ++i) {
+        session.At(session.Frame() + i, [&] {
+            steer.push_back(session.Ui().controls.Value(59));
+            steerHeld.push_back(session.Ui().controls.Held(59));
+        });
+    }
+    ASSERT_TRUE(session.RunFrames(5));
+    EXPECT_EQ(steer, (std::vector<float>{0.0f, -0.5f, -0.5f, 0.0f, 0.0f}));
+    EXPECT_EQ(steerHeld, (std::vector<bool>{false, true, true, false, false}));
+    EXPECT_FLOAT_EQ(session.Ui().controls.Value(71), 1.0f);
 
     // Keyboard answers are taken in order, each by the next opening from its frame on.
     auto open = [] { Native::Invoke(0x00DC833F2568DBF6, 1, "FMMC_KEY_TIP8", "", "", "", "", "", 64); };

@@ -80,7 +80,8 @@ TEST(WindowHelpLine, NamesTheMenuKeyAndTheCombinationOfTheSettingsOrTheDefaults)
     const std::string defaults = HelpText(ReadMenuKeys("/nonexistent/settings_menu.ini"));
     EXPECT_NE(defaults.find("Menu: [ (VK_OEM_4)"), std::string::npos) << defaults;
     EXPECT_NE(defaults.find("Controller: no menu combination set"), std::string::npos) << defaults;
-    EXPECT_NE(defaults.find("Mark: Space, RB"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("Mark: Space, E, RB"), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("Drive: W S A D, Space handbrake"), std::string::npos) << defaults;
 
     const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-help-line");
     const std::filesystem::path file = folder / "settings_menu.ini";
