@@ -60,13 +60,17 @@ void Put(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
     fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
 }
 
-// "4.83 s", "38.2 m", "238.4 km/h", or for 402 m "12.84 s at 178.2 km/h".
-void PutBest(std::string& out, Perf::Run run, const Perf::Best& best) {
+// "4.83 s", "38.2 m", "238 km/h", or for 402 m "12.84 s, 178 km/h" (`withSpeed`): short
+// enough for a row to hold the best and the one before.
+void PutBest(std::string& out, Perf::Run run, const Perf::Best& best, bool withSpeed) {
     switch (run) {
     case Perf::Run::HundredToZero: fmt::format_to(std::back_inserter(out), "{:.1f} m", best.value); break;
-    case Perf::Run::TopSpeed: fmt::format_to(std::back_inserter(out), "{:.1f} km/h", best.value); break;
+    case Perf::Run::TopSpeed: fmt::format_to(std::back_inserter(out), "{:.0f} km/h", best.value); break;
     case Perf::Run::QuarterMile:
-        fmt::format_to(std::back_inserter(out), "{:.2f} s at {:.1f} km/h", best.value, best.speedKmh);
+        fmt::format_to(std::back_inserter(out), "{:.2f} s", best.value);
+        if (withSpeed) {
+            fmt::format_to(std::back_inserter(out), ", {:.0f} km/h", best.speedKmh);
+        }
         break;
     default: fmt::format_to(std::back_inserter(out), "{:.2f} s", best.value); break;
     }
@@ -78,13 +82,13 @@ void PutRun(std::string& out, Perf::Run run) {
     const std::optional<Perf::Best> now = Perf::Results().Current(run);
     const std::optional<Perf::Best> was = Perf::Results().Was(run);
     if (now) {
-        PutBest(out, run, *now);
+        PutBest(out, run, *now, true);
     } else {
         out += "-";
     }
     if (was) {
         out += " (was ";
-        PutBest(out, run, *was);
+        PutBest(out, run, *was, false);
         out += ")";
     }
 }
