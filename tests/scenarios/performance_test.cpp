@@ -319,6 +319,26 @@ protected:
     EnhancedPerformance() : Performance(62.5, 1013) {}
 };
 
+// A launch that ends in a stop leaves nothing; the next one is timed from the new standstill.
+TEST_F(Performance, AStopEndsALaunchAndTheNextIsTimedFromItsOwnStandstill) {
+    CloseMenu();
+    Hold(Control::Accelerate, true);
+    ASSERT_TRUE(FramesUntil([&] { return Meter().EndSpeedKmh() > 60.0f; }));
+    Stop();
+    g.Frames(30);
+    EXPECT_FALSE(Best(Perf::Run::ZeroTo100));
+    EXPECT_FALSE(Best(Perf::Run::HundredToZero)) << "the brake came on below 100 km/h";
+    const std::size_t linesBefore = RunsFile().size();
+    LaunchAndStop();
+    ASSERT_TRUE(Best(Perf::Run::ZeroTo100));
+    EXPECT_NEAR(*Best(Perf::Run::ZeroTo100), GamesZeroToHundred(), 0.010);
+    EXPECT_GT(Meter().ZeroToHundred()->standstillFrame, 100u) << "the game timed it from the second standstill too";
+    const std::vector<std::string> lines = RunsFile();
+    EXPECT_EQ(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                            [](const std::string& l) { return l.find(",0-100 km/h,") != std::string::npos; }),
+              1);
+}
+
 TEST_F(EnhancedPerformance, RunsAndRunsCsvWorkWithoutTheGamesMemory) {
     LaunchAndStop();
     ASSERT_TRUE(Best(Perf::Run::ZeroTo100));
