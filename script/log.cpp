@@ -431,11 +431,8 @@ std::string_view AppendedFile::Write(std::string_view text) {
     std::size_t inFileFrom = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        if (handle_ == nullptr) {
-            Open(false);
-            if (handle_ == nullptr) {
-                return {};
-            }
+        if (handle_ == nullptr && !Open(false)) {
+            return {};
         }
         const std::string_view rest = text.substr(at);
         const std::uintmax_t room = size_ < mostBytes_ ? mostBytes_ - size_ : 0;
