@@ -4,6 +4,7 @@
 // and from several phases of the frame clock, so a result that leans on the frames shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -165,6 +166,13 @@ TEST(RunDetector, RunsThatAreNotWhatTheyMeasureLeaveNoResult) {
              return Moment{v0 - 8.0 * b, v0 * b - 4.0 * b * b, true};
          },
          Perf::Run::HundredToZero},
+        // Half a second of creeping forward at 5 km/h: no speed was held for a second.
+        {"a creep",
+         [=](double t) {
+             const bool creeping = t > 1.0 && t < 1.5;
+             return Moment{creeping ? 5 * kKmh : 0.0, 5 * kKmh * std::clamp(t - 1.0, 0.0, 0.5), false};
+         },
+         Perf::Run::TopSpeed},
         // The brake let go before the standstill.
         {"a stop let go",
          [=](double t) {

@@ -81,6 +81,21 @@ TEST(RunResults, ValuesLeftWithoutAResultTakeNoRoom) {
     EXPECT_EQ(Was(r), 4.0);
 }
 
+TEST(RunResults, ASetForgottenLeavesNothingOfItBehind) {
+    RunResults r;
+    r.SetCurrent(kCorsair, 0xA);
+    r.Add({Perf::Run::ZeroTo100, 5.0});
+    r.SetCurrent(kCorsair, 0xB);
+    r.Add({Perf::Run::ZeroTo100, 4.0});
+    // Back to the first, its results cleared, and on to the second: the first is forgotten, and
+    // nothing is left to stand for "was" but the second itself, which is current.
+    r.SetCurrent(kCorsair, 0xA);
+    r.ForgetCurrentResults();
+    r.SetCurrent(kCorsair, 0xB);
+    EXPECT_EQ(Now(r), 4.0);
+    EXPECT_FALSE(Was(r));
+}
+
 TEST(RunResults, SixtyFourSetsPerModelTheLeastRecentlyDrivenMakesRoom) {
     RunResults r;
     for (std::uint64_t set = 1; set <= RunResults::kMostSetsPerModel; ++set) {

@@ -319,6 +319,49 @@ protected:
     EnhancedPerformance() : Performance(62.5, 1013) {}
 };
 
+// Every row of the menu on the parked car, in order: the live values, the runs (none yet), the
+// rule of thumb below the measured top speed and the game's own estimates, from the simulated
+// game's definition of the car and its estimates of the record.
+TEST_F(Performance, TheMenuShowsEachRowWithItsValue) {
+    Choose(kPerformanceRow);
+    ASSERT_EQ(g.Menu().currentMenu, kPerformanceMenuName);
+    const Sim::Drive::Estimates game = Sim::Drive::EstimatesOf(g.Record());
+    const float ruleOfThumb = Sim::Fleet().front().handling.initialDriveMaxFlatVel * 1.3333334f;
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Speed", "0.0 km/h / 0.0 mph"},
+        {"Gear", "1"},
+        {"On all wheels", "Yes"},
+        {"0-100 km/h", "-"},
+        {"0-60 mph", "-"},
+        {"0-200 km/h", "-"},
+        {"402 m", "-"},
+        {"100-0 km/h", "-"},
+        {"Top speed", "-"},
+        {"Top speed estimate", fmt::format("{:.1f} km/h", ruleOfThumb)},
+        {"Game's estimate: top speed", fmt::format("{:.1f} km/h", game.topSpeed * 3.6f)},
+        {"Game's estimate: acceleration", fmt::format("{:.3f}", game.acceleration)},
+        {"Game's estimate: braking", fmt::format("{:.3f}", game.braking)},
+        {"Game's estimate: traction", fmt::format("{:.3f}", game.traction)},
+        {"Clear results of this handling", ""},
+    };
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const Sim::FrameRecord& frame = g.Highlight(static_cast<int>(row + 1));
+        EXPECT_EQ(EditorGame::HighlightedText(frame, expected[row].first), expected[row].first) << "row " << row + 1;
+        EXPECT_EQ(EditorGame::HighlightedValue(frame), expected[row].second) << expected[row].first;
+    }
+    EXPECT_EQ(g.Menu().optionCount, static_cast<int>(expected.size()));
+
+    // The last row forgets this handling's results, and says so.
+    LaunchAndStop();
+    ASSERT_TRUE(Best(Perf::Run::ZeroTo100));
+    Choose(kPerformanceRow);
+    g.Highlight(static_cast<int>(expected.size()));
+    g.Tap(kSelect);
+    EXPECT_EQ(g.LastPosted(), "Cleared the results of this handling");
+    EXPECT_FALSE(Best(Perf::Run::ZeroTo100));
+    EXPECT_FALSE(Best(Perf::Run::TopSpeed));
+}
+
 // A launch that ends in a stop leaves nothing; the next one is timed from the new standstill.
 TEST_F(Performance, AStopEndsALaunchAndTheNextIsTimedFromItsOwnStandstill) {
     CloseMenu();
