@@ -1,7 +1,7 @@
 // Pictures of frames: painting the demo tour's About frame (main menu, details, Info panel,
 // button legend) and writing it as a PNG, which is what every `shot` of a run costs; and painting
 // it at 1280x720, which is what every frame shown by `varnwright-sim --window` costs (it must
-// stay under 8 ms, half of a frame at 60 frames per second).
+// stay under 8 ms, half of a frame at 60 frames per second), also with the car driving.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -85,6 +85,27 @@ void RenderAboutFrameInWindow(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(frame->draws.size());
 }
 BENCHMARK(RenderAboutFrameInWindow)->Unit(benchmark::kMillisecond);
+
+// The same frame in the window with the car driving at 100 km/h: the ground's marks smeared
+// by its motion are painted six times over.
+void RenderDrivingFrameInWindow(benchmark::State& state) {
+    const auto& about = AboutFrame();
+    if (!about || !about->camera) {
+        state.SkipWithError("the tour's About frame drew nothing");
+        return;
+    }
+    Sim::FrameRecord frame = *about;
+    frame.camera->vy = 100.0f / 3.6f;
+    Sim::RenderOptions options;
+    options.width = 1280;
+    options.height = 720;
+    Sim::Picture picture;
+    for (auto _ : state) {
+        Sim::RenderFrameInto(frame, options, picture);
+        benchmark::DoNotOptimize(picture.pixels.data());
+    }
+}
+BENCHMARK(RenderDrivingFrameInWindow)->Unit(benchmark::kMillisecond);
 
 void RenderAndWriteAboutFrame(benchmark::State& state) {
     const auto& frame = AboutFrame();

@@ -21,7 +21,6 @@ constexpr float kShiftSeconds = 0.25f;         // divided by the clutch rate of 
 constexpr float kLongestShift = 1.0f;          // s
 constexpr float kUpShift = 0.95f, kDownShift = 0.6f;  // engine speeds that change gear
 constexpr float kIdle = 0.2f;                  // engine speed at rest, a share of the redline
-constexpr float kCreep = 0.5f;                 // m/s: below it the brake pedal reverses
 constexpr float kMostLock = 1.2f;              // rad
 constexpr float kFastest = 250.0f;             // m/s: nothing the record says goes faster
 
@@ -272,17 +271,17 @@ void Step(const std::uint8_t* record, Kind kind, const Body& body, const Input& 
     const float u = std::clamp(Finite(ForwardSpeed(at, state)), -kFastest, kFastest);
 
     // The pedals: the throttle drives forward unless the car rolls back, when it brakes; the
-    // brake brakes unless the car (nearly) stands, when it drives backwards.
+    // brake brakes the car to a standstill, and from there drives it backwards.
     const float reverseTop = GearTopSpeed(w, box, 0);
     float engine = 0.0f;  // N asked of the engine, signed
     float pedal = 0.0f;   // brake pedal, 0 to 1
     bool reversing = false;
-    if (throttle > 0.0f && u > -kCreep) {
+    if (throttle > 0.0f && u >= 0.0f) {
         engine = throttle * w.drive * kDriveNewtons * DriveShare(w, u);
     } else if (throttle > 0.0f) {
         pedal = throttle;
     }
-    if (brake > 0.0f && u > kCreep) {
+    if (brake > 0.0f && u > 0.0f) {
         pedal = std::max(pedal, brake);
     } else if (brake > 0.0f && throttle == 0.0f) {
         reversing = true;

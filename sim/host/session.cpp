@@ -303,6 +303,10 @@ void Session::FinishRecord() {
     if (const std::int32_t vehicle = world_->PlayerVehicle(); vehicle != 0 && world_->Exists(vehicle)) {
         const World::Placement at = world_->PlacementOf(vehicle);
         record_.camera = CameraTarget{at.x, at.y, at.z, at.heading};
+        if (const VehicleState* state = world_->StateOf(vehicle)) {
+            record_.camera->vx = state->velocity.x;
+            record_.camera->vy = state->velocity.y;
+        }
         if (const ModelGeometry* shape = GeometryOfModel(world_->ModelHash(vehicle)); shape != nullptr) {
             VehicleShape body{shape->boundsMin.x, shape->boundsMin.y, shape->boundsMin.z,
                               shape->boundsMax.x, shape->boundsMax.y, shape->boundsMax.z, {}};

@@ -134,6 +134,9 @@ struct WorldLineDraw {
 struct CameraTarget {
     float x = 0, y = 0, z = 0, heading = 0;
     float distance = 1;
+    // How the vehicle moves, m/s in world axes: a picture of a frame smears the ground's marks
+    // by it, as a camera's shutter would.
+    float vx = 0, vy = 0;
 };
 
 // The player's vehicle as the pictures show it, in its own coordinates (x right, y forward, z

@@ -24,6 +24,10 @@ V3 Normal(V3 a) {
 // Nearer than this, a point is not drawn: the lines are clipped at the camera, not mirrored.
 constexpr float kNearPlane = 0.1f;
 
+// The smear of a moving vehicle's ground marks: this long a shutter, painted in this many steps.
+constexpr float kShutterSeconds = 0.05f;
+constexpr int kShutterSteps = 5;
+
 
 // The camera's eye for a target, in world coordinates. Heading 0 faces +y; the heading turns
 // counter-clockwise.
@@ -130,38 +134,47 @@ void PaintGround(cairo_t* cr, const FrameRecord& frame) {
     cairo_pattern_destroy(ground);
 
     // Marks every few metres of the world, fixed to it, so that the vehicle is seen to move over
-    // them; every fifth mark wider.
+    // them; every fifth mark wider. `dx`, `dy`: the world as seen from where the vehicle stood
+    // that many seconds of its motion ago, when the marks stood that much further on.
     const float z = at.z + (frame.vehicle ? frame.vehicle->minZ : 0.0f);
     const float reach = kGroundMarksReach * at.distance;
     const float spacing = kGroundMarkSpacing * at.distance;
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    for (int axis = 0; axis < 2; ++axis) {
-        const float centre = axis == 0 ? at.x : at.y, across = axis == 0 ? at.y : at.x;
-        const long first = static_cast<long>(std::ceil((centre - reach) / spacing));
-        const long last = static_cast<long>(std::floor((centre + reach) / spacing));
-        for (long mark = first; mark <= last && last - first < 1000; ++mark) {
-            const float along = static_cast<float>(mark) * spacing;
-            bool drawing = false;
-            // In short pieces: a long line's far end may lie behind the camera.
-            for (float t = across - reach; t <= across + reach; t += spacing * 0.25f) {
-                const auto p = axis == 0 ? ProjectToScreen(at, along, t, z, frame.screenWidth, frame.screenHeight)
-                                         : ProjectToScreen(at, t, along, z, frame.screenWidth, frame.screenHeight);
-                if (!p) {
-                    drawing = false;
-                    continue;
+    auto marks = [&](float dx, float dy, double fade) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float centre = axis == 0 ? at.x : at.y, across = axis == 0 ? at.y : at.x;
+            const long first = static_cast<long>(std::ceil((centre - reach) / spacing));
+            const long last = static_cast<long>(std::floor((centre + reach) / spacing));
+            for (long mark = first; mark <= last && last - first < 1000; ++mark) {
+                const float along = static_cast<float>(mark) * spacing;
+                bool drawing = false;
+                // In short pieces: a long line's far end may lie behind the camera.
+                for (float t = across - reach; t <= across + reach; t += spacing * 0.25f) {
+                    const auto p = axis == 0
+                                       ? ProjectToScreen(at, along + dx, t + dy, z, frame.screenWidth, frame.screenHeight)
+                                       : ProjectToScreen(at, t + dx, along + dy, z, frame.screenWidth, frame.screenHeight);
+                    if (!p) {
+                        drawing = false;
+                    } else if (drawing) {
+                        cairo_line_to(cr, p->x, p->y);
+                    } else {
+                        cairo_move_to(cr, p->x, p->y);
+                        drawing = true;
+                    }
                 }
-                if (drawing) {
-                    cairo_line_to(cr, p->x, p->y);
-                } else {
-                    cairo_move_to(cr, p->x, p->y);
-                    drawing = true;
-                }
+                const bool major = mark % 5 == 0;
+                cairo_set_source_rgba(cr, 0.92, 0.92, 0.86, (major ? 0.75 : 0.35) * fade);
+                cairo_set_line_width(cr, major ? 4.0 : 1.5);
+                cairo_stroke(cr);
             }
-            const bool major = mark % 5 == 0;
-            cairo_set_source_rgba(cr, 0.92, 0.92, 0.86, major ? 0.75 : 0.35);
-            cairo_set_line_width(cr, major ? 4.0 : 1.5);
-            cairo_stroke(cr);
         }
+    };
+    // A moving vehicle smears them over the shutter's time, fainter the longer ago, as a camera
+    // would, so that a still picture shows the motion.
+    const int steps = std::hypot(at.vx, at.vy) > 0.5f ? kShutterSteps : 0;
+    for (int ago = steps; ago >= 0; --ago) {
+        const float shift = steps == 0 ? 0.0f : static_cast<float>(ago) / static_cast<float>(steps) * kShutterSeconds;
+        marks(at.vx * shift, at.vy * shift, 1.0 - static_cast<double>(ago) / (steps + 1));
     }
     cairo_restore(cr);
 }

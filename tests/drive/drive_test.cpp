@@ -330,6 +330,38 @@ TEST(DriveKinds, ParkedKindsStandAndTheReportSaysSo) {
     }
 }
 
+// A record type the game has that none of the kinds names (a later version's, a mod's) leaves
+// the car a car.
+TEST(DriveKinds, AnUnknownSubHandlingTypeLeavesTheCarDriving) {
+    Sim::Session session{Sim::SessionOptions{}};
+    Sim::World& world = session.GameWorld();
+    Sim::SubDef other;
+    other.kind = Sim::SubDef::Kind::Other;
+    other.other.type = 42;
+    world.AddSubRecord("corsair", other);
+    session.PressKey(kW, true);
+    session.RunFrames(60);
+    EXPECT_GT(Native::Invoke<float>(0xD5037BA82E12416F, world.PlayerVehicle()), 3.0f);
+}
+
+// The run follows the vehicle the player drives: getting into another one is no distance
+// driven, and the first car's figures stay.
+TEST(DriveReport, AnotherVehicleStartsAfreshWithNothingCountedBetween) {
+    Drive run(Corsair());
+    Sim::Session& s = run.Session();
+    s.PressKey(kW, true);
+    s.RunFrames(120);
+    s.PressKey(kW, false);
+    const double driven = s.Run().DistanceMetres();
+    ASSERT_GT(driven, 10.0);
+    const std::int32_t bike = run.World().VehicleOfModel("kestrel");
+    const Sim::World::Placement a = run.World().PlacementOf(run.Car()), b = run.World().PlacementOf(bike);
+    ASSERT_GT(std::hypot(a.x - b.x, a.y - b.y), 1.0f) << "parked apart";
+    run.World().PutPlayerIn(bike);
+    s.RunFrames(10);
+    EXPECT_NEAR(s.Run().DistanceMetres(), driven, 1e-6);
+}
+
 TEST(DriveReport, NamesTheRunsTruthOnTheLinesOfItsForm) {
     Drive run(Corsair());
     Sim::Session& s = run.Session();
@@ -456,6 +488,48 @@ TEST(DriveGears, TheVehicleHoldsItsGearRatiosAndTheModelChangesUpThroughThem) {
         return false;
     }, 40.0);
     EXPECT_EQ(gears, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// A gear change opens the clutch for 0.25 s over the record's clutch rate of that change (the
+// house plan's equation): no drive passes meanwhile. A car at rest, or rolling forward, is in a
+// forward gear, never in reverse.
+TEST(DriveGears, AGearChangeOpensTheClutchForTheRecordsClutchTime) {
+    Sim::HandlingDef def = Corsair();
+    def.clutchChangeRateScaleUpShift = 2.5f;    // 0.1 s: 6.25 frames of 16 ms
+    def.clutchChangeRateScaleDownShift = 1.25f;  // 0.2 s: 12.5 frames
+    Drive run(def);
+    const Sim::VehicleLayout& l = run.World().Layout();
+    const std::uint8_t* object = run.World().EntityObject(run.Car());
+    auto gear = [&] { return Sim::Get<std::uint16_t>(object, l.nextGear + 2); };
+    auto open = [&] { return Sim::Get<float>(object, l.rpm + 0xC) == 0.0f; };
+    run.Session().RunFrames(20);
+    EXPECT_EQ(gear(), 1);
+    EXPECT_FALSE(open());
+    // The frames the clutch stays open after the first change of each kind.
+    auto openFrames = [&](int from, int to) {
+        EXPECT_TRUE(run.RunUntil([&] { return gear() == to; }, 30.0)) << from << " to " << to;
+        int frames = 0;
+        while (open() && frames < 200) {
+            run.Session().RunFrame();
+            ++frames;
+        }
+        return frames;
+    };
+    run.Session().PressKey(kW, true);
+    // Open on the frame of the change and while 0.1 s have not passed: six frames more (96 ms),
+    // closed on the seventh (112 ms), which passes the drive for the rest of its time.
+    EXPECT_EQ(openFrames(1, 2), 7);
+    ASSERT_TRUE(run.RunUntil([&] { return gear() == 4; }, 30.0));
+    run.Session().PressKey(kW, false);
+    run.Session().PressKey(kS, true);
+    EXPECT_EQ(openFrames(4, 3), 13);  // 0.2 s: twelve frames more (192 ms)
+    // Held, the brake stops the car (a frame at a standstill) before it reverses; let go
+    // there, the car rests in first gear.
+    ASSERT_TRUE(run.RunUntil([&] { return run.SpeedKmh() == 0.0f; }, 30.0));
+    run.Session().PressKey(kS, false);
+    run.Session().RunFrames(3);
+    EXPECT_EQ(run.SpeedKmh(), 0.0f);
+    EXPECT_EQ(gear(), 1);
 }
 
 // A vehicle whose bytes hold no ratios (a layout that moved them, a mod's vehicle) still drives:

@@ -87,6 +87,22 @@ TEST(WorldView, TheGroundsMarksStayWithTheWorldSoAMovingVehicleIsSeenToMove) {
     frame.camera->x = 0.0f;
     frame.camera->y = 25.0f;
     EXPECT_GT(brightness(Sim::RenderFrame(frame)), brightness(moved) + 100);
+
+    // Driving across the marks, 2.5 m to the side at 30 m/s: the shutter's 1/20 s smears the
+    // mark 1.5 m on to where the pixel looks, so it shows there.
+    frame.camera->y = 0.0f;
+    frame.camera->x = 2.5f;
+    frame.camera->heading = 270.0f;  // facing +x
+    const Sim::Picture still = Sim::RenderFrame(frame);
+    const auto across = Sim::ProjectToScreen(*frame.camera, 1.5f, 0.0f, 0.0f, 1920, 1080);
+    ASSERT_TRUE(across);
+    frame.camera->vx = 30.0f;
+    const Sim::Picture driving = Sim::RenderFrame(frame);
+    const auto at = [&](const Sim::Picture& p) {
+        const Sim::Rgba c = p.At(static_cast<int>(across->x), static_cast<int>(across->y));
+        return c.r + c.g + c.b;
+    };
+    EXPECT_GT(at(driving), at(still) + 30);
 }
 
 // The mean height on the picture of the pure red pixels (the centre-of-mass cross and the rear
