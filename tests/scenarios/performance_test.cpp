@@ -155,12 +155,12 @@ public:
         Hold(Control::Brake, false);
         ASSERT_TRUE(FramesUntil([&] { return Meter().EndSpeedKmh() <= 0.1f; }, 300.0));
     }
-    // Throttle off, the brake held until the car stands or passes into reverse, then let go
-    // until it stands.
+    // Throttle off, the brake held until the car goes forward no more, then let go until it
+    // stands.
     void Stop() {
         Hold(Control::Accelerate, false);
         Hold(Control::Brake, true);
-        ASSERT_TRUE(FramesUntil([&] { return Meter().EndSpeedKmh() <= 0.1f || Forward() < 0.0f; }));
+        ASSERT_TRUE(FramesUntil([&] { return Forward() <= 0.0f; }));
         Hold(Control::Brake, false);
         ASSERT_TRUE(FramesUntil([&] { return Meter().EndSpeedKmh() <= 0.1f; }));
         g.Frames(5);
@@ -301,16 +301,22 @@ TEST_F(Performance, RunsThatAreNotRunsLeaveNoResult) {
         {"a reverse launch", &Performance::ReverseLaunch, Perf::Run::ZeroTo100},
         {"a stop let go", &Performance::StopLetGo, Perf::Run::HundredToZero},
     };
+    const auto lines = [&](const char* run) {
+        const std::vector<std::string> all = RunsFile();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(run) != std::string::npos; });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Perf::Results().ForgetCurrentResults();
+        const auto before = lines(",0-100 km/h,");
         (this->*c.drive)();
         EXPECT_FALSE(Best(c.run));
         EXPECT_FALSE(Best(Perf::Run::ZeroTo200));
-    }
-    // Each launch ended with a stop from 110 km/h, a 100-0 km/h of its own.
-    for (const std::string& line : RunsFile()) {
-        EXPECT_EQ(line.find("0-100 km/h,"), std::string::npos) << line;
+        // A stop let go starts with a proper launch; the launches that are not end with a
+        // proper stop.
+        if (c.run == Perf::Run::ZeroTo100) {
+            EXPECT_EQ(lines(",0-100 km/h,"), before);
+        }
     }
 }
 
