@@ -7,6 +7,9 @@
 #include "files/autoload_marks.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
+#include "perf/run_results.h"
+#include "perf/runs_csv.h"
+#include "plugin/drive_sampling.h"
 #include "plugin/script_main.h"
 #include "script/data_folder.h"
 #include "script/host.h"
@@ -43,6 +46,9 @@ void Detach(void* module) {
     ForgetAppliedHandling();
     Autoload::ForgetMarks();
     ForgetLoadMenu();
+    ForgetDrive();
+    Perf::Results().Clear();
+    Perf::SetRunsFolder({});
 }
 
 }  // namespace
