@@ -15,6 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The log's lines about the runs file, as the log's sink hears them.
+struct RunsLogLines {
+    RunsLogLines() { Logger::SetSink(&Hear, this); }
+    ~RunsLogLines() { Logger::SetSink(nullptr, nullptr); }
+    static void Hear(void* self, LogLevel level, std::string_view message) {
+        if (message.find("[Runs]") != std::string_view::npos) {
+            static_cast<RunsLogLines*>(self)->lines.push_back({level, std::string(message)});
+        }
+    }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
 const std::string kHeader = "date,model,handling,fingerprint,fields changed,run,value,unit";
 
 class RunsCsv : public ::testing::Test {
@@ -30,6 +42,7 @@ protected:
 };
 
 TEST_F(RunsCsv, AHeaderRowThenOneLinePerResult) {
+    const RunsLogLines log;
     ASSERT_TRUE(Perf::AppendRun(corsair, {Perf::Run::ZeroTo100, 4.8312, 0.0}));
     ASSERT_TRUE(Perf::AppendRun(corsair, {Perf::Run::QuarterMile, 12.8412, 178.24}));
     const Perf::DrivenOn enhanced{"Corsair GT", "", std::nullopt, std::nullopt};
@@ -43,6 +56,7 @@ TEST_F(RunsCsv, AHeaderRowThenOneLinePerResult) {
                   "2027-01-05 12:00:00,Corsair GT,CORSAIR,00C0FFEE12345678,2,402 m speed,178.2,km/h",
                   "2027-01-05 12:00:00,Corsair GT,,,,100-0 km/h,38.24,m",
               }));
+    EXPECT_TRUE(log.lines.empty()) << "nothing to say of lines written";
 }
 
 TEST_F(RunsCsv, NamesFromOutsideStayInTheirField) {
@@ -94,8 +108,13 @@ TEST_F(RunsCsv, ALinkOrAFolderInItsPlaceIsNeverWritten) {
         c.make(folder);
         Perf::SetRunsFolder(folder.string());
         const fs::file_status before = fs::symlink_status(folder / "runs.csv");
+        const RunsLogLines log;
         EXPECT_FALSE(Perf::AppendRun(corsair, {Perf::Run::ZeroTo100, 4.8, 0.0}));
         EXPECT_FALSE(Perf::AppendRun(corsair, {Perf::Run::ZeroTo100, 4.7, 0.0}));
+        // Said once, not for every run.
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, LogLevel::Warning);
+        EXPECT_NE(log.lines[0].second.find((folder / "runs.csv").string()), std::string::npos) << log.lines[0].second;
         EXPECT_EQ(fs::symlink_status(folder / "runs.csv").type(), before.type());
         EXPECT_FALSE(fs::exists(fs::current_path() / "nothing.csv"));
         if (fs::exists(fs::current_path() / "elsewhere.csv")) {
