@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "files/field_values.h"
@@ -34,8 +35,13 @@ struct Files {
 
 const Files& WorkFiles() {
     static const Files files = [] {
-        const fs::path folder = fs::temp_directory_path() / ("varnwright-fuzz-" + std::to_string(getpid()));
+        static const fs::path folder = fs::temp_directory_path() / ("varnwright-fuzz-" + std::to_string(getpid()));
         fs::create_directories(folder);
+        // Gone with the run, however many inputs it took.
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(folder, error);
+        });
         return Files{(folder / "input.xml").string(), (folder / "output.xml").string()};
     }();
     return files;

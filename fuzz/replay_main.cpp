@@ -1,11 +1,17 @@
 // Runs a fuzz target over files and folders of inputs without libFuzzer, so that every seed and
-// every input a crash was found with is checked on each test run, in every build.
+// every input a crash was found with is checked on each test run, in every build. The scratch
+// files a target makes in the temporary folder go into a folder of the replay's own, removed when
+// it ends, so a test run leaves nothing in the system's temporary folder.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -13,7 +19,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The replay's own temporary folder, made where the system's is and named to it in TMPDIR for
+// everything the target asks of the temporary folder; removed on the way out.
+class OwnTemporaryFolder {
+public:
+    OwnTemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "varnwright-replay-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr || setenv("TMPDIR", pattern.c_str(), 1) != 0) {
+            std::fprintf(stderr, "cannot make a temporary folder of its own from %s\n", pattern.c_str());
+            std::exit(1);
+        }
+        folder_ = pattern;
+    }
+    ~OwnTemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(folder_, error);
+    }
+    OwnTemporaryFolder(const OwnTemporaryFolder&) = delete;
+    OwnTemporaryFolder& operator=(const OwnTemporaryFolder&) = delete;
+
+private:
+    fs::path folder_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const OwnTemporaryFolder temporary;
     LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {

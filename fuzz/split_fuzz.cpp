@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,11 @@ const fs::path& WorkFolder() {
     static const fs::path folder = [] {
         const fs::path path = fs::temp_directory_path() / ("varnwright-fuzz-split-" + std::to_string(getpid()));
         fs::create_directories(path);
+        // Gone with the run, however many inputs it took.
+        std::atexit([] {
+            std::error_code error;
+            fs::remove_all(WorkFolder(), error);
+        });
         return path;
     }();
     return folder;

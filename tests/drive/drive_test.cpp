@@ -16,6 +16,7 @@
 #include "sim/drive/run_meter.h"
 #include "sim/host/session.h"
 #include "sim/world/handling_fields.h"
+#include "sim/world/model_geometry.h"
 
 namespace {
 
@@ -330,6 +331,70 @@ TEST(DriveKinds, ParkedKindsStandAndTheReportSaysSo) {
     }
 }
 
+// At a walking pace the wheels roll where they point: a circle of diameter 2·L/tan(lock), L the
+// model's wheelbase from its wheel bones, for the bike as for the car.
+TEST(DriveSteering, TheTurningCircleFollowsTheModelsWheelbaseAndLock) {
+    for (const char* name : {"corsair", "kestrel"}) {
+        SCOPED_TRACE(name);
+        Sim::Session session{Sim::SessionOptions{}};
+        Sim::World& world = session.GameWorld();
+        const std::int32_t vehicle = world.VehicleOfModel(name);
+        world.PutPlayerIn(vehicle);
+        const Sim::ModelGeometry& shape = *Sim::GeometryOfModel(world.ModelHash(vehicle));
+        float front = -1e9f, rear = 1e9f;
+        for (const Sim::Bone& bone : shape.bones) {
+            front = std::max(front, bone.offset.y);
+            rear = std::min(rear, bone.offset.y);
+        }
+        const double lock = world.FleetModelOf(world.ModelHash(vehicle))->handling.steeringLock * 3.14159265358979 / 180.0;
+        const double expected = 2.0 * (front - rear) / std::tan(lock);
+        session.PressKey(kW, true);
+        for (int i = 0; i < 600 && Native::Invoke<float>(0xD5037BA82E12416F, vehicle) < 4.0f; ++i) session.RunFrame();
+        session.PressKey(kW, false);
+        session.PressKey(kD, true);
+        std::vector<Sim::World::Placement> path;
+        for (int i = 0; i < 600; ++i) {
+            session.RunFrame();
+            path.push_back(world.PlacementOf(vehicle));
+        }
+        double widest = 0.0;
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            for (std::size_t j = i + 1; j < path.size(); ++j) {
+                widest = std::max(widest, std::hypot(double(path[i].x - path[j].x), double(path[i].y - path[j].y)));
+            }
+        }
+        EXPECT_NEAR(widest / expected, 1.0, 0.02) << widest << " against " << expected;
+    }
+}
+
+// The handbrake (Space, control 76) brakes the rear wheels: the car slows faster than rolling
+// on, and holds where it stopped.
+TEST(DriveSteering, TheHandbrakeBrakes) {
+    auto slowedBy = [](bool handbrake) {
+        Drive run(Corsair());
+        run.Session().PressKey(kW, true);
+        EXPECT_TRUE(run.RunUntil([&] { return run.SpeedKmh() >= 60.0f; }, 20.0));
+        run.Session().PressKey(kW, false);
+        run.Session().PressKey(' ', handbrake);
+        const float before = run.SpeedKmh();
+        run.Session().RunFrames(60);
+        return before - run.SpeedKmh();
+    };
+    const double coasting = slowedBy(false), braking = slowedBy(true);
+    EXPECT_GT(braking, 2.0 * coasting) << coasting << " " << braking;
+}
+
+// The first frame of a launch, by the house plan's equations: the engine's whole force of
+// D·30000 N less the rolling resistance of 1.5% of the weight, over the mass, for 16 ms.
+TEST(DriveSteering, TheFirstFrameOfALaunchGainsWhatTheEquationsGive) {
+    Drive run(Corsair());
+    run.Session().RunFrames(2);
+    run.Session().PressKey(kW, true);
+    run.Session().RunFrame();
+    const double force = 0.33 * 30000.0 - 0.015 * 1450.0 * 9.81;
+    EXPECT_NEAR(Invoke<float>(0xD5037BA82E12416F, run.Car()), force / 1450.0 * 0.016, 1e-5);
+}
+
 // A record type the game has that none of the kinds names (a later version's, a mod's) leaves
 // the car a car.
 TEST(DriveKinds, AnUnknownSubHandlingTypeLeavesTheCarDriving) {
@@ -545,7 +610,11 @@ TEST(DriveGears, AGearboxWithoutRatiosStillDrives) {
         }
         run.Session().PressKey(kW, true);
         run.Session().RunFrames(300);
-        EXPECT_GT(run.SpeedKmh(), 80.0f);
+        const float kmh = run.SpeedKmh();
+        EXPECT_GT(kmh, 80.0f);
+        // The engine's speed is then the car's over the top gear's redline, the companion word.
+        const float redline = Sim::Get<float>(run.World().VehicleHandling(run.Car()), 0x64) * 3.6f;
+        EXPECT_NEAR(Sim::Get<float>(object, l.rpm), kmh / redline, 0.01f);
     }
 }
 

@@ -258,6 +258,33 @@ TEST(EditMenu, AStoredValueOutOfRangeIsShownAsStoredUntilAStepBringsItInside) {
     }
 }
 
+// An angle typed in degrees is stored as the file's apply stores it: times pi / 180 in double
+// precision, rounded once to a float, with the inverse of that word beside it. The degrees below
+// are ones a single-precision product rounds differently.
+TEST(EditMenu, ATypedAngleIsStoredAsTheApplyStoresItsDegrees) {
+    const struct {
+        const char* field;
+        std::size_t word;
+        const char* typed;
+        float degrees;
+    } cases[] = {
+        {"fSteeringLock", 0x80, "27", 27.0f},
+        {"fSteeringLock", 0x80, "45.8", 45.8f},
+        {"fTractionCurveLateral", 0x98, "35.4", 35.4f},
+    };
+    EditorGame g;
+    g.OpenEditMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const float radians = static_cast<float>(static_cast<double>(c.degrees) * 0.017453292519943295);
+        ASSERT_NE(radians, c.degrees * static_cast<float>(0.017453292519943295)) << "a case that tells the two apart";
+        g.Highlight(EditorGame::MainOption(c.field));
+        g.Type(c.typed);
+        EXPECT_EQ(At<float>(g.Record(), c.word), radians);
+        EXPECT_EQ(At<float>(g.Record(), c.word + 4), 1.0f / radians);
+    }
+}
+
 TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTold) {
     struct Case {
         const char* field;

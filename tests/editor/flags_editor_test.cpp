@@ -386,4 +386,50 @@ TEST(FlagsEditor, NamesAreCutBetweenCharactersToTheLongestStartThatFitsTheScreen
     }
 }
 
+// A name is never cut below five characters: of wide characters too many for its cell, a name of
+// five is shown whole, and a longer one as its first five and "...".
+TEST(FlagsEditor, ANameIsNeverCutBelowFiveCharacters) {
+    FlagsGame g;
+    // A narrow screen with the menu and its panel in its middle: the table's cells are narrowed
+    // to the room left on either side.
+    ASSERT_TRUE(g.Session().Ui().screen.SetAspectByName("4:3"));
+    ::Test::WriteFile(g.Menu().settings.path, "[MENU]\nMenuX = 0.2\n");
+    const std::string wide = "\xF0\x9F\x98\x80";  // a face, as wide as a W
+    const auto of = [&](std::size_t count) {
+        std::string name;
+        for (std::size_t i = 0; i < count; ++i) name += wide;
+        return name;
+    };
+    Flags::SFlagsInfo info = Shipped();
+    const std::string names[] = {of(5), of(6), of(40), "Wide" + of(3)};
+    for (std::size_t i = 0; i < 4; ++i) {
+        info.ModelFlags[i].Name = names[i];
+    }
+    Flags::SetActiveInfo(info);
+    g.OpenAt(kWords[0]);
+    g.Tap(kMenuKey);  // the settings are read as the menu opens
+    g.OpenAt(kWords[0]);
+    const Sim::FrameRecord& frame = g.Frame();
+    const Sim::Screen& screen = g.Session().Ui().screen;
+    std::vector<const Sim::RectDraw*> row;
+    for (const Sim::RectDraw* r : frame.Rects()) {
+        if (r->height == 0.04f && r->y < 0.04f) row.push_back(r);
+    }
+    std::sort(row.begin(), row.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+    ASSERT_EQ(row.size(), 4u);
+    const float fit = 0.9f * row[0]->width;
+    ASSERT_GT(Sim::Fonts::TextWidth(of(5), 0, 0.25f, screen.width, screen.height), fit) << "five do not fit the cell";
+    std::vector<std::string> cells(4);
+    for (const Sim::TextDraw* t : frame.Texts()) {
+        if (t->scale != 0.25f || t->y >= 0.04f) continue;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (std::abs(row[i]->x - row[i]->width * 0.5f + 0.005f - t->x) < 1e-4f) cells[i] = t->text;
+        }
+    }
+    EXPECT_EQ(cells[0], of(5));
+    EXPECT_EQ(cells[1], of(5) + "...");
+    EXPECT_EQ(cells[2], of(5) + "...");
+    EXPECT_EQ(cells[3], "Wide" + wide + "...");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "files/handling_library.h"
@@ -341,9 +342,12 @@ TEST_F(LibraryTest, TheContentGenerationMovesOnlyWhenWhatTheLibraryHoldsChanged)
     ScanHandlingFiles();
     ASSERT_EQ(HandlingLibrary().size(), 3u);
     const std::uint64_t first = HandlingLibraryContentGeneration();
-    ScanHandlingFiles();
-    ScanHandlingFiles();
-    EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+    const VARN::CHandlingDataItem* entries = HandlingLibrary().data();
+    for (int scan = 0; scan < 2; ++scan) {
+        ScanHandlingFiles();
+        EXPECT_EQ(HandlingLibraryContentGeneration(), first) << "nothing changed";
+        EXPECT_EQ(HandlingLibrary().data(), entries) << "the library stays in its memory";
+    }
 
     std::uint64_t last = first;
     const std::function<void()> changes[] = {
@@ -393,6 +397,36 @@ TEST_F(LibraryTest, AKeptFileRemembersItsProblemsWithoutLoggingThemAgain) {
             EXPECT_EQ(HandlingLibraryPlace(i).problems, HandlingLibrary()[i].Name == "FAULTY") << HandlingLibrary()[i].Name;
         }
         ScanHandlingFiles();
+    }
+    EXPECT_EQ(LogWith("Failed to convert hex value.").size(), 1u);
+}
+
+// Rescans that read other files move a kept file's entries into a library made anew: the file
+// still says it had problems, rescan after rescan, and they are not logged again.
+TEST_F(LibraryTest, AKeptFileRemembersItsProblemsWhileOtherFilesComeAndChange) {
+    const fs::path faulty = Files() / "faulty.xml";
+    ::Test::WriteFile(faulty, HandlingXml("FAULTY", "", "strModelFlags", "  <strModelFlags>NOT HEX</strModelFlags>"));
+    ::Test::WriteFile(Files() / "clean.xml", HandlingXml("CLEAN"));
+    Age(faulty, std::chrono::hours(1));
+    Age(Files() / "clean.xml", std::chrono::hours(1));
+    game_.Start(1);
+    const auto problemsOf = [](const std::string& name) {
+        for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
+            if (HandlingLibrary()[i].Name == name) return HandlingLibraryPlace(i).problems;
+        }
+        ADD_FAILURE() << "no " << name;
+        return false;
+    };
+    for (int scan = 1; scan <= 3; ++scan) {
+        SCOPED_TRACE(scan);
+        // Each rescan reads a new file and one rewritten, and keeps the faulty one.
+        ::Test::WriteFile(Files() / fmt::format("new{}.xml", scan), HandlingXml(fmt::format("NEW{}", scan)));
+        ::Test::WriteFile(Files() / "clean.xml", HandlingXml("CLEAN", std::string(static_cast<std::size_t>(scan), ' ')));
+        ScanHandlingFiles();
+        ASSERT_EQ(HandlingLibrary().size(), static_cast<std::size_t>(2 + scan));
+        EXPECT_TRUE(problemsOf("FAULTY"));
+        EXPECT_FALSE(problemsOf("CLEAN"));
+        EXPECT_FALSE(problemsOf(fmt::format("NEW{}", scan)));
     }
     EXPECT_EQ(LogWith("Failed to convert hex value.").size(), 1u);
 }

@@ -1,11 +1,15 @@
 // A handling file read with the editor's reader and applied to a vehicle stores what the
-// simulated game's own code stores for the numbers written in the file.
+// simulated game's own code stores for the numbers written in the file; a file that sets some
+// fields, or holds one it cannot read, keeps the vehicle's own for the rest, its advanced data
+// matched as such a file's is.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -131,7 +135,9 @@ TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         ::Test::HandlingGame game;
-        const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+        // In the test's own working directory, which goes with the test.
+        const std::filesystem::path folder = std::filesystem::current_path() / c.field;
+        std::filesystem::create_directories(folder);
         const std::filesystem::path file = folder / "odd.xml";
         ::Test::WriteFile(file, ::Test::HandlingXml("ODD", "", c.field, c.line));
         const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
@@ -161,9 +167,119 @@ TEST(FileApply, AFieldThatCouldNotBeReadIsListedAndLeftAsTheVehicleHasIt) {
 }
 
 TEST(FileApply, AFileWhoseFieldsAllReadHasNoUnreadFields) {
-    const std::filesystem::path folder = Sim::MakeTempFolder("varnwright-unread");
+    const std::filesystem::path folder = std::filesystem::current_path();
     ::Test::WriteFile(folder / "plain.xml", ::Test::HandlingXml("PLAIN"));
     EXPECT_TRUE(ReadHandlingFile((folder / "plain.xml").string()).UnreadFields.empty());
+}
+
+// The entries of the vehicle's car record, as the game keeps them: slot, index and value.
+std::vector<std::tuple<std::int32_t, std::int32_t, float>> Entries(std::uint8_t* record) {
+    std::uint8_t* car = Sim::World::SubRecords(record).at(0);
+    const std::uint8_t* entries = Sim::GetPointer(car, Sim::Stored::CarAdvanced);
+    std::vector<std::tuple<std::int32_t, std::int32_t, float>> out;
+    for (std::size_t i = 0; i < Sim::Get<std::uint16_t>(car, Sim::Stored::CarAdvancedCount); ++i) {
+        const std::uint8_t* e = entries + i * Sim::Stored::AdvancedStride;
+        out.emplace_back(Sim::Get<std::int32_t>(e, 0x08), Sim::Get<std::int32_t>(e, 0x0C), Sim::Get<float>(e, 0x10));
+    }
+    return out;
+}
+
+using Entry = std::tuple<std::int32_t, std::int32_t, float>;
+
+// The advanced data of a file as a modder writes it.
+std::string AdvancedDataText(const std::vector<Entry>& entries) {
+    std::string text = "      <AdvancedData>\n";
+    for (const auto& [slot, index, value] : entries) {
+        text += fmt::format("        <Item type=\"CAdvancedData\">\n          <Slot value=\"{}\" />\n          <Index value=\"{}\" />\n"
+                            "          <Value value=\"{}\" />\n        </Item>\n",
+                            slot, index, value);
+    }
+    return text + "      </AdvancedData>\n";
+}
+
+// A file that sets some fields: as many entries as the car has are its entries by position; fewer
+// tune the entry of their slot and index, on a car whose entries share slots and indices: not the
+// first of the slot, not the first of the index, not the first entry.
+TEST(FileApply, APartialFilesAdvancedEntriesAreTheVehiclesByPositionOrBySlotAndIndex) {
+    const struct {
+        const char* what;
+        std::vector<Entry> file, after;
+    } cases[] = {
+        {"one entry", {{4, 2, 9.5f}}, {{0, 2, 1.1f}, {4, 7, 0.85f}, {4, 2, 9.5f}}},
+        {"two entries", {{4, 7, 5.5f}, {0, 2, 6.5f}}, {{0, 2, 6.5f}, {4, 7, 5.5f}, {4, 2, 1.25f}}},
+        {"as many as the car's", {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}, {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::Test::HandlingGame game;
+        const std::int32_t car = game.Vehicle("corsair");
+        std::uint8_t* record = game.Record(car);
+        // The car's entries (0,0), (1,3), (4,2), moved so that two share a slot and two an index.
+        std::uint8_t* entries = Sim::GetPointer(Sim::World::SubRecords(record).at(0), Sim::Stored::CarAdvanced);
+        Sim::Put<std::int32_t>(entries + 0x0C, 0, 2);
+        Sim::Put<std::int32_t>(entries + Sim::Stored::AdvancedStride + 0x08, 0, 4);
+        Sim::Put<std::int32_t>(entries + Sim::Stored::AdvancedStride + 0x0C, 0, 7);
+        ASSERT_EQ(Entries(record), (std::vector<Entry>{{0, 2, 1.1f}, {4, 7, 0.85f}, {4, 2, 1.25f}}));
+        const std::filesystem::path file = std::filesystem::current_path() / "tune.xml";
+        ::Test::WriteFile(file, "<Item type=\"CHandlingData\">\n  <handlingName>CORSAIR</handlingName>\n"
+                                "  <fMass value=\"1500.0\" />\n  <SubHandlingData>\n    <Item type=\"CCarHandlingData\">\n" +
+                                    AdvancedDataText(c.file) + "    </Item>\n  </SubHandlingData>\n</Item>\n");
+        const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
+        ASSERT_EQ(item.CarItems.size(), 1u);
+        std::vector<std::string> skipped;
+        ASSERT_TRUE(SetHandling(car, item, &skipped));
+        EXPECT_EQ(Entries(record), c.after);
+        EXPECT_EQ(skipped, std::vector<std::string>{});
+        EXPECT_EQ(Sim::Get<float>(record, Sim::Stored::Mass), 1500.0f);
+    }
+}
+
+// A file that holds every field, one of them unreadable, is a whole definition: its advanced data
+// is the vehicle's entry by entry, slots and indices included, and of another count it is kept
+// whole, as any whole file's, though its slots and indices are the car's.
+TEST(FileApply, AWholeFileWithOneUnreadableFieldSetsTheAdvancedDataAsAWholeFile) {
+    const auto own = [] {
+        std::vector<Entry> entries;
+        for (const Sim::AdvancedDef& a : Sim::Fleet().front().handling.subs.at(0).car.advanced) {
+            entries.emplace_back(a.slot, a.index, a.value);
+        }
+        return entries;
+    }();
+    ASSERT_EQ(own, (std::vector<Entry>{{0, 0, 1.1f}, {1, 3, 0.85f}, {4, 2, 1.25f}}));
+    const struct {
+        const char* what;
+        std::vector<Sim::AdvancedDef> file;
+        std::vector<Entry> after;
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"as many as the car's", {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}, {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}, {}},
+        {"fewer", {{1, 3, 5.5f}, {4, 2, 6.5f}}, own, {"AdvancedData kept: the vehicle has 3 entries, the file 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::Test::HandlingGame game;
+        const std::int32_t car = game.Vehicle("corsair");
+        std::uint8_t* record = game.Record(car);
+        const Sim::HandlingDef tuned = TunedCar();
+        Sim::CarDef tunedCar = tuned.subs.at(0).car;
+        tunedCar.advanced = c.file;
+        std::string text = FileFor(tuned, tunedCar);
+        const std::string mass = ValueLine("fMass", tuned.mass);
+        ASSERT_NE(text.find(mass), std::string::npos);
+        text.replace(text.find(mass), mass.size(), "  <fMass value=\"heavy\" />\n");
+        const std::filesystem::path file = std::filesystem::current_path() / "whole.xml";
+        ::Test::WriteFile(file, text);
+        const VARN::CHandlingDataItem item = ReadHandlingFile(file.string());
+        ASSERT_EQ(item.UnreadFields, std::vector<std::string>{"fMass"});
+        const float ownMass = Sim::Get<float>(record, Sim::Stored::Mass);
+        std::vector<std::string> skipped;
+        ASSERT_TRUE(SetHandling(car, item, &skipped));
+        EXPECT_EQ(Entries(record), c.after);
+        EXPECT_EQ(skipped, c.skipped);
+        EXPECT_EQ(Sim::Get<float>(record, Sim::Stored::Mass), ownMass) << "the unreadable field kept";
+        EXPECT_EQ(Sim::Get<float>(record, 0x80), Sim::Get<float>(Sim::BuildHandlingRecord(game.World().Heap(), tuned), 0x80))
+            << "the rest applied";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The kept copy of the game's own handling and its restore, against the simulated game's record
 // bytes: every fleet kind with every value it stores changed (AIHandling among them), a
-// sub-handling record changed alone, a record rebuilt at the same address under another name, and
-// a sub-handling record's address taken by a record of another type.
+// sub-handling record changed alone, a record rebuilt at the same address under another name, a
+// sub-handling record's address taken by a record of another type, and advanced data moved to
+// another array or cut shorter.
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,50 @@ TEST(OriginalHandling, ASubRecordAddressTakenByAnotherTypeIsKeptAsThatType) {
     EXPECT_TRUE(RestoreOriginalHandling(Mirror(car)));
     EXPECT_EQ(::Test::Bytes(carSub, carLayout.size), retyped);
     EXPECT_EQ(::Test::Bytes(car, GetSet::kMainLayout.size), main);
+}
+
+// The kept values of the car's advanced data go back into the array they were kept from, and to
+// as many entries as it holds now: an array the record was given since is not the kept one, and
+// entries past a count that shrank are not the record's any more.
+TEST(OriginalHandling, KeptEntriesGoBackIntoTheirOwnArrayAndNoFurther) {
+    constexpr std::size_t kStride = Sim::Stored::AdvancedStride;
+    for (const bool moved : {true, false}) {
+        SCOPED_TRACE(moved ? "a new array" : "the same array, one entry fewer");
+        ::Test::HandlingGame game;
+        std::uint8_t* car = game.Record(game.Vehicle("corsair"));
+        std::uint8_t* carSub = Sim::World::SubRecords(car).at(0);
+        std::uint8_t* entries = Sim::GetPointer(carSub, Sim::Stored::CarAdvanced);
+        ASSERT_EQ(Sim::Get<std::uint16_t>(carSub, Sim::Stored::CarAdvancedCount), 3u);
+        const std::vector<std::uint8_t> own = ::Test::Bytes(entries, 3 * kStride);
+        KeepOriginalHandling(Mirror(car));
+
+        std::uint8_t* now = entries;
+        if (moved) {
+            now = game.World().Heap().Allocate(3 * kStride);
+            std::memcpy(now, entries, 3 * kStride);
+            Sim::PutPointer(carSub, Sim::Stored::CarAdvanced, now);
+        } else {
+            Sim::Put<std::uint16_t>(carSub, Sim::Stored::CarAdvancedCount, 2);
+        }
+        for (std::size_t e = 0; e < 3; ++e) {
+            Sim::Put<float>(now + e * kStride, 0x10, 7.0f + static_cast<float>(e));
+        }
+        const std::vector<std::uint8_t> changed = ::Test::Bytes(now, 3 * kStride);
+        const float mass = Sim::Get<float>(car, Sim::Stored::Mass);
+        Sim::Put<float>(car, Sim::Stored::Mass, mass + 1.0f);
+
+        EXPECT_TRUE(RestoreOriginalHandling(Mirror(car)));
+        EXPECT_EQ(Sim::Get<float>(car, Sim::Stored::Mass), mass);
+        if (moved) {
+            EXPECT_EQ(::Test::Bytes(now, 3 * kStride), changed) << "not the kept array";
+            EXPECT_EQ(::Test::Bytes(entries, 3 * kStride), own) << "nor the one the record left";
+        } else {
+            EXPECT_EQ(::Test::Bytes(now, 2 * kStride), std::vector<std::uint8_t>(own.begin(), own.begin() + 2 * kStride));
+            EXPECT_EQ(::Test::Bytes(now + 2 * kStride, kStride),
+                      std::vector<std::uint8_t>(changed.begin() + 2 * kStride, changed.end()))
+                << "past the count";
+        }
+    }
 }
 
 }  // namespace

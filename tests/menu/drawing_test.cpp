@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <set>
 
@@ -154,6 +155,60 @@ TEST_F(MenuInGame, ATooWideOptionTextIsShortenedToTheLongestStartThatFitsLessThr
     ASSERT_EQ(ws.size(), 1u);
     EXPECT_LT(ws[0]->text.size(), 40u);
     EXPECT_EQ(TextsStartingWith(record, "\xFF\xFE").size(), 1u);
+}
+
+// Whether a text is valid UTF-8: whole characters of one to four bytes.
+bool WholeCharacters(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Every way a text is cut or broken to fit (a row's label, a value row's label, a detail line's
+// word wider than the panel, a text past what a panel ever shows, the extras panel, a title)
+// cuts between characters: texts of two-, three- and four-byte characters, each after a few
+// ASCII bytes so that the cuts fall at every place within a character.
+TEST_F(MenuInGame, EveryCutOfATextFallsBetweenCharacters) {
+    const char* const characters[] = {"\xC3\x84", "\xE2\x80\x94", "\xF0\x9F\x98\x80"};
+    for (const char* character : characters) {
+        for (std::size_t ascii = 0; ascii < 4; ++ascii) {
+            SCOPED_TRACE(fmt::format("{} bytes a character, {} before", std::strlen(character), ascii));
+            // A word of `count` characters after the ASCII bytes.
+            const auto piece = [&](std::size_t count) {
+                std::string text(ascii, 'a');
+                for (std::size_t i = 0; i < count; ++i) text += character;
+                return text;
+            };
+            const std::string word = piece(2100);  // past what a panel ever shows, for every width
+            const std::string spaced = std::string(ascii, 'b') + " " + piece(100) + " " + piece(3);
+            const Tessel::Details details = {word, spaced};
+            declare = [&](Tessel::Menu& m) {
+                m.Title(piece(60));
+                if (m.TextOption(piece(150), "12.5", details).Highlighted) {
+                    m.OptionPlusPanel({word, spaced}, "Info");
+                }
+                m.Option(piece(200));
+            };
+            const Sim::FrameRecord& record = menu->menuLevel == 0 ? Open() : Frame();
+            std::size_t cut = 0;
+            for (const Sim::TextDraw* text : record.Texts()) {
+                EXPECT_TRUE(WholeCharacters(text->text)) << ::testing::PrintToString(text->text);
+                cut += text->text.ends_with("...") ? 1 : 0;
+            }
+            EXPECT_GE(cut, 4u) << "the rows, the detail and the panel were cut";
+        }
+    }
 }
 
 TEST_F(MenuInGame, CheckBoxesShowTheValueAndTheHighlightAndAreSquareOnScreen) {

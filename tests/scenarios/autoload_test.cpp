@@ -387,7 +387,9 @@ TEST_F(Autoload, EachOfTwoItemsOfOneNameIsMarkedAndUnmarkedOnItsOwn) {
     }
     ASSERT_EQ(twinRows.size(), 2u);
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(twinRows[1])), "TWIN (auto)");
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "Applied automatically to: Corsair GT"));
     EXPECT_EQ(EditorGame::HighlightedText(g.Highlight(twinRows[0])), "TWIN");
+    EXPECT_FALSE(EditorGame::Shows(g.Frame(), "Applied automatically to: Corsair GT")) << "the overview of the other";
 
     // The next run applies the second one again.
     NextRun("corsair");
@@ -529,6 +531,87 @@ TEST_F(Autoload, AMarkThatWouldPassTheFilesCapIsRefusedAndTheMarksStay) {
     EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), "TUNE");
     NextRun("corsair");
     EXPECT_EQ(LogWith("[Autoload] Marks read: 20000").size(), 1u);
+}
+
+// A mark of a file alone, as the first marks were written, names the file's first entry: only
+// that row's overview says where it is applied.
+TEST_F(Autoload, AMarkOfAFileAloneIsShownOnTheFilesFirstEntryOnly) {
+    ::Test::WriteFile(Library() / "twins.meta", PackOfTwins());
+    ::Test::WriteFile(MarksFile(), "{\"marks\": [{\"model\": " + std::to_string(Model("corsair")) + ", \"file\": \"twins.meta\"}]}");
+    NextRun("corsair");
+    EXPECT_EQ(Mass(g.Vehicle()), 1000.0f) << "OTHER, the file's first";
+    LoadMenuOn("twins.meta");
+    const auto& library = HandlingLibrary();
+    const std::vector<std::size_t> rows = Rows();
+    int shown = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (library[rows[r]].FileName != "twins.meta") continue;
+        SCOPED_TRACE(library[rows[r]].Name);
+        const bool says = EditorGame::Shows(g.Highlight(static_cast<int>(r) + 2), "Applied automatically to: Corsair GT");
+        EXPECT_EQ(says, library[rows[r]].Name == "OTHER");
+        ++shown;
+    }
+    EXPECT_EQ(shown, 3);
+}
+
+// The marks file may grow to its cap exactly: a mark that makes it 1 MiB is made, one that makes
+// it a byte more is refused. What a mark adds is measured on a first mark well within the cap.
+TEST_F(Autoload, AMarkThatFillsTheFileToItsCapExactlyIsMade) {
+    constexpr std::size_t kCap = std::size_t{1} << 20;
+    WriteTune("tune.xml", "TUNE", "1234.0");
+    const std::string first = ManyMarks(20000, Model("corsair"), kCap - 4096);
+    ::Test::WriteFile(MarksFile(), first);
+    NextRun("corsair");
+    LoadMenuOn("tune.xml");
+    Space();
+    ASSERT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
+    const std::size_t adds = fs::file_size(MarksFile()) - first.size();
+    for (const std::size_t size : {kCap - adds, kCap - adds + 1}) {
+        SCOPED_TRACE(size + adds);
+        const std::string marks = ManyMarks(20000, Model("corsair"), size);
+        ASSERT_EQ(marks.size(), size);
+        ::Test::WriteFile(MarksFile(), marks);
+        NextRun("corsair");
+        ASSERT_EQ(LogWith("[Autoload] Marks read: 20000").size(), 1u);
+        LoadMenuOn("tune.xml");
+        Space();
+        if (size + adds == kCap) {
+            EXPECT_EQ(LastPosted(), MarkedAndApplied("TUNE"));
+            EXPECT_EQ(fs::file_size(MarksFile()), kCap);
+        } else {
+            EXPECT_EQ(LastPosted(), "Couldn't mark TUNE: autoload.json would grow past 1024 KiB");
+            EXPECT_EQ(::Test::ReadFile(MarksFile()), marks);
+        }
+    }
+}
+
+// A model already marked, its mark moved to a file whose longer name would pass the cap: refused,
+// the old mark stays, in the file, in the load menu and in the next run.
+TEST_F(Autoload, AMovedMarkRefusedAtTheCapLeavesTheOldMarkInPlace) {
+    WriteTune("a.xml", "ALPHA", "1111.0");
+    WriteTune("b_with_a_much_longer_name_than_the_first.xml", "BRAVO", "2222.0");
+    const std::string own = "{\"file\":\"a.xml\",\"model\":" + std::to_string(Model("corsair")) + "},";
+    std::string full = ManyMarks(20000, Model("corsair"), (std::size_t{1} << 20) - own.size() - 8);
+    full.insert(std::string("{\"marks\":[").size(), own);
+    ASSERT_TRUE(full.starts_with("{\"marks\":[{\"file\":\"a.xml\""));
+    ASSERT_LE(full.size(), std::size_t{1} << 20);
+    ::Test::WriteFile(MarksFile(), full);
+    NextRun("corsair");
+    ASSERT_EQ(LogWith("[Autoload] Marks read: 20001").size(), 1u);
+    ASSERT_EQ(Mass(g.Vehicle()), 1111.0f);
+
+    LoadMenuOn("b_with_a_much_longer_name_than_the_first.xml");
+    Space();
+    EXPECT_EQ(LastPosted(), "Couldn't mark BRAVO: autoload.json would grow past 1024 KiB");
+    EXPECT_EQ(Mass(g.Vehicle()), 1111.0f);
+    EXPECT_EQ(::Test::ReadFile(MarksFile()), full);
+    EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), "BRAVO");
+    LoadMenuOn("a.xml");
+    EXPECT_EQ(EditorGame::HighlightedText(g.Frame()), "ALPHA (auto)");
+    EXPECT_TRUE(EditorGame::Shows(g.Frame(), "Applied automatically to: Corsair GT"));
+    NextRun("corsair");
+    EXPECT_EQ(Mass(g.Vehicle()), 1111.0f);
+    EXPECT_EQ(LogWith("[Autoload] Marks read: 20001").size(), 1u);
 }
 
 // What autoload.json holds when it is not a file of marks; each gives no marks and an ERROR line.
@@ -701,6 +784,49 @@ TEST_F(Autoload, AMarkedFileOfOneFieldSetsThatFieldAloneOnEveryRun) {
     NextRun();
     ASSERT_EQ(CountPosted("Applied MASS_ONLY handling (automatic)"), 1u);
     EXPECT_EQ(values(), expected);
+}
+
+// A marked file rewritten so that it sets one field more, at the 0 a file that leaves it out reads
+// as, in the main record or in the car record, or with one advanced-data value changed, is a new
+// version of the entry: applied again.
+TEST_F(Autoload, AMarkedFileThatSetsAnotherFieldOrAdvancedValueIsAppliedAgain) {
+    const auto file = [](const std::string& mainExtra, const std::string& carExtra, float value) {
+        return "<Item type=\"CHandlingData\"><handlingName>PART</handlingName><fMass value=\"1777\" />" + mainExtra +
+               "<SubHandlingData><Item type=\"CCarHandlingData\">" + carExtra +
+               "<AdvancedData><Item type=\"CAdvancedData\"><Slot value=\"4\" /><Index value=\"2\" /><Value value=\"" +
+               fmt::format("{}", value) + "\" /></Item></AdvancedData></Item></SubHandlingData></Item>";
+    };
+    const auto car = [&] { return Sim::World::SubRecords(g.World().VehicleHandling(g.Vehicle())).at(0); };
+    const auto entryValue = [&] {
+        return Sim::Get<float>(Sim::GetPointer(car(), Sim::Stored::CarAdvanced) + 2 * Sim::Stored::AdvancedStride, 0x10);
+    };
+    const auto rewrite = [&](const std::string& text) {
+        CloseMenu();
+        ::Test::WriteFile(Library() / "part.xml", text);
+        MainMenu();
+        g.Frames(2);
+    };
+    ::Test::WriteFile(Library() / "part.xml", file("", "", 3.5f));
+    LoadMenuOn("part.xml");
+    Space();
+    ASSERT_EQ(LastPosted(), MarkedAndApplied("PART"));
+    ASSERT_EQ(entryValue(), 3.5f);
+    const float brake = Sim::Get<float>(g.World().VehicleHandling(g.Vehicle()), 0x6C);
+    const float castor = Sim::Get<float>(car(), 0x24);
+    ASSERT_NE(brake, 0.0f);
+    ASSERT_NE(castor, 0.0f);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "", 3.5f));
+    EXPECT_EQ(Sim::Get<float>(g.World().VehicleHandling(g.Vehicle()), 0x6C), 0.0f) << "the main field it sets now";
+    EXPECT_EQ(CountApplied("PART"), 2u);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "<fCastor value=\"0\" />", 3.5f));
+    EXPECT_EQ(Sim::Get<float>(car(), 0x24), 0.0f) << "the car field it sets now";
+    EXPECT_EQ(CountApplied("PART"), 3u);
+
+    rewrite(file("<fBrakeForce value=\"0\" />", "<fCastor value=\"0\" />", 4.5f));
+    EXPECT_EQ(entryValue(), 4.5f);
+    EXPECT_EQ(CountApplied("PART"), 4u);
 }
 
 // The marks file's documented caps, 1 MiB and eight levels of nesting, each tried at the cap and

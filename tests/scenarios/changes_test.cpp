@@ -1,7 +1,9 @@
 // The changes of a tune as a player shares them: the fields changed since the game loaded the
 // car, one put back from the "Changes" menu, the rest saved alone with "Save changes only" and
-// applied to a vehicle of another model, which keeps every value the file does not hold. What
-// each record held comes from the simulated game's memory before the plug-in touched it.
+// applied to a vehicle of another model, which keeps every value the file does not hold; each
+// field put back with the words stored beside it and nothing more, the advanced entries listed
+// and saved, and behind Rebinder the record the edit menu edits saved. What each record held
+// comes from the simulated game's memory before the plug-in touched it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -65,6 +67,7 @@ std::vector<std::size_t> ChangedWords(const std::vector<std::uint8_t>& a, const 
 
 class Changes : public ::testing::Test {
 protected:
+    explicit Changes(bool withRebinder = false) : g("corsair", withRebinder) {}
     ~Changes() override { GetMenu() = Tessel::Menu(); }
 
     std::string Posted() { return g.LastPosted(); }
@@ -102,7 +105,35 @@ protected:
         return rows;
     }
 
+    // Puts back the Changes menu's row of `label`; false when no row has that label.
+    bool PutBackRow(const std::string& label) {
+        const std::vector<std::string> rows = ChangeRows();
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            // A long label is shown cut, with "...".
+            const std::string shown = rows[row].substr(0, rows[row].find(" | "));
+            const bool cut = shown.ends_with("...") && label.starts_with(shown.substr(0, shown.size() - 3));
+            if (shown == label || cut) {
+                g.Highlight(static_cast<int>(row) + 1);
+                g.Tap(kSelect);
+                g.Frame();
+                return true;
+            }
+        }
+        ADD_FAILURE() << "no row " << label << " among " << ::testing::PrintToString(rows);
+        return false;
+    }
+    // The car record's advanced-data entries, as the game keeps them.
+    std::uint8_t* Entry(std::size_t i) {
+        std::uint8_t* car = SubOfKind(g.Record(), "corsair", Sim::SubDef::Kind::Car);
+        return Sim::GetPointer(car, Sim::Stored::CarAdvanced) + i * Sim::Stored::AdvancedStride;
+    }
+
     EditorGame g;
+};
+
+class ChangesWithRebinder : public Changes {
+protected:
+    ChangesWithRebinder() : Changes(true) {}
 };
 
 TEST_F(Changes, TwoChangedFieldsSavedAloneSetOnlyThoseOnAnotherModel) {
@@ -219,6 +250,79 @@ TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
 }
 
+// The overview's count follows the car's advanced data too: the value of the entry a file sets,
+// changed in the game's record, is counted again.
+TEST_F(Changes, TheOverviewCountsAgainAfterAnAdvancedValueChanges) {
+    const std::vector<Sim::AdvancedDef> own = Sim::Fleet().front().handling.subs.at(0).car.advanced;
+    std::string entries;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        entries += fmt::format("<Item type=\"CAdvancedData\"><Slot value=\"{}\" /><Index value=\"{}\" /><Value value=\"{}\" /></Item>",
+                               own[i].slot, own[i].index, i == 2 ? 9.5f : own[i].value);
+    }
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "entries.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ENTRIES</handlingName><SubHandlingData>"
+                      "<Item type=\"CCarHandlingData\"><AdvancedData>" + entries + "</AdvancedData></Item></SubHandlingData></Item>");
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    int row = 2;
+    for (; row <= g.Menu().optionCount && EditorGame::HighlightedText(g.Highlight(row)) != "ENTRIES"; ++row) {
+    }
+    ASSERT_LE(row, g.Menu().optionCount);
+    EXPECT_NE(g.Highlight(row).FindText("Differs from this vehicle in 1 field "), nullptr);
+    Sim::Put<float>(Entry(2), 0x10, 9.5f);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
+    Sim::Put<float>(Entry(2), 0x10, own[2].value);
+    EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 1 field "), nullptr);
+}
+
+// Behind the sibling's replacement, "Save changes only" saves what "Changes" lists: the changes of
+// the record the edit menu edits, the original while "Edit original?" is on, else the one the
+// car drives on, which the load menu wrote.
+TEST_F(ChangesWithRebinder, SaveChangesOnlySavesTheRecordTheEditMenuEdits) {
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    ASSERT_NE(original, replacement);
+    ChangeRows();  // the first look keeps the original's own values
+    Sim::Put<float>(original, 0x0C, 1234.0f);  // as the edit menu writes it
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "brakes.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>BRAKES</handlingName><fBrakeForce value=\"0.25\" /></Item>");
+    CloseMenu();  // the library is read as the menu opens
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    bool applied = false;
+    for (int row = 2; row <= g.Menu().optionCount && !applied; ++row) {
+        if (EditorGame::HighlightedText(g.Highlight(row)) == "BRAKES") {
+            g.Tap(kSelect);
+            applied = true;
+        }
+    }
+    ASSERT_TRUE(applied);
+    ASSERT_EQ(Sim::Get<float>(replacement, 0x6C), 0.25f);
+    ASSERT_EQ(Sim::Get<float>(original, 0x6C), Sim::Fleet().front().handling.brakeForce);
+
+    const struct {
+        bool editOriginal;
+        const char* file;
+        const char* saved;
+        const char* notSaved;
+    } cases[] = {
+        {true, "of original", "<fMass ", "<fBrakeForce "},
+        {false, "of replacement", "<fBrakeForce ", "<fMass "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EditOriginal = c.editOriginal;
+        g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "SAVED", 0});
+        g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, c.file, 0});
+        Choose(kSaveChangesRow);
+        g.Frames(20);
+        ASSERT_EQ(Posted(), std::string("Saved as ") + c.file);
+        const std::string text = ::Test::ReadFile(std::filesystem::path(HandlingLibraryFolder()) / (std::string(c.file) + ".xml"));
+        EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.notSaved), std::string::npos) << text;
+    }
+}
+
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -244,6 +348,161 @@ TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     Choose(kRestoreRow);
     EXPECT_EQ(ChangeRows().size(), 1u);
     EXPECT_NE(Details().find("Nothing changed since the game loaded Corsair GT"), std::string::npos) << Details();
+}
+
+// A converted field is stored as two words: putting it back puts back both, as the game loaded
+// them. The words are the game's layout; what they held, the simulated game's record.
+TEST_F(Changes, PuttingBackAConvertedFieldPutsBackTheWordBesideIt) {
+    ChangeRows();  // the first look keeps the game's own record
+    const std::vector<std::uint8_t> own = Take(g.Record(), "corsair").main;
+    struct Case {
+        const char* field;
+        std::size_t word, companion;
+    };
+    const Case cases[] = {
+        {"fInitialDriveMaxFlatVel", 0x68, 0x64},  // m/s, and the speed the gears take
+        {"fSteeringLock", 0x80, 0x84},            // radians and their inverse
+        {"fTractionCurveLateral", 0x98, 0x9C},
+        {"fTractionCurveMax", 0x88, 0x8C},        // the value and its inverse
+        {"fTractionSpringDeltaMax", 0xA0, 0xA4},
+        {"fPercentSubmerged", 0x40, 0x44},        // and 100 over it
+        {"fDriveBiasFront", 0x48, 0x4C},          // front and rear shares
+        {"fBrakeBiasFront", 0x74, 0x78},
+        {"fTractionBiasFront", 0xB0, 0xB4},
+        {"fSuspensionBiasFront", 0xD4, 0xD8},
+        {"fAntiRollBarBiasFront", 0xE0, 0xE4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        // As an edit leaves them: both words moved.
+        Sim::Put<float>(g.Record(), c.word, Sim::Get<float>(g.Record(), c.word) * 0.75f + 0.125f);
+        Sim::Put<float>(g.Record(), c.companion, Sim::Get<float>(g.Record(), c.companion) * 0.5f + 0.25f);
+        if (c.word == 0x88) {
+            Sim::Put<float>(g.Record(), 0x94, 3.0f);  // and the span's inverse
+        }
+        ASSERT_TRUE(PutBackRow(c.field));
+        EXPECT_EQ(Posted(), std::string("Put back ") + c.field + " of Corsair GT");
+        EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+    }
+}
+
+// The traction curve's span inverse follows both its ends: with one end put back and the other
+// still changed, it is the inverse of what the two hold now; with both back, the game's own word.
+TEST_F(Changes, TheSpanInverseFollowsTheEndsPutBackAndThoseNot) {
+    ChangeRows();
+    const std::vector<std::uint8_t> own = Take(g.Record(), "corsair").main;
+    const float max = Sim::Get<float>(g.Record(), 0x88), min = Sim::Get<float>(g.Record(), 0x90);
+    // Both ends changed, as two edits leave them.
+    const float newMax = max + 0.5f, newMin = min - 0.25f;
+    Sim::Put<float>(g.Record(), 0x88, newMax);
+    Sim::Put<float>(g.Record(), 0x8C, 1.0f / newMax);
+    Sim::Put<float>(g.Record(), 0x90, newMin);
+    Sim::Put<float>(g.Record(), 0x94, 1.0f / (newMax - newMin));
+
+    ASSERT_TRUE(PutBackRow("fTractionCurveMax"));
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x88), max);
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x90), newMin);
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x94), 1.0f / (max - newMin));
+
+    ASSERT_TRUE(PutBackRow("fTractionCurveMin"));
+    EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+
+    // The other way round: the minimum back first.
+    Sim::Put<float>(g.Record(), 0x88, newMax);
+    Sim::Put<float>(g.Record(), 0x8C, 1.0f / newMax);
+    Sim::Put<float>(g.Record(), 0x90, newMin);
+    Sim::Put<float>(g.Record(), 0x94, 1.0f / (newMax - newMin));
+    ASSERT_TRUE(PutBackRow("fTractionCurveMin"));
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x90), min);
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x94), 1.0f / (newMax - min));
+    ASSERT_TRUE(PutBackRow("fTractionCurveMax"));
+    EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+}
+
+// The moving vehicle keeps a copy of its centre of mass: a part of it put back reaches the
+// vehicle too, with the parts still changed.
+TEST_F(Changes, ACentreOfMassPartPutBackReachesTheLiveVehicle) {
+    ChangeRows();
+    const float x = Sim::Get<float>(g.Record(), 0x20);
+    Sim::Put<float>(g.Record(), 0x20, x + 0.5f);
+    Sim::Put<float>(g.Record(), 0x28, 0.75f);
+    g.World().CentreOfMassCalls().clear();
+    ASSERT_TRUE(PutBackRow("vecCentreOfMassOffset.x"));
+    const auto& calls = g.World().CentreOfMassCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].vehicle, g.Vehicle());
+    EXPECT_EQ(calls[0].x, x);
+    EXPECT_EQ(calls[0].y, Sim::Get<float>(g.Record(), 0x24));
+    EXPECT_EQ(calls[0].z, 0.75f);
+}
+
+// Each advanced-data entry is listed by what changed in it, the last entry as the first, a
+// changed Index as a changed value; "Save changes only" writes every entry once a Slot or Index
+// moved, so the file still names each entry it tunes.
+TEST_F(Changes, EveryAdvancedEntryIsListedTheLastAndAChangedIndexToo) {
+    ChangeRows();
+    const std::vector<Sim::AdvancedDef> own = Sim::Fleet().front().handling.subs.at(0).car.advanced;
+    ASSERT_EQ(own.size(), 3u);
+    ASSERT_EQ(Sim::Get<std::int32_t>(Entry(1), 0x0C), own[1].index);
+    Sim::Put<float>(Entry(2), 0x10, own[2].value + 1.0f);
+    EXPECT_EQ(ChangeRows(), (std::vector<std::string>{fmt::format("[2] Value | {} -> {}", own[2].value, own[2].value + 1.0f)}));
+    // Saved alone: the one entry whose value moved, with the slot and index that say which it is.
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "REVALUED", 0});
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "revalued", 0});
+    Choose(kSaveChangesRow);
+    g.Frames(20);
+    ASSERT_EQ(Posted(), "Saved as revalued");
+    const VARN::CHandlingDataItem revalued =
+        ReadHandlingFile((std::filesystem::path(HandlingLibraryFolder()) / "revalued.xml").string());
+    ASSERT_EQ(revalued.CarItems.size(), 1u);
+    ASSERT_EQ(revalued.CarItems[0].AdvancedDataItems.size(), 1u);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Slot, own[2].slot);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Index, own[2].index);
+    EXPECT_EQ(revalued.CarItems[0].AdvancedDataItems[0].Value, own[2].value + 1.0f);
+
+    ASSERT_TRUE(PutBackRow("[2] Value"));
+    EXPECT_EQ(Sim::Get<float>(Entry(2), 0x10), own[2].value);
+
+    Sim::Put<std::int32_t>(Entry(1), 0x0C, 7);
+    EXPECT_EQ(ChangeRows(), (std::vector<std::string>{fmt::format("[1] Index | {} -> 7", own[1].index)}));
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "REINDEXED", 0});
+    g.Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Text, "reindexed", 0});
+    Choose(kSaveChangesRow);
+    g.Frames(20);
+    ASSERT_EQ(Posted(), "Saved as reindexed");
+    const VARN::CHandlingDataItem saved =
+        ReadHandlingFile((std::filesystem::path(HandlingLibraryFolder()) / "reindexed.xml").string());
+    ASSERT_EQ(saved.CarItems.size(), 1u);
+    const auto& entries = saved.CarItems[0].AdvancedDataItems;
+    ASSERT_EQ(entries.size(), 3u) << "every entry, the one whose Index moved among them";
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(entries[i].Slot, own[i].slot) << i;
+        EXPECT_EQ(entries[i].Index, i == 1 ? 7 : own[i].index) << i;
+        EXPECT_EQ(entries[i].Value, own[i].value) << i;
+    }
+
+    ASSERT_TRUE(PutBackRow("[1] Index"));
+    EXPECT_EQ(Sim::Get<std::int32_t>(Entry(1), 0x0C), own[1].index);
+}
+
+// A field put back takes its own bytes alone: the field beside it keeps its change, and the car
+// record's flag word leaves the pointer to the advanced data after it as it is.
+TEST_F(Changes, AFieldPutBackLeavesTheBytesBesideIt) {
+    ChangeRows();
+    const std::vector<std::uint8_t> own = Take(g.Record(), "corsair").main;
+    Sim::Put<float>(g.Record(), 0x0C, 1234.0f);
+    Sim::Put<float>(g.Record(), 0x10, 0.0123f);
+    ASSERT_TRUE(PutBackRow("fMass"));
+    EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{0x10});
+    EXPECT_EQ(Sim::Get<float>(g.Record(), 0x10), 0.0123f) << "every byte of the change kept";
+    ASSERT_TRUE(PutBackRow("fInitialDragCoeff"));
+
+    std::uint8_t* car = SubOfKind(g.Record(), "corsair", Sim::SubDef::Kind::Car);
+    const std::vector<std::uint8_t> carBefore = ::Test::Bytes(car, Sim::Stored::CarAdvanced + 8);
+    Sim::Put<std::uint32_t>(car, 0x3C, Sim::Get<std::uint32_t>(car, 0x3C) ^ 0x10u);
+    ASSERT_TRUE(PutBackRow("strAdvancedFlags"));
+    EXPECT_EQ(::Test::Bytes(car, Sim::Stored::CarAdvanced + 8), carBefore);
+    EXPECT_EQ(Sim::Get<float>(Entry(2), 0x10), Sim::Fleet().front().handling.subs.at(0).car.advanced.at(2).value);
 }
 
 // The car saved whole and that file applied back: the conversions bring some words back a last

@@ -750,6 +750,29 @@ TEST_F(HandlingFiles, TheCarsOwnRowsComeFirstWhereverTheyStandInTheLibrary) {
     EXPECT_EQ(StoredMass(World().PlayerVehicle()), 2003.0f);
 }
 
+// The player changes vehicle with the load menu open: its rows are made again for the new one,
+// whose own entries come first and say so, the last one's no longer.
+TEST_F(HandlingFiles, TheCarsOwnRowsFollowTheVehicleTheLoadMenuIsOpenIn) {
+    const auto entry = [](const std::string& name) { return ::Test::PackEntry(name); };
+    ::Test::WriteFile(Library() / "both.meta", ::Test::PackXml({entry("ADDER"), entry("CORSAIR"), entry("SKYLARK")}));
+    ToggleMenu();
+    Choose(kLoadOption);
+    const auto labels = [&] {
+        std::vector<std::string> shown;
+        for (int option = 2; option <= 4; ++option) {
+            GetMenu().currentOption = option;
+            Run(2);
+            shown.push_back(EditorTest::EditorGame::HighlightedText(Session().LastRecord()));
+        }
+        return shown;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"CORSAIR (this vehicle)", "ADDER", "SKYLARK"}));
+    World().PutPlayerIn(World().VehicleOfModel("skylark"));
+    Run(2);
+    ASSERT_EQ(GetMenu().currentMenu, "LoadMenu");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"SKYLARK (this vehicle)", "ADDER", "CORSAIR"}));
+}
+
 // A pack of many variants under the car's own name, with others of one other name between them:
 // the rows keep the file's order within each name, read from the overview's file line.
 TEST_F(HandlingFiles, ManyDefinitionsOfOneNameInOnePackKeepTheirPlacesInTheList) {

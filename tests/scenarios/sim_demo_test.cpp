@@ -154,9 +154,13 @@ TEST(Demo, TheReportSaysHowTheCarDroveAndAParkedKindSaysItIsNotSimulated) {
     ASSERT_EQ(fast.exitCode, 0) << fast.output;
     EXPECT_TRUE(fast.Has("Frames run:    301 (2090 ms of game time)\n")) << fast.output;
     EXPECT_FALSE(fast.Has("top speed 0.0 km/h")) << fast.output;
+    // Both ends of the range.
     const DemoRun slow = Demo("--fps 1 --frames 3");
     ASSERT_EQ(slow.exitCode, 0) << slow.output;
     EXPECT_TRUE(slow.Has("Frames run:    3 (3000 ms of game time)\n")) << slow.output;
+    const DemoRun fastest = Demo("--fps 1000 --frames 3");
+    ASSERT_EQ(fastest.exitCode, 0) << fastest.output;
+    EXPECT_TRUE(fastest.Has("Frames run:    3 (3 ms of game time)\n")) << fastest.output;
     for (const char* bad : {"--fps 0", "--fps 1001", "--fps sixty"}) {
         const DemoRun refused = Demo(std::string("--frames 1 ") + bad);
         EXPECT_NE(refused.exitCode, 0) << bad;

@@ -529,8 +529,61 @@ TEST_F(LogTest, TheCapHoldsForAWriteOfAnySize) {
     EXPECT_TRUE(hugeLines[2].substr(15).starts_with("[ INFO  ] hhh"));
     Logger::Write(LogLevel::Info, "after");
     EXPECT_EQ(Messages(::Test::ReadLines(log)).back(), "[ INFO  ] after") << "the next file has room for the next line";
+    // A line longer than a whole file among others in one text: cut, and the lines after it kept.
+    Logger::WriteLines("[12:00:00.000] [ INFO  ] " + huge + "\n[12:00:00.000] [ INFO  ] behind the huge one\n");
+    EXPECT_FALSE(Logger::HasError());
+    EXPECT_LE(fs::file_size(log), kLogCap);
+    EXPECT_EQ(Messages(::Test::ReadLines(log)).back(), "[ INFO  ] behind the huge one");
     EXPECT_EQ(fs::file_size(old), kLogCap);
     fs::remove(old);
+}
+
+// The cap is 32 MiB to the byte: a line that fills the file exactly goes into it, and the file
+// moves aside whole at the next line; a line that would end one byte past the cap starts the next
+// file, however the text's lines fall.
+TEST_F(LogTest, TheFileReachesItsCapExactlyAndNeverPassesIt) {
+    const fs::path log = game.GameFolder() / "Varnwright.log";
+    const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    for (const std::uintmax_t past : {0u, 1u}) {
+        SCOPED_TRACE(past);
+        fs::remove(old);
+        Logger::SetFile(log.string());
+        Logger::Clear();
+        FillLogToItsCap(log);
+        const std::uintmax_t room = kLogCap - fs::file_size(log);
+        ASSERT_GT(room, 100u);
+        // The text's first line, its line end included, `past` bytes longer than the room left.
+        const std::string first = "[12:00:00.000] [ INFO  ] " + std::string(room + past - 26, 'f') + "\n";
+        ASSERT_EQ(first.size(), room + past);
+        Logger::WriteLines(first + "[12:00:00.000] [ INFO  ] short\n");
+        EXPECT_FALSE(Logger::HasError());
+        EXPECT_EQ(fs::file_size(old), past == 0 ? kLogCap : kLogCap - room) << "moved aside whole, never past the cap";
+        const auto lines = ::Test::ReadLines(log);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back(), "[12:00:00.000] [ INFO  ] short");
+        EXPECT_EQ(lines[lines.size() - 2] + "\n" == first, past != 0) << "the line past the cap begins the new file";
+        EXPECT_LE(fs::file_size(log), kLogCap);
+    }
+    fs::remove(old);
+}
+
+// A path that leads to something other than a regular file by the time the log is full (its file
+// renamed under it, a pipe made in its place) is never moved aside: the pipe stays where it is.
+TEST_F(LogTest, AtItsCapTheLogMovesAsideNothingButARegularFile) {
+    const fs::path log = game.GameFolder() / "Varnwright.log";
+    const fs::path old = game.GameFolder() / "Varnwright.old.log";
+    Logger::SetFile(log.string());
+    Logger::Clear();
+    FillLogToItsCap(log);
+    // Renamed, not deleted: the open file is still there, so the log does not make a new one.
+    fs::rename(log, game.GameFolder() / "renamed.log");
+    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+    Logger::Write(LogLevel::Info, "the line past the cap " + kFillerLine);
+    Logger::Write(LogLevel::Info, "and the next");
+    EXPECT_EQ(fs::symlink_status(log).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(old))) << "nothing moved aside";
+    Logger::SetFile((game.GameFolder() / "test.log").string());
+    fs::remove(log);
 }
 
 // Sink alone: the fuzz targets read every line and keep no log; no file is opened, made or

@@ -329,6 +329,7 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
     const ToolRun verbose = Tool({"--log", log.string(), "-v", "check", clean});
     EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
     EXPECT_THAT(::Test::ReadFile(log), HasSubstr("[ DEBUG ] [Parse] Finished parsing [clean.xml]"));
+    EXPECT_TRUE(::Test::ReadFile(log).starts_with(logText)) << "appended to what the log held";
     const ToolRun quiet = Tool({"show", clean});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "") << "a clean file gives no log line without --verbose";

@@ -1,18 +1,28 @@
 // varnwright-handling on the files modders feed it: packs rewritten onto themselves, packs rooted
 // at HandlingData, names the game does not know, values six decimals would change, and pipes and
-// devices where a file should be. Every case runs the program and checks its exit code.
+// devices where a file should be, files alike but for their name, and values the game stores as
+// one or as two. Every case runs the program and checks its exit code.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "files/handling_reader.h"
+#include "memory/handling_access.h"
 #include "sim/host/install.h"
+#include "sim/world/game_memory.h"
+#include "tests/support/handling_game.h"
 #include "tests/support/pack_xml.h"
 #include "tests/support/test_game.h"
 #include "tests/tools/tool_run.h"
@@ -195,6 +205,125 @@ TEST_F(TrustToolTest, DiffComparesWhatTheGameWouldStore) {
     const ToolResult other = Tool({"diff", a, c});
     EXPECT_EQ(other.exitCode, 1) << other.out << other.err;
     EXPECT_THAT(other.out, HasSubstr("fInitialDragCoeff: "));
+}
+
+// A pack of two is as much a pack as one of three: rewritten onto itself it would lose one.
+// `check --item` reads the lines of the Item it names by its place among all the pack's Items,
+// another type's Item before it counted, so the problem of the second definition is its own.
+TEST_F(TrustToolTest, APackOfTwoIsKeptWholeAndCheckFindsAnItemBehindAnotherType) {
+    const std::string two = Put("two.meta", ::Test::PackXml({::Test::PackEntry("ONE"), ::Test::PackEntry("TWO")}));
+    const std::string before = ::Test::ReadFile(two);
+    const ToolResult rewrite = Tool({"rewrite", two, two});
+    EXPECT_EQ(rewrite.exitCode, 2) << rewrite.out << rewrite.err;
+    EXPECT_THAT(rewrite.err, HasSubstr("holds 2 definitions"));
+    EXPECT_EQ(::Test::ReadFile(two), before);
+
+    const std::string behind = Put(
+        "behind.meta",
+        ::Test::PackXml({"    <Item type=\"CVehicleWeaponHandlingData\">\n      <handlingName>GUNS</handlingName>\n    </Item>\n",
+                         ::Test::PackEntry("CLEAN"),
+                         ::Test::PackEntry("FAULTY", "", "strModelFlags", "  <strModelFlags>XYZ</strModelFlags>")}));
+    const ToolResult faulty = Tool({"check", "--item", "FAULTY", behind});
+    EXPECT_EQ(faulty.exitCode, 1) << faulty.out << faulty.err;
+    EXPECT_THAT(faulty.out, HasSubstr("(handling FAULTY, item 2 of 2, sets 49 of 53 fields), 1 problem\n"));
+    EXPECT_THAT(faulty.out, HasSubstr("(element strModelFlags of Item [FAULTY])"));
+    const ToolResult clean = Tool({"check", "--item", "CLEAN", behind});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_THAT(clean.out, HasSubstr("(handling CLEAN, item 1 of 2, sets 49 of 53 fields), 0 problems\n"));
+}
+
+// Two files alike but for the handling name differ: diff says so and exits as diff(1) does.
+TEST_F(TrustToolTest, FilesThatDifferOnlyInTheirNameDiffer) {
+    const std::string a = Put("name_a.xml", ::Test::HandlingXml("ALPHA"));
+    const std::string b = Put("name_b.xml", ::Test::HandlingXml("BRAVO"));
+    const ToolResult run = Tool({"diff", a, b});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_EQ(run.out, "handlingName: ALPHA -> BRAVO\n");
+}
+
+// Two values one float apart differ in the diff exactly when applying each to a vehicle leaves
+// different words in the game's record. The pairs are found with the game's own scalings (the top
+// speed kept twice, as m/s and as the gears' speed; the dampings a tenth; the mass as it is), so
+// that each kind shows: both words alike, only one of the two alike, a tenth alike.
+TEST_F(TrustToolTest, DiffSaysTwoValuesDifferExactlyWhenTheGameStoresThemApart) {
+    struct Field {
+        const char* name;
+        float start;
+        std::vector<std::size_t> words;  // where the game keeps it
+        std::function<std::vector<float>(float)> stored;
+    };
+    const Field fields[] = {
+        {"fInitialDriveMaxFlatVel", 240.0f, {0x64, 0x68}, [](float v) { return std::vector<float>{v * 0.33333334f, v * 0.2777778f}; }},
+        {"fSuspensionCompDamp", 1.4f, {0xC0}, [](float v) { return std::vector<float>{v * 0.1f}; }},
+        {"fSuspensionReboundDamp", 1.9f, {0xC4}, [](float v) { return std::vector<float>{v * 0.1f}; }},
+        // Kept as it is: masses a tenth would make one are still two.
+        {"fMass", 1000.0f, {0x0C}, [](float v) { return std::vector<float>{v, v * 0.1f}; }},
+    };
+    ::Test::HandlingGame game;
+    const std::int32_t car = game.Vehicle("corsair");
+    // The record's words after applying a file that sets the field to `value`.
+    const auto applied = [&](const Field& f, float value, const std::string& file) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        const std::string path = Put(file, "<Item type=\"CHandlingData\"><handlingName>PAIR</handlingName><" +
+                                               std::string(f.name) + " value=\"" + text + "\" /></Item>");
+        EXPECT_TRUE(SetHandling(car, ReadHandlingFile(path)));
+        std::vector<std::uint32_t> words;
+        for (const std::size_t offset : f.words) words.push_back(Sim::Get<std::uint32_t>(game.Record(car), offset));
+        return std::make_pair(path, words);
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        // The first pair of each kind: which of the stored forms are alike, as a bit each.
+        std::vector<std::pair<float, float>> pairs;
+        std::vector<unsigned> kinds;
+        float a = f.start;
+        for (int step = 0; step < 200000; ++step, a = std::nextafter(a, 1e9f)) {
+            const float b = std::nextafter(a, 1e9f);
+            const std::vector<float> x = f.stored(a), y = f.stored(b);
+            unsigned alike = 0;
+            for (std::size_t i = 0; i < x.size(); ++i) alike |= (x[i] == y[i] ? 1u : 0u) << i;
+            if (std::find(kinds.begin(), kinds.end(), alike) == kinds.end()) {
+                kinds.push_back(alike);
+                pairs.emplace_back(a, b);
+            }
+        }
+        ASSERT_GE(pairs.size(), f.words.size() == 2 ? 3u : 2u) << "a kind of pair is missing from the fixture";
+        for (const auto& [left, right] : pairs) {
+            SCOPED_TRACE(fmt::format("{} and {}", left, right));
+            const auto [leftFile, leftWords] = applied(f, left, "pair_left.xml");
+            const auto [rightFile, rightWords] = applied(f, right, "pair_right.xml");
+            const ToolResult run = Tool({"diff", leftFile, rightFile});
+            EXPECT_EQ(run.exitCode, leftWords == rightWords ? 0 : 1) << run.out << run.err;
+        }
+    }
+}
+
+// split reads a pack up to its cap of 4 MiB exactly, and refuses one a byte larger.
+TEST_F(TrustToolTest, SplitReadsAPackAtItsCapAndRefusesOneBytePast) {
+    constexpr std::size_t kCap = std::size_t{4} << 20;
+    const std::string pack = ::Test::PackXml({::Test::PackEntry("CAPPED")});
+    const std::string close = "</CHandlingDataMgr>";
+    const std::size_t at = pack.rfind(close);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::size_t size : {kCap, kCap + 1}) {
+        SCOPED_TRACE(size);
+        // Padded with a comment after the root's end to the size wanted.
+        const std::string padding = "\r\n<!--" + std::string(size - pack.size() - 9, 'p') + "-->";
+        const std::string text = pack + padding;
+        ASSERT_EQ(text.size(), size);
+        const std::string file = Put("capped.meta", text);
+        const std::string out = At(fmt::format("split_{}", size));
+        const ToolResult run = Tool({"split", file, out});
+        if (size == kCap) {
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            EXPECT_TRUE(fs::is_regular_file(fs::path(out) / "CAPPED.xml"));
+        } else {
+            EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+            EXPECT_THAT(run.err, HasSubstr("larger than 4194304 bytes"));
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
 }
 
 }  // namespace

@@ -344,9 +344,12 @@ TEST_F(WindowTest, AControllersButtonsHoldTheGamesControlsAndItsCombinationOpens
     ASSERT_NE(joystick, nullptr) << SDL_GetError();
 
     std::atomic<std::uint64_t> shown{0}, menuFrame{0};
-    std::atomic<bool> focused{false}, rbHeld{false}, rightHeld{false}, padMethod{false};
+    std::atomic<bool> focused{false}, rbHeld{false}, rightHeld{false}, padMethod{false}, accelerating{false};
+    std::atomic<float> steering{0.0f};
     session.OnFrameEnd([&](const Sim::FrameRecord& record) {
         focused = session.WindowFocused();
+        steering = session.Ui().controls.Value(59);
+        accelerating = session.Ui().controls.Held(71);
         rbHeld = session.Ui().controls.Held(206);
         rightHeld = session.Ui().controls.Held(190) && session.Ui().controls.Held(175);
         padMethod = padMethod || (rbHeld && session.Ui().inputMethod == 0);
@@ -381,7 +384,21 @@ TEST_F(WindowTest, AControllersButtonsHoldTheGamesControlsAndItsCombinationOpens
             step(::Test::WaitUntil([&] { return menuFrame > 0; }, kLimit), "the combination did not open the menu") &&
             step((button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false), button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false),
                   ::Test::WaitUntil([&] { return !rbHeld && !rightHeld; }, kLimit)),
-                 "letting go of the buttons did not let go of their controls");
+                 "letting go of the buttons did not let go of their controls") &&
+            // The left stick half left steers half left; the right trigger, an axis too, accelerates
+            // and leaves the steering alone.
+            step((SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, -16384),
+                  ::Test::WaitUntil([&] { return std::fabs(steering + 0.5f) < 0.01f; }, kLimit)),
+                 "the left stick did not steer") &&
+            step((SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000),
+                  ::Test::WaitUntil([&] { return accelerating.load(); }, kLimit)),
+                 "the right trigger did not accelerate") &&
+            step(std::fabs(steering + 0.5f) < 0.01f, "the trigger moved the steering") &&
+            step((SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 0),
+                  // A trigger's raw axis runs from -32768 (at rest) to 32767.
+                  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768),
+                  ::Test::WaitUntil([&] { return steering == 0.0f && !accelerating; }, kLimit)),
+                 "the stick and the trigger at rest still drive");
         if (window != 0) {
             x.RequestClose(window);
         } else {
@@ -400,6 +417,8 @@ TEST_F(WindowTest, AControllersButtonsHoldTheGamesControlsAndItsCombinationOpens
     EXPECT_TRUE(padMethod) << "the game did not report the controller as the input method";
     EXPECT_NE(run.input.find("button-down 206"), std::string::npos) << run.input;
     EXPECT_NE(run.input.find("button-up 190"), std::string::npos) << run.input;
+    EXPECT_NE(run.input.find("stick 59 -0.50"), std::string::npos) << run.input;
+    EXPECT_NE(run.input.find("stick 59 0.00"), std::string::npos) << run.input;
 }
 
 // The program under test, started with the virtual display, its report in a file.
