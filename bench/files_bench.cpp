@@ -38,6 +38,7 @@
 #include "sim/host/install.h"
 #include "sim/host/session.h"
 #include "tools/handling/split.h"
+#include "tools/handling/tool.h"
 
 namespace {
 
@@ -412,6 +413,35 @@ void BM_SplitSameNamed(benchmark::State& state) {
     fs::remove(input);
 }
 BENCHMARK(BM_SplitSameNamed)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tool's check of a modder's pack: n real-shaped definitions (750 make some 2 MB), read by the
+// linter and by the reader, every problem and the summary printed, as `varnwright-handling check`.
+void BM_CheckPack(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    const fs::path input = environment->Root() / "check.meta";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CHandlingDataMgr>\n  <HandlingData>\n";
+    for (int i = 0; i < count; ++i) {
+        std::string item = Bench::RealShapeFile(i);
+        text += item.erase(0, item.find("<Item"));
+    }
+    text += "  </HandlingData>\n</CHandlingDataMgr>\n";
+    std::ofstream(input, std::ios::binary) << text;
+    const std::string path = input.string();
+    const char* argv[] = {"varnwright-handling", "check", path.c_str()};
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int exit = HandlingTool::RunTool(3, argv, out, err);
+        if (exit == 2 || out.str().find(": usable (") == std::string::npos) {
+            state.SkipWithError(("the pack was not checked: " + out.str() + err.str()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(out.str().data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+    fs::remove(input);
+}
+BENCHMARK(BM_CheckPack)->Arg(750)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

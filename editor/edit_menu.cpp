@@ -67,8 +67,9 @@ void NoteExtras(const Notes::SNote* note, const Tessel::Result& result) {
 
 // Rejects what the keyboard gave that no field can hold, and brings a number outside the
 // option's range to the nearer end, so a typed value never reaches the game out of range (the
-// option would otherwise wrap it to the far end the next frame).
-bool PromptFloatInRange(float& value, float min, float max) {
+// option would otherwise wrap it to the far end the next frame). What was stored is confirmed,
+// so that the player sees the number took.
+bool PromptFloatInRange(const std::string& name, float& value, float min, float max) {
     float typed = value;
     if (!PromptFloat(typed)) {
         return false;
@@ -80,9 +81,11 @@ bool PromptFloatInRange(float& value, float min, float max) {
     if (typed < min || typed > max) {
         const float clamped = typed < min ? min : max;
         Notify(fmt::format("{} is out of range ({} to {}), {} entered instead.", typed, min, max, clamped));
-        typed = clamped;
+        value = clamped;
+        return true;
     }
     value = typed;
+    Notify(fmt::format("{} set to {}", name, value));
     return true;
 }
 
@@ -95,6 +98,39 @@ const std::vector<Flags::SFlag>& FlagDescriptions(FlagKind kind) {
     case FlagKind::Advanced: break;
     }
     return info.AdvancedFlags;
+}
+
+// A float row brought back to the value the game loaded, as the row shows it, gets the game's own
+// words back, its companion's too: a step there and back, or a typed number, lands the stored
+// word a last bit away, which neither the row nor "Changes" could show and Restore would count.
+void PutBackWhenShownAsLoaded(CHandlingData& record, const CHandlingData* original, const MainField& field) {
+    if (original == nullptr) {
+        return;
+    }
+    const auto shownOf = [&](const CHandlingData& r) {
+        switch (field.form) {
+        case MainForm::Direct:
+        case MainForm::PercentSubmerged:
+        case MainForm::CentreOfMass: return FloatAt(const_cast<CHandlingData*>(&r), field.offset);
+        default: return ShownValue(r, field);
+        }
+    };
+    const int decimals = Tessel::DecimalsForStep(field.step);
+    char now[64];
+    char was[64];
+    const auto nowText = fmt::format_to_n(now, sizeof now, "{:.{}f}", shownOf(record), decimals);
+    const auto wasText = fmt::format_to_n(was, sizeof was, "{:.{}f}", shownOf(*original), decimals);
+    if (nowText.size != wasText.size || std::memcmp(now, was, std::min(nowText.size, sizeof now)) != 0) {
+        return;
+    }
+    const auto copy = [&](std::uint32_t offset, std::size_t size) {
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
+                    reinterpret_cast<const std::uint8_t*>(original) + offset, size);
+    };
+    copy(field.offset, StoredSize(field));
+    if (const std::uint32_t companion = CompanionOffset(field)) {
+        copy(companion, 4);
+    }
 }
 
 // The main-record options, in the table's order.
@@ -115,14 +151,22 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
         float& stored = FloatAt(&record, field.offset);
         const bool changed = MainFieldDiffers(record, original, field);
         switch (field.form) {
-        case MainForm::Direct: OptionFieldFloat(name, stored, field.min, field.max, field.step, changed); break;
+        case MainForm::Direct:
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
+                PutBackWhenShownAsLoaded(record, original, field);
+            }
+            break;
         case MainForm::PercentSubmerged:
             if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, stored);
+                PutBackWhenShownAsLoaded(record, original, field);
             }
             break;
         case MainForm::CentreOfMass:
-            centreOfMassChanged |= OptionFieldFloat(name, stored, field.min, field.max, field.step, changed);
+            if (OptionFieldFloat(name, stored, field.min, field.max, field.step, changed)) {
+                PutBackWhenShownAsLoaded(record, original, field);
+                centreOfMassChanged = true;
+            }
             // The live vehicle keeps its own copy of the offset; it learns the new one once all
             // three components have had their say this frame.
             if (&stored == &record.vecCentreOfMassOffset.z && centreOfMassChanged) {
@@ -150,6 +194,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             float shown = ShownValue(record, field);
             if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, shown);
+                PutBackWhenShownAsLoaded(record, original, field);
                 tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
             }
             // The span's inverse needs both ends as they stand after both options.
@@ -232,8 +277,43 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
 const Tessel::Details& UnavailableDetails() {
     // The edition the plug-in leaves alone has vehicles too: it is no seat the player lacks.
     static const Tessel::Details inVehicle = {"Only available while in a vehicle."};
-    static const Tessel::Details enhanced = {"Not available in the game's Enhanced edition."};
+    static const Tessel::Details enhanced = {kEnhancedEditionUnavailable};
     return IsEnhancedEdition(CachedGameVersion()) ? enhanced : inVehicle;
+}
+
+bool RefusedInEnhancedEdition() {
+    if (!IsEnhancedEdition(CachedGameVersion())) {
+        return false;
+    }
+    Notify(kEnhancedEditionUnavailable);
+    return true;
+}
+
+void SettleUnchangedFields(CHandlingData& record) {
+    static OriginalHandlingCopy kept;
+    if (!kept.Take(record)) {
+        return;
+    }
+    const CHandlingData& was = kept.Record();
+    const auto settle = [&](std::uint32_t offset, std::size_t size) {
+        if (StoredDiffers(&record, &was, offset, size)) {
+            std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
+                        reinterpret_cast<const std::uint8_t*>(&was) + offset, size);
+        }
+    };
+    for (const MainField& field : MainFields()) {
+        if (MainFieldDiffers(record, &was, field)) {
+            continue;
+        }
+        settle(field.offset, StoredSize(field));
+        if (const std::uint32_t companion = CompanionOffset(field)) {
+            settle(companion, 4);
+        }
+    }
+    constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
+    if (!StoredDiffers(&record, &was, kTractionCurveMax, 4) && !StoredDiffers(&record, &was, kTractionCurveMin, 4)) {
+        settle(kTractionCurveSpan, 4);
+    }
 }
 
 bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original, const MainField& field) {
@@ -269,7 +349,7 @@ bool MainFieldDiffers(const CHandlingData& record, const CHandlingData* original
 
 bool OptionFieldFloat(const std::string& name, float& value, float min, float max, float step, bool changed) {
     const Notes::SNote* note = Notes::Lookup(name);
-    auto accept = [min, max](float& v) { return PromptFloatInRange(v, min, max); };
+    auto accept = [&name, min, max](float& v) { return PromptFloatInRange(name, v, min, max); };
     const Tessel::Result result =
         GetMenu().FloatOption(Label(name, changed), value, min, max, step, accept, NoteDetails(note));
     NoteExtras(note, result);
@@ -303,6 +383,10 @@ void UpdateEditMenu() {
     static OriginalHandlingCopy original;
     const CHandlingData* was = original.Take(*record) ? &original.Record() : nullptr;
     FieldOptions(vehicle, *record, was);
+    // An edit that brought a field back to what the game loaded leaves the game's own words.
+    if (was != nullptr) {
+        SettleUnchangedFields(*record);
+    }
     AiHandlingOption(*record, was);
     SubHandlingEntries(*record);
     // After the rows, so that a frame in which a sub-handling entry hands over to its menu

@@ -18,7 +18,7 @@ inline constexpr const char* kEditMenuName = "EditMenu";
 extern std::array<std::uint8_t, 4> FlagCursors;
 
 // What ends the label of a row whose stored value differs from the game's own.
-inline constexpr const char* kChangeMark = " *";
+inline constexpr const char* kChangeMark = Tessel::kLabelMark;
 
 // A float field option: label and note key `name` (the label ending with kChangeMark when
 // `changed`), left and right step by `step` and wrap at the ends, accept takes a typed number. A
@@ -36,8 +36,23 @@ bool StoredDiffers(const void* record, const void* original, std::uint32_t offse
 // change the player cannot see; false without an original.
 bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingData* original, const MainField& field);
 
+// One rule for "unchanged", shared by the marks, "Changes", Restore and the memory: every main
+// field of `record` that is no change from its kept original by MainFieldDiffers, but whose
+// stored words are not the original's (a file of the vehicle's own values lands a converted word
+// a last bit away, 180 km/h is not 50 m/s; a companion computed anew differs from the game's),
+// gets the original's exact words back, its own and its companion's, and the traction curve's
+// span once both ends are the original's. Nothing without a kept original.
+void SettleUnchangedFields(VARN::CHandlingData& record);
+
 // The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
 const Tessel::Details& UnavailableDetails();
+
+// What an action that would read or write the game's memory says in the Enhanced edition.
+inline constexpr const char* kEnhancedEditionUnavailable = "Not available in the game's Enhanced edition.";
+
+// In the game's Enhanced edition, tells the player (kEnhancedEditionUnavailable) and returns
+// true: the action must not go on, and must not end in silence either.
+bool RefusedInEnhancedEdition();
 
 // The menu function of "EditMenu".
 void UpdateEditMenu();

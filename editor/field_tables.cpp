@@ -293,6 +293,20 @@ void StoreShownValue(CHandlingData& record, const MainField& field, float shown)
     }
 }
 
+std::size_t StoredSize(const MainField& field) { return field.form == MainForm::Gears ? 1 : 4; }
+
+std::uint32_t CompanionOffset(const MainField& field) {
+    switch (field.form) {
+    case MainForm::PercentSubmerged:
+    case MainForm::FrontShare:
+    case MainForm::Angle:
+    case MainForm::Reciprocal:
+    case MainForm::DriveBias: return field.offset + 4;
+    case MainForm::TopSpeed: return 0x64;
+    default: return 0;
+    }
+}
+
 void StoreTractionCurveSpan(CHandlingData& record) {
     record.fTractionCurveRatio = Ratio(1.0f, record.fTractionCurveMax - record.fTractionCurveMin,
                                        "1 / (fTractionCurveMax - fTractionCurveMin)");

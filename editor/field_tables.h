@@ -61,6 +61,11 @@ std::optional<float> StoredWordOf(const MainField& field, float shown);
 // Stores a shown value of a converted field with its companions. Divisions that give no finite
 // result store 0 and log a warning naming the field.
 void StoreShownValue(VARN::CHandlingData& record, const MainField& field, float shown);
+// How many bytes a main field's own word takes: 1 for the gears, else 4.
+std::size_t StoredSize(const MainField& field);
+// The offset of the word stored beside a main field and derived from it (its inverse, the rear
+// share, the ratio, the second top-speed word), or 0.
+std::uint32_t CompanionOffset(const MainField& field);
 // 0x94 from the traction curve maximum and minimum as they stand.
 void StoreTractionCurveSpan(VARN::CHandlingData& record);
 

@@ -13,11 +13,15 @@
 //   TypeName(name, int32_t&)                 handling type name text, kept as its number
 // Record is the mirror type, const or not, so the same list serves reading and writing.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "handling/handling_data.h"
 #include "handling/handling_item.h"
@@ -395,8 +399,45 @@ inline bool HoldsMainField(const VARN::CHandlingDataItem& item, std::string_view
     return held;
 }
 
+// Whether a flying record of a file names no handlingType: it then stands for the vehicle's first
+// flying record, whose type stays.
+inline bool HoldsNoType(const VARN::CFlyingHandlingDataItem& flying) {
+    bool none = false;
+    ForEachSubField(flying, [&](std::size_t index, const char* name, const auto*, std::size_t) {
+        if (std::string_view(name) == "handlingType") {
+            none = (flying.Absent >> index & 1) != 0;
+        }
+    });
+    return none;
+}
+
+// Whether two sub-items of a kind stand for the same record of a vehicle, which has one of each
+// kind; flying records, one of each type (a VTOL plane has a flying and a vertical-flying one).
+template <class Sub>
+bool SameRecord(const Sub&, const Sub&) {
+    return true;
+}
+inline bool SameRecord(const VARN::CFlyingHandlingDataItem& a, const VARN::CFlyingHandlingDataItem& b) {
+    const bool aTyped = !HoldsNoType(a);
+    const bool bTyped = !HoldsNoType(b);
+    return aTyped == bTyped && (!aTyped || a.handlingType == b.handlingType);
+}
+
+// Whether items[i] stands for a record an earlier sub-item already stands for: applying takes the
+// first, so it sets nothing.
+template <class Sub>
+bool RepeatsEarlier(const std::vector<Sub>& items, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j) {
+        if (SameRecord(items[j], items[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The fields an item sets and those its records have: the main record's, each sub-item's and
-// three per advanced-data entry held.
+// three per advanced-data entry held. A sub-item that repeats an earlier one's record counts for
+// neither.
 struct FieldTally {
     std::size_t set = 0;
     std::size_t total = 0;
@@ -405,9 +446,20 @@ inline FieldTally TallyFields(const VARN::CHandlingDataItem& item) {
     FieldTally tally;
     tally.total = FieldCount<VARN::CHandlingData>();
     tally.set = tally.total - static_cast<std::size_t>(std::popcount(item.Absent));
+    // A main field there but unreadable is named, not set; the names of sub-handling fields and
+    // advanced-data entries are qualified, and those are counted where they belong.
+    for (const std::string& unread : item.UnreadFields) {
+        if (unread.find('.') == std::string::npos && HoldsMainField(item, unread) && tally.set > 0) {
+            --tally.set;
+        }
+    }
     ForEachSubKind(item, [&](std::string_view, const auto& items) {
         using Sub = typename std::decay_t<decltype(items)>::value_type;
-        for (const Sub& sub : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Sub& sub = items[i];
+            if (RepeatsEarlier(items, i)) {
+                continue;
+            }
             std::size_t fields = FieldCount<Sub>();
             std::size_t absent = static_cast<std::size_t>(std::popcount(sub.Absent));
             if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {
@@ -417,6 +469,55 @@ inline FieldTally TallyFields(const VARN::CHandlingDataItem& item) {
             tally.set += fields - absent;
         }
     });
+    return tally;
+}
+
+// The tally of what `item` sets on one vehicle: of the vehicle's main record and of each of its
+// sub-handling records (`types`, in the record's order; a car record with `advancedEntries`
+// entries of advanced data), the fields the file's first item of that record's own type holds.
+// The total is the vehicle's, the same for every file applied to it.
+inline FieldTally TallyFieldsFor(const VARN::CHandlingDataItem& item, std::span<const std::int32_t> types,
+                                 std::size_t advancedEntries) {
+    FieldTally tally;
+    tally.total = FieldCount<VARN::CHandlingData>();
+    tally.set = tally.total - static_cast<std::size_t>(std::popcount(item.Absent));
+    const auto add = [&](const auto& items, auto matches) {
+        using Sub = typename std::decay_t<decltype(items)>::value_type;
+        std::size_t fields = FieldCount<Sub>();
+        const Sub* first = nullptr;
+        for (const Sub& sub : items) {
+            if (matches(sub)) {
+                first = &sub;
+                break;
+            }
+        }
+        std::size_t set = first != nullptr ? fields - static_cast<std::size_t>(std::popcount(first->Absent)) : 0;
+        if constexpr (std::is_same_v<Sub, VARN::CCarHandlingDataItem>) {
+            fields += 3 * advancedEntries;
+            if (first != nullptr) {
+                set += 3 * std::min(advancedEntries, first->AdvancedDataItems.size());
+            }
+        }
+        tally.total += fields;
+        tally.set += set;
+    };
+    const auto any = [](const auto&) { return true; };
+    for (const std::int32_t type : types) {
+        switch (type) {
+        case VARN::HANDLING_TYPE_BIKE: add(item.BikeItems, any); break;
+        case VARN::HANDLING_TYPE_FLYING:
+        case VARN::HANDLING_TYPE_VERTICAL_FLYING:
+            add(item.FlyingItems, [type](const VARN::CFlyingHandlingDataItem& f) { return f.handlingType == type; });
+            break;
+        case VARN::HANDLING_TYPE_BOAT: add(item.BoatItems, any); break;
+        case VARN::HANDLING_TYPE_SEAPLANE: add(item.SeaPlaneItems, any); break;
+        case VARN::HANDLING_TYPE_SUBMARINE: add(item.SubmarineItems, any); break;
+        case VARN::HANDLING_TYPE_TRAILER: add(item.TrailerItems, any); break;
+        case VARN::HANDLING_TYPE_CAR: add(item.CarItems, any); break;
+        case VARN::HANDLING_TYPE_SPECIALFLIGHT: add(item.SpecialFlightItems, any); break;
+        default: break;  // a record the plug-in never writes
+        }
+    }
     return tally;
 }
 

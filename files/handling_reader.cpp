@@ -72,7 +72,10 @@ public:
                     break;
                 }
                 if (std::strcmp(slots_[slot]->Name(), name) == 0) {
-                    break;  // a later element of a name already indexed
+                    if (seconds_[slot] == nullptr) {
+                        seconds_[slot] = e;  // a later element of a name already indexed
+                    }
+                    break;
                 }
             }
         }
@@ -86,6 +89,20 @@ public:
         for (std::size_t slot = Hash(name) & (kSlots - 1); slots_[slot] != nullptr; slot = (slot + 1) & (kSlots - 1)) {
             if (std::strcmp(slots_[slot]->Name(), name) == 0) {
                 return slots_[slot];
+            }
+        }
+        return nullptr;
+    }
+
+    // The second element of the name, when there is one.
+    const XMLElement* Second(const char* name) const {
+        if (!indexed_) {
+            const XMLElement* first = record_ != nullptr ? record_->FirstChildElement(name) : nullptr;
+            return first != nullptr ? first->NextSiblingElement(name) : nullptr;
+        }
+        for (std::size_t slot = Hash(name) & (kSlots - 1); slots_[slot] != nullptr; slot = (slot + 1) & (kSlots - 1)) {
+            if (std::strcmp(slots_[slot]->Name(), name) == 0) {
+                return seconds_[slot];
             }
         }
         return nullptr;
@@ -105,6 +122,7 @@ private:
 
     const XMLElement* record_;
     std::array<const XMLElement*, kSlots> slots_{};
+    std::array<const XMLElement*, kSlots> seconds_{};
     bool indexed_ = false;
 };
 
@@ -114,7 +132,7 @@ public:
     FieldReader(const XMLElement* record, const XMLDocument& document, std::string_view fileName)
         : children_(record), document_(document), fileName_(fileName) {}
 
-    void Float(const char* name, float& out, bool required) {
+    void Float(const char* name, float& out, bool) {
         out = 0.0f;
         const XMLElement* element = Element(name);
         if (NotHeld(element)) {
@@ -123,12 +141,12 @@ public:
         if (const auto value = FloatAttribute(element, "value")) {
             out = *value;
             LogValue(name, *value);
-        } else if (required) {
+        } else {
             ReportUnreadable(name, Reason(element, "value"));
         }
     }
 
-    void Vector(const char* name, VARN::CVector3& out, bool required) {
+    void Vector(const char* name, VARN::CVector3& out, bool) {
         const XMLElement* element = Element(name);
         if (NotHeld(element)) {
             out.x = out.y = out.z = 0.0f;
@@ -144,12 +162,12 @@ public:
             if (Logger::Enabled(LogLevel::Debug)) {
                 LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] {}: {}, {}, {}"), name, out.x, out.y, out.z);
             }
-        } else if (required) {
+        } else {
             ReportUnreadable(name, Reason(element, !x ? "x" : !y ? "y" : "z"));
         }
     }
 
-    void Int(const char* name, std::int32_t& out, bool required) {
+    void Int(const char* name, std::int32_t& out, bool) {
         out = 0;
         const XMLElement* element = Element(name);
         if (NotHeld(element)) {
@@ -159,12 +177,12 @@ public:
         if (const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt) {
             out = *value;
             LogValue(name, *value);
-        } else if (required) {
+        } else {
             ReportUnreadable(name, Reason(element, "value"));
         }
     }
 
-    void Gears(const char* name, std::uint8_t& out, bool required) {
+    void Gears(const char* name, std::uint8_t& out, bool) {
         out = 0;
         const XMLElement* element = Element(name);
         if (NotHeld(element)) {
@@ -174,7 +192,7 @@ public:
         if (const auto value = text != nullptr ? FieldValues::ParseUnsigned(text) : std::nullopt) {
             out = static_cast<std::uint8_t>(*value & 0xFF);
             LogValue(name, *value);
-        } else if (required) {
+        } else {
             ReportUnreadable(name, Reason(element, "value"));
         }
     }
@@ -194,9 +212,7 @@ public:
             // A real file held this 214 times: the line says where each one is.
             LogFormatted(LogLevel::Warning, FMT_COMPILE("    Failed to convert hex value. (element {}{}{})"), name,
                          where_.empty() ? "" : " of ", where_);
-            if (required) {
-                NoteUnread(name);
-            }
+            MarkUnread(name);
         }
     }
 
@@ -217,10 +233,18 @@ public:
         }
     }
 
-    // The type names the record rather than tuning it: without it the record fits no vehicle's,
-    // so a missing one stays an error.
+    // The type names the record rather than tuning it: one that names no type is an error, as the
+    // record then fits no vehicle's. A flying record without the element is the vehicle's first
+    // flying record, whatever its type: the game's own files always name it, hand-made ones may not.
     void TypeName(const char* name, std::int32_t& out) {
-        ++index_;
+        if (NotHeld(Element(name))) {
+            out = 0;
+            LogFormatted(LogLevel::Warning,
+                         FMT_COMPILE("[Parse] [{}] {} has no {}: it applies to the vehicle's first flying record, whose "
+                                     "type stays"),
+                         fileName_, where_, name);
+            return;
+        }
         const std::string_view text = Text(name, false);
         if (const auto type = VARN::HandlingTypeFromName(text)) {
             out = *type;
@@ -248,6 +272,10 @@ private:
     // vehicle keeps its own value for those, so they are neither read nor reported.
     bool NotHeld(const XMLElement* element) {
         const std::size_t index = index_++;
+        current_ = index;
+        if (element != nullptr) {
+            WarnTwice(*element);
+        }
         if (element != nullptr || absent_ == nullptr) {
             return false;
         }
@@ -303,22 +331,53 @@ private:
         return fmt::format("{} '{}' is not a number that fits", attribute, LogSafe(std::string_view(text).substr(0, 64)));
     }
 
+    // A field that is there but holds no value is reported whether or not a file must hold it,
+    // and the vehicle keeps its own value for it: 0 would be a value the file never gave.
     void ReportUnreadable(const char* name, const std::string& reason) {
         Logger::Writef(LogLevel::Error, "[Parse] Error reading element [%s]", name);
         LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] Error details: {}{}{}"), reason, where_.empty() ? "" : ", in ",
                      where_);
+        MarkUnread(name);
+    }
+
+    // The field just visited holds no usable value: named, and in a sub-handling record, which
+    // keeps no list of names, not set (the main record's write looks its names up).
+    void MarkUnread(const char* name) {
+        if (absent_ != nullptr && !unreadPrefix_.empty() && current_ < 64) {
+            *absent_ |= std::uint64_t{1} << current_;
+        }
         NoteUnread(name);
     }
 
     void NoteUnread(const char* name) {
-        if (unread_ != nullptr && std::find(unread_->begin(), unread_->end(), name) == unread_->end()) {
-            unread_->emplace_back(name);
+        if (unread_ == nullptr) {
+            return;
+        }
+        const std::string named = unreadPrefix_.empty() ? std::string(name) : unreadPrefix_ + "." + name;
+        if (std::find(unread_->begin(), unread_->end(), named) == unread_->end()) {
+            unread_->push_back(named);
         }
     }
 
+    // The game reads the first element of a name and passes over the others; a second one with
+    // another value is a modder's edit that never took effect.
+    void WarnTwice(const XMLElement& element) {
+        const XMLElement* second = children_.Second(element.Name());
+        if (second == nullptr) {
+            return;
+        }
+        LogFormatted(LogLevel::Warning,
+                     FMT_COMPILE("[Parse] [{}] {} is given twice{}{} (lines {} and {}): the first is used"), fileName_,
+                     element.Name(), where_.empty() ? "" : " in ", where_, element.GetLineNum(), second->GetLineNum());
+    }
+
 public:
-    // Collects the names of required fields that could not be read from here on.
-    void CollectUnread(std::vector<std::string>* names) { unread_ = names; }
+    // Collects the names of fields that could not be read from here on; with a prefix, as
+    // "CCarHandlingData.fCastor".
+    void CollectUnread(std::vector<std::string>* names, std::string prefix = {}) {
+        unread_ = names;
+        unreadPrefix_ = std::move(prefix);
+    }
     // Marks the fields the record does not hold in `absent`, one bit per field in visiting order.
     void TrackAbsent(std::uint64_t* absent) {
         absent_ = absent;
@@ -334,6 +393,8 @@ private:
     std::vector<std::string>* unread_ = nullptr;
     std::uint64_t* absent_ = nullptr;
     std::size_t index_ = 0;
+    std::size_t current_ = 64;
+    std::string unreadPrefix_;
     std::string* classText_ = nullptr;
     std::string where_;
 
@@ -348,30 +409,85 @@ void LogParse(std::string_view fileName, std::string_view what) {
     }
 }
 
+// One advanced-data entry, or nothing when its Index or Value cannot be had: the vehicle then keeps
+// the entry as it is. A missing Slot is 0, as the game's own files leave it out.
+std::optional<VARN::CAdvancedData> ReadAdvancedEntry(const XMLElement& entry, std::size_t number,
+                                                    std::string_view where, std::vector<std::string>& unread) {
+    VARN::CAdvancedData data;
+    const auto fail = [&](const char* name, std::string_view reason) {
+        Logger::Writef(LogLevel::Error, "[Parse] Error reading element [%s]", name);
+        LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] Error details: {}, in AdvancedData entry {} of {}"), reason,
+                     number, where);
+        unread.push_back(fmt::format("CCarHandlingData.AdvancedData[{}].{}", number - 1, name));
+        return std::nullopt;
+    };
+    const auto attribute = [&](const char* name) -> std::optional<std::string_view> {
+        const XMLElement* element = entry.FirstChildElement(name);
+        const char* text = element != nullptr ? element->Attribute("value") : nullptr;
+        if (text == nullptr) {
+            return std::nullopt;
+        }
+        return std::string_view(text);
+    };
+    if (const XMLElement* slot = entry.FirstChildElement("Slot")) {
+        const char* text = slot->Attribute("value");
+        const auto value = text != nullptr ? FieldValues::ParseInt(text) : std::nullopt;
+        if (!value) {
+            return fail("Slot", "the Slot is not a number that fits");
+        }
+        data.Slot = *value;
+    }
+    // An entry without its Index reads as the first, as it always has; it is reported.
+    const auto index = attribute("Index");
+    const auto indexValue = index ? FieldValues::ParseInt(*index) : std::nullopt;
+    if (!indexValue) {
+        Logger::Write(LogLevel::Error, "[Parse] Error reading element [Index]");
+        LogFormatted(LogLevel::Error, FMT_COMPILE("[Parse] Error details: {}, in AdvancedData entry {} of {}"),
+                     index ? "the Index is not a number that fits" : "the entry has no Index value", number, where);
+    }
+    data.Index = indexValue.value_or(0);
+    const auto value = attribute("Value");
+    const auto valueValue = value ? FieldValues::ParseFloat(*value) : std::nullopt;
+    if (!valueValue) {
+        return fail("Value", value ? "the Value is not a number that fits" : "the entry has no Value value");
+    }
+    data.Value = *valueValue;
+    return data;
+}
+
 template <class SubItem>
 void ReadSubEntry(const XMLElement& entry, std::string_view className, std::vector<SubItem>& out,
-                  const XMLDocument& document, std::string_view fileName, const std::string& where) {
+                  std::vector<std::string>& unread, const XMLDocument& document, std::string_view fileName,
+                  const std::string& where) {
     if (Logger::Enabled(LogLevel::Debug)) {
         LogFormatted(LogLevel::Debug, FMT_COMPILE("[Parse] [{}] Parsing {}"), fileName, className);
     }
     SubItem sub;
     FieldReader reader(&entry, document, fileName);
     reader.TrackAbsent(&sub.Absent);
-    reader.SetWhere(fmt::format("{} of {}", className, where));
+    reader.CollectUnread(&unread, std::string(className));
+    const std::string subWhere = fmt::format("{} of {}", className, where);
+    reader.SetWhere(subWhere);
     HandlingFields::VisitSub(sub, reader);
     if constexpr (std::is_same_v<SubItem, VARN::CCarHandlingDataItem>) {
         if (const XMLElement* advanced = entry.FirstChildElement("AdvancedData")) {
             LogParse(fileName, "Parsing CCarHandlingData->AdvancedData");
+            std::size_t number = 0;
             for (const XMLElement* a = advanced->FirstChildElement("Item"); a != nullptr; a = a->NextSiblingElement()) {
-                VARN::CAdvancedData data;
-                FieldReader advancedReader(a, document, fileName);
-                advancedReader.SetWhere(fmt::format("AdvancedData of {} of {}", className, where));
-                HandlingFields::VisitAdvanced(data, advancedReader);
-                sub.AdvancedDataItems.push_back(data);
+                if (const auto data = ReadAdvancedEntry(*a, ++number, subWhere, unread)) {
+                    sub.AdvancedDataItems.push_back(*data);
+                }
             }
         }
     }
+    // The vehicle has one record of a kind (of a flying type), and the write takes the first
+    // entry for it.
     out.push_back(std::move(sub));
+    if (HandlingFields::RepeatsEarlier(out, out.size() - 1)) {
+        LogFormatted(LogLevel::Warning,
+                     FMT_COMPILE("[Parse] [{}] A second {} in {} (line {}): the vehicle takes the first one"), fileName,
+                     className, where, entry.GetLineNum());
+    }
 }
 
 void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item, const XMLDocument& document,
@@ -388,7 +504,7 @@ void ReadSubHandling(const XMLElement& container, VARN::CHandlingDataItem& item,
         HandlingFields::ForEachSubKind(item, [&](std::string_view className, auto& items) {
             if (!known && type != nullptr && typeText == className) {
                 known = true;
-                ReadSubEntry(*entry, className, items, document, fileName, where);
+                ReadSubEntry(*entry, className, items, item.UnreadFields, document, fileName, where);
             }
         });
         if (!known && Logger::Enabled(LogLevel::Debug)) {

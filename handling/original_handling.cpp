@@ -123,11 +123,15 @@ std::size_t SharedEntries(const KeptSub& kept, const CCarHandlingData& car) {
     return std::min(keptCount, car.AdvancedDataEntries());
 }
 
-// Writes back every kept value that differs; true when one did.
-bool WriteBack(const KeptRecord& kept, CHandlingData& record) {
-    bool differs = std::memcmp(BytesOf(&record) + kMainFrom, kept.values.data(), kept.values.size()) != 0;
-    if (differs) {
-        std::memcpy(BytesOf(&record) + kMainFrom, kept.values.data(), kept.values.size());
+// Writes back every kept value that differs, the main record's when `kept` is given; true when
+// one did. A sub-handling record is kept by its own address, so a record never written itself
+// (a respawned vehicle's, behind Rebinder) still gets back what another record's writes changed
+// in the sub-handling records it shares.
+bool WriteBack(const KeptRecord* kept, CHandlingData& record) {
+    bool differs = false;
+    if (kept != nullptr && std::memcmp(BytesOf(&record) + kMainFrom, kept->values.data(), kept->values.size()) != 0) {
+        differs = true;
+        std::memcpy(BytesOf(&record) + kMainFrom, kept->values.data(), kept->values.size());
     }
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         CBaseSubHandlingData* sub = record.GetSubHandling(i);
@@ -183,10 +187,7 @@ void KeepOriginalHandling(const CHandlingData& record) {
     }
 }
 
-bool RestoreOriginalHandling(CHandlingData& record) {
-    const KeptRecord* kept = Find(record);
-    return kept != nullptr && WriteBack(*kept, record);
-}
+bool RestoreOriginalHandling(CHandlingData& record) { return WriteBack(Find(record), record); }
 
 void ForgetOriginalHandling() {
     Kept().records.clear();

@@ -20,7 +20,9 @@
 void KeepOriginalHandling(const VARN::CHandlingData& record);
 
 // Writes the kept values back into `record` (never its table pointers, arrays or counts) and
-// returns true; false, writing nothing, when no copy is kept or nothing differs from it.
+// returns true; false, writing nothing, when nothing differs from a kept copy. The record's
+// sub-handling records are put back by their own kept copies even when the record itself has
+// none.
 bool RestoreOriginalHandling(VARN::CHandlingData& record);
 
 // Drops every copy: the records of an unloaded game are gone.

@@ -15,6 +15,7 @@
 #include "memory/handling_access.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
+#include "editor/edit_menu.h"
 #include "script/log.h"
 #include "script/log_safe.h"
 #include "script/paths.h"
@@ -283,6 +284,10 @@ bool ApplyMarkedHandling(const std::string& lead) {
     std::vector<std::string> skipped;
     if (!SetHandling(vehicle, *entry, &skipped)) {
         return false;
+    }
+    // A value the file writes again as the game had it leaves the game's own word.
+    if (VARN::CHandlingData* written = GetHandlingPtr(vehicle)) {
+        SettleUnchangedFields(*written);
     }
     NoteApplied(record, *entry, place, fingerprint);
     Logger::Write(LogLevel::Info,

@@ -13,6 +13,7 @@
 #include "files/field_values.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
+#include "memory/vehicle_offsets.h"
 #include "prompt/value_entry.h"
 #include "script/log.h"
 #include "script/log_safe.h"
@@ -38,20 +39,6 @@ bool Differs(const void* now, const void* was, std::uint32_t offset, std::size_t
     return std::memcmp(Bytes(now) + offset, Bytes(was) + offset, size) != 0;
 }
 
-std::size_t StoredSize(const MainField& field) { return field.form == MainForm::Gears ? 1 : 4; }
-
-// The word stored beside a main field that follows it, or 0.
-std::uint32_t Companion(const MainField& field) {
-    switch (field.form) {
-    case MainForm::PercentSubmerged:
-    case MainForm::FrontShare:
-    case MainForm::Angle:
-    case MainForm::Reciprocal:
-    case MainForm::DriveBias: return field.offset + 4;
-    case MainForm::TopSpeed: return 0x64;
-    default: return 0;
-    }
-}
 
 const CBaseSubHandlingData* SubAt(const CHandlingData& record, std::size_t index) { return record.GetSubHandling(index); }
 
@@ -86,8 +73,21 @@ void AppendSubValue(std::string& out, const void* sub, const SubField& field) {
 
 }  // namespace
 
-void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out) {
+void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out,
+                 const CHandlingData* listedBefore) {
     out.clear();
+    // A sub-handling record the record listed before has too was listed with it.
+    const auto listedAlready = [listedBefore](const CBaseSubHandlingData* sub) {
+        if (listedBefore == nullptr) {
+            return false;
+        }
+        for (std::size_t i = 0; i < listedBefore->SubHandlingEntries(); ++i) {
+            if (listedBefore->GetSubHandling(i) == sub) {
+                return true;
+            }
+        }
+        return false;
+    };
     const CHandlingData& was = original.Record();
     const std::span<const MainField> fields = MainFields();
     for (std::size_t row = 0; row < fields.size(); ++row) {
@@ -101,7 +101,7 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = SubAt(record, i);
         const CBaseSubHandlingData* copy = original.SubOf(sub);
-        if (sub == nullptr || copy == nullptr || copy == sub) {
+        if (sub == nullptr || copy == nullptr || copy == sub || listedAlready(sub)) {
             continue;
         }
         const std::int32_t type = GetHandlingType(sub);
@@ -213,7 +213,7 @@ void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const 
     case FieldChange::Where::Main: {
         const MainField& field = MainFields()[change.row];
         copyWord(&record, &was, field.offset, StoredSize(field));
-        if (const std::uint32_t companion = Companion(field)) {
+        if (const std::uint32_t companion = CompanionOffset(field)) {
             copyWord(&record, &was, companion, 4);
         }
         if (field.offset == kTractionCurveMax || field.offset == kTractionCurveMin) {
@@ -255,6 +255,27 @@ void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const 
     }
 }
 
+namespace {
+
+// One record's changes, kept from frame to frame for their storage.
+struct ListedRecord {
+    CHandlingData* record = nullptr;
+    OriginalHandlingCopy original;
+    std::vector<FieldChange> changes;
+    const char* tag = "";                 // what ends each row's label: which record it is in
+    const Tessel::Details* details = nullptr;
+};
+
+const Tessel::Details kPutBackDetails = {"Put this field back as the game loaded it, leaving the others as they are."};
+const Tessel::Details kPutBackDrivenDetails = {
+    "In the replacement this car drives on.",
+    "Put this field back as the game loaded it, leaving the others as they are."};
+const Tessel::Details kPutBackOriginalDetails = {
+    "In the model's original, which the edit menus change while \"Edit original?\" is on.",
+    "Put this field back as the game loaded it, leaving the others as they are."};
+
+}  // namespace
+
 void UpdateChangesMenu() {
     Tessel::Menu& menu = GetMenu();
     menu.Title("Changes");
@@ -263,39 +284,61 @@ void UpdateChangesMenu() {
     // Kept from frame to frame for their storage: a steady frame allocates nothing.
     static std::string name;
     name.assign("Unavailable");
-    CHandlingData* record = GetCurrentHandling(replaced, name);
+    CHandlingData* edited = GetCurrentHandling(replaced, name);
     menu.Subtitle(name);
-    if (record == nullptr) {
+    if (edited == nullptr) {
         menu.Option("Unavailable", UnavailableDetails());
         return;
     }
-    static OriginalHandlingCopy original;
-    static std::vector<FieldChange> changes;
-    changes.clear();
-    if (original.Take(*record)) {
-        ListChanges(*record, original, changes);
+    // Behind a Rebinder replacement two records stand behind the car, and a file applied to the
+    // one it drives on is no change of the one the edit menus edit: both are listed, each row
+    // naming its record, the sub-handling records they share once.
+    CHandlingData* driven = GetHandlingPtr(vehicle);
+    CHandlingData* modelOriginal = replaced ? RebinderOriginal(vehicle) : nullptr;
+    const bool two = driven != nullptr && modelOriginal != nullptr && modelOriginal != driven;
+    static ListedRecord lists[2];
+    lists[0].record = two ? driven : edited;
+    lists[0].tag = two ? " (replacement)" : "";
+    lists[0].details = two ? &kPutBackDrivenDetails : &kPutBackDetails;
+    lists[1].record = two ? modelOriginal : nullptr;
+    lists[1].tag = " (original)";
+    lists[1].details = &kPutBackOriginalDetails;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < 2; ++i) {
+        ListedRecord& list = lists[i];
+        list.changes.clear();
+        if (list.record != nullptr && list.original.Take(*list.record)) {
+            ListChanges(*list.record, list.original, list.changes, i == 1 ? lists[0].record : nullptr);
+        }
+        total += list.changes.size();
     }
-    if (changes.empty()) {
-        // The whole sentence below as well: a long name leaves the row too short for it.
+    if (total == 0) {
+        // The row short enough to show whole, the sentence with the name below it (the subtitle
+        // names the vehicle too).
         static Tessel::Details nothing(1);
         nothing[0].assign("Nothing changed since the game loaded ");
         nothing[0] += name;
-        menu.Option(nothing[0], nothing);
+        static const std::string kNothingChanged = "Nothing changed";
+        menu.Option(kNothingChanged, nothing);
         return;
     }
     // Only the rows that can show are described.
     static std::string label;
     static std::string value;
-    static const Tessel::Details kDetails = {"Put this field back as the game loaded it, leaving the others as they are."};
-    const auto count = static_cast<std::int32_t>(changes.size());
+    const auto count = static_cast<std::int32_t>(total);
     const std::int32_t first = std::min(count, std::max(0, menu.FirstShownOption() - 1));
     const std::int32_t end = std::min(count, std::max(0, menu.LastShownOption()));
     menu.SkipOptions(first);
     for (std::int32_t row = first; row < end; ++row) {
-        const FieldChange& change = changes[static_cast<std::size_t>(row)];
-        DescribeChange(*record, original, change, label, value);
-        if (menu.TextOption(label, value, kDetails).Accepted) {
-            PutBack(*record, original, change, vehicle);
+        const std::size_t firstCount = lists[0].changes.size();
+        ListedRecord& list = static_cast<std::size_t>(row) < firstCount ? lists[0] : lists[1];
+        const std::size_t index = static_cast<std::size_t>(row) < firstCount ? static_cast<std::size_t>(row)
+                                                                              : static_cast<std::size_t>(row) - firstCount;
+        const FieldChange& change = list.changes[index];
+        DescribeChange(*list.record, list.original, change, label, value);
+        label += list.tag;
+        if (menu.TextOption(label, value, *list.details).Accepted) {
+            PutBack(*list.record, list.original, change, vehicle);
             Logger::Write(LogLevel::Info, fmt::format("[Changes] Put back {} of {}", label, LogSafe(name)));
             Notify(fmt::format("Put back {} of {}", label, name));
             // The list is made again on the next frame, without the row.

@@ -2,7 +2,8 @@
 // The changes menu, "ChangesMenu": every field of the record "Edit current handling" edits that
 // differs from the game's own values, one row each, labelled as the edit menus label it, its
 // value "ORIGINAL -> NOW" in the units of the handling files. Accepting a row puts that field
-// back alone, with the words stored beside it.
+// back alone, with the words stored beside it. Behind a Rebinder replacement it lists both
+// records, the one the car drives on first, each row's label ending with its record's name.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,11 @@ struct FieldChange {
 
 // Every field of `record` that differs from `original` (the copy taken of it), in record order:
 // the main record in the edit menu's order, then each sub-handling record, its advanced data
-// last. `out` is filled in place, so that a menu frame allocates nothing once it has grown.
-void ListChanges(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out);
+// last. `out` is filled in place, so that a menu frame allocates nothing once it has grown. The
+// sub-handling records that `listedBefore` (a record whose changes were listed already) has too
+// are left out.
+void ListChanges(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, std::vector<FieldChange>& out,
+                 const VARN::CHandlingData* listedBefore = nullptr);
 
 // The change's label and its "ORIGINAL -> NOW" value, written into the strings given.
 void DescribeChange(const VARN::CHandlingData& record, const OriginalHandlingCopy& original, const FieldChange& change,

@@ -15,6 +15,7 @@
 #include "prompt/value_entry.h"
 #include "files/handling_diff.h"
 #include "files/handling_fields.h"
+#include "files/handling_library.h"
 #include "memory/current_handling.h"
 #include "memory/handling_access.h"
 #include "memory/handling_changes.h"
@@ -29,8 +30,29 @@ const Tessel::Details kSearchDetails = {"Type a text: only entries whose handlin
                                         "are listed. An empty text lists them all."};
 
 constexpr const char* kSearchLabel = "Search";
+constexpr const char* kEmptyLibraryLabel = "No handling files yet";
 
 std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(Natives::EntityModel(vehicle)); }
+
+// What `item` sets of the fields of `record`, the vehicle's own.
+HandlingFields::FieldTally TallyOnVehicle(const VARN::CHandlingDataItem& item, const VARN::CHandlingData& record) {
+    std::int32_t types[16];
+    std::size_t count = 0;
+    std::size_t advancedEntries = 0;
+    for (std::size_t i = 0; i < record.SubHandlingEntries() && count < std::size(types); ++i) {
+        const VARN::CBaseSubHandlingData* sub = record.GetSubHandling(i);
+        if (sub == nullptr) {
+            continue;
+        }
+        types[count] = VARN::GetHandlingType(sub);
+        if (types[count] == VARN::HANDLING_TYPE_CAR) {
+            const auto* car = static_cast<const VARN::CCarHandlingData*>(sub);
+            advancedEntries = car->AdvancedData != nullptr ? car->AdvancedDataEntries() : 0;
+        }
+        ++count;
+    }
+    return HandlingFields::TallyFieldsFor(item, std::span<const std::int32_t>(types, count), advancedEntries);
+}
 
 // What a search looks at: the first bytes of each text, as many as a panel ever shows. A search
 // then costs the same whatever the texts hold, and does not list an entry for words the player
@@ -278,13 +300,14 @@ void UpdateLoadMenu() {
     if (state.search.empty()) {
         menu.Subtitle(VehicleDisplayName(vehicle));
     } else {
-        menu.Subtitle(fmt::format("{} of {}", state.rows.size(), library.size()));
+        // The vehicle stays named; the count is of the rows the search lists.
+        menu.Subtitle(fmt::format("{}: {} of {}", VehicleDisplayName(vehicle), state.rows.size(), library.size()));
     }
 
     if (menu.Option(state.searchLabel, kSearchDetails).Accepted) {
         // The list is made again on the next frame, for the new text. A cancelled keyboard
         // leaves the filter as it was.
-        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search)) {
+        if (const std::optional<std::string> typed = PromptTextOrCancel(state.search, kSearchLabel)) {
             state.search = *typed;
             state.searchLabel = state.search.empty() ? kSearchLabel : fmt::format("{}: {}", kSearchLabel, state.search);
             if (state.search.empty()) {
@@ -292,6 +315,20 @@ void UpdateLoadMenu() {
             }
         }
         return;
+    }
+
+    if (library.empty()) {
+        // An empty list would leave a newcomer guessing where the files go.
+        // Made once per scan, so that a steady frame allocates nothing.
+        static Tessel::Details whereFilesGo(1);
+        static std::uint64_t madeFor = ~std::uint64_t{0};
+        if (madeFor != HandlingLibraryGeneration()) {
+            whereFilesGo[0] = fmt::format(
+                "Put handling files (.xml or .meta) into {}; the menu lists them the next time it opens.",
+                HandlingLibraryFolder());
+            madeFor = HandlingLibraryGeneration();
+        }
+        menu.Option(kEmptyLibraryLabel, whereFilesGo);
     }
 
     // Entry row r is option r + 2, below "Search"; only the rows that can show are called.
@@ -308,10 +345,17 @@ void UpdateLoadMenu() {
         const bool own = row < state.ownCount;
         const std::string& label = own ? state.ownLabels[row] : item.Name;
         const Tessel::Result result = menu.Option(LoadRowLabel(item, label, marked));
-        if (result.Accepted) {
+        if (result.Accepted && !RefusedInEnhancedEdition()) {
             // The vehicle's own record, whatever the edit menu is set to edit.
             std::vector<std::string> skipped;
-            if (SetHandling(vehicle, item, &skipped)) {
+            if (record != nullptr && TallyOnVehicle(item, *record).set == 0) {
+                // "Applied" would claim a change that never happened.
+                Notify(fmt::format("{} sets no field of this vehicle; nothing changed", item.Name));
+            } else if (SetHandling(vehicle, item, &skipped)) {
+                // A value the file writes again as the game had it leaves the game's own word.
+                if (VARN::CHandlingData* written = GetHandlingPtr(vehicle)) {
+                    SettleUnchangedFields(*written);
+                }
                 NoteHandlingApplied(vehicle, item);
                 Notify(WithSkippedParts(fmt::format("Applied {} handling", item.Name), skipped));
             } else {
@@ -325,7 +369,8 @@ void UpdateLoadMenu() {
                 state.differing.reset();
             }
             std::vector<std::string> overview =
-                LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record));
+                LoadMenuOverview(item, HandlingLibraryPlace(entry), Differing(state, entry, vehicle, record),
+                                 record != nullptr ? std::optional(TallyOnVehicle(item, *record)) : std::nullopt);
             AddMarkedModelsLine(overview, item);
             menu.OptionPlusPanel(overview, "Handling overview");
         }
@@ -345,7 +390,8 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
-                                          std::optional<std::size_t> differing) {
+                                          std::optional<std::size_t> differing,
+                                          std::optional<HandlingFields::FieldTally> onVehicle) {
     const auto [kph, mph] = TopSpeedRuleOfThumb(item.fInitialDriveMaxFlatVel);
     std::vector<std::string> lines = {
         place.count > 1 ? fmt::format("File: {} (item {} of {})", item.FileName, place.index, place.count)
@@ -363,7 +409,11 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
     lines.push_back("Drive bias (front): " + shown("fDriveBiasFront", item.fDriveBiasFront));
     lines.push_back(fmt::format("Traction: max {}, min {}", shown("fTractionCurveMax", item.fTractionCurveMax),
                                 shown("fTractionCurveMin", item.fTractionCurveMin)));
-    if (!HandlingFields::SetsEveryField(item)) {
+    if (onVehicle) {
+        if (onVehicle->set < onVehicle->total) {
+            lines.push_back(fmt::format("Sets {} of {} fields", onVehicle->set, onVehicle->total));
+        }
+    } else if (!HandlingFields::SetsEveryField(item)) {
         const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
         lines.push_back(fmt::format("Sets {} of {} fields", tally.set, tally.total));
     }

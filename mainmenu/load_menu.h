@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/handling_library.h"
+#include "files/handling_fields.h"
 #include "handling/handling_item.h"
 
 // The menu function of "LoadMenu".
@@ -30,9 +31,11 @@ TopSpeedEstimate TopSpeedRuleOfThumb(float initialDriveMaxFlatVel);
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item);
 // The same, the file line naming the entry's place in a file of several ("File: NAME (item K of
 // N)"), and, when known, a last line with the number of fields in which it differs from the
-// vehicle's current handling.
+// vehicle's current handling. With `onVehicle`, what the entry sets of the vehicle's fields
+// (HandlingFields::TallyFieldsFor), "Sets N of M fields" counts those, shown whenever N < M.
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
-                                          std::optional<std::size_t> differing);
+                                          std::optional<std::size_t> differing,
+                                          std::optional<HandlingFields::FieldTally> onVehicle = std::nullopt);
 
 // Whether the entry's handling name, file name or description holds `search`, ignoring the case
 // of ASCII letters, within the first Tessel::kMostShownTextBytes bytes of each: what a panel ever

@@ -9,6 +9,7 @@
 #include "memory/current_handling.h"
 #include "editor/flag_table_natives.h"
 #include "editor/flags_editor.h"
+#include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "files/autoload_marks.h"
@@ -138,6 +139,9 @@ void ToggleMark(const VARN::CHandlingDataItem& item, std::uint32_t model) {
         } else {
             Notify(fmt::format("{} will no longer be applied to every {}", item.Name, modelName));
         }
+        return;
+    }
+    if (RefusedInEnhancedEdition()) {
         return;
     }
     std::string replaced;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/edit_menu.h"
+#include "files/handling_library.h"
 #include "editor/menu_instance.h"
 #include "mainmenu/changes_menu.h"
 #include "mainmenu/performance_menu.h"
@@ -27,6 +28,20 @@ const Tessel::Details kSaveDetails = {
     "Note: All known values are saved. Nonrelevant or default values are also written."};
 const Tessel::Details kSaveChangesDetails = {
     "Save only the fields changed since the game loaded this handling.",
+    "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
+// Behind a Rebinder replacement the two saves write two records, and the rows say which.
+const Tessel::Details kSaveDrivenDetails = {
+    "Save the replacement this car drives on to a file.",
+    "Note: All known values are saved. Nonrelevant or default values are also written."};
+const Tessel::Details kSaveDrivenEditsElsewhereDetails = {
+    "Save the replacement this car drives on to a file.",
+    "Your edits change the model's original: \"Save changes only\" saves them.",
+    "Note: All known values are saved. Nonrelevant or default values are also written."};
+const Tessel::Details kSaveChangesOfOriginalDetails = {
+    "Save only the fields changed in the model's original, which your edits change.",
+    "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
+const Tessel::Details kSaveChangesOfDrivenDetails = {
+    "Save only the fields changed in the replacement this car drives on.",
     "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
 const Tessel::Details kChangesDetails = {"Every field changed since the game loaded this handling.",
                                          "Select one to put it back alone."};
@@ -54,18 +69,30 @@ void UpdateMainMenu() {
         }
         menu.MenuOption("Load handling", kLoadMenuName);
         RestoreOriginalOption();
-        if (menu.Option("Save", kSaveDetails).Accepted) {
+        const VARN::CHandlingData* driven = GetHandlingPtr(vehicle);
+        const VARN::CHandlingData* original = driven != nullptr ? RebinderOriginal(vehicle) : nullptr;
+        const bool twoRecords = original != nullptr && original != driven;
+        const bool editsOriginal = twoRecords && EditOriginal;
+        const Tessel::Details& saveDetails =
+            !twoRecords ? kSaveDetails : editsOriginal ? kSaveDrivenEditsElsewhereDetails : kSaveDrivenDetails;
+        const Tessel::Details& changesDetails =
+            !twoRecords ? kSaveChangesDetails : editsOriginal ? kSaveChangesOfOriginalDetails : kSaveChangesOfDrivenDetails;
+        if (menu.Option("Save", saveDetails).Accepted && !RefusedInEnhancedEdition()) {
             // The record the vehicle points to, whichever one the edit menu edits.
-            if (const VARN::CHandlingData* record = GetHandlingPtr(vehicle)) {
-                SaveHandlingToFile(vehicle, record->handlingName, EditorPlayerUi());
+            if (driven != nullptr) {
+                SaveHandlingToFile(vehicle, driven->handlingName, EditorPlayerUi());
+                // Listed by the load menu at once, not at the next opening.
+                ScanHandlingFiles();
             }
         }
-        if (menu.Option("Save changes only", kSaveChangesDetails).Accepted) {
+        static const std::string kSaveChangesLabel = "Save changes only";
+        if (menu.Option(kSaveChangesLabel, changesDetails).Accepted && !RefusedInEnhancedEdition()) {
             // What "Changes" lists: the record the edit menu edits, against the game's own.
             bool replaced = false;
             std::string name;
             if (const VARN::CHandlingData* record = GetCurrentHandling(replaced, name)) {
                 SaveChangesToFile(vehicle, *record, name, EditorPlayerUi());
+                ScanHandlingFiles();
             }
         }
         static const std::string kChangesLabel = "Changes";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
 #include "prompt/value_entry.h"
 #include "handling/original_handling.h"
@@ -25,7 +26,7 @@ std::string VehicleDisplayName(std::int32_t vehicle) { return ModelDisplayName(N
 
 void RestoreOriginalOption() {
     static const std::string label = kRestoreOptionLabel;
-    if (!GetMenu().Option(label, kRestoreDetails).Accepted) {
+    if (!GetMenu().Option(label, kRestoreDetails).Accepted || RefusedInEnhancedEdition()) {
         return;
     }
     const std::int32_t vehicle = Natives::VehiclePedIsIn(Natives::PlayerPed(Natives::LocalPlayer()), false);

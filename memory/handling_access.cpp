@@ -451,31 +451,64 @@ void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
     WriteShares(item.fAntiRollBarBiasFront, record.fAntiRollBarBiasFront, record.fAntiRollBarBiasRear, "fAntiRollBarBiasFront", tag);
 }
 
-// Entries are matched by position; a count that differs means the two do not describe the same
-// entries, and the game's array cannot grow from here.
+// With as many entries as the vehicle, the file's entries are the vehicle's by position: they
+// replace them, slot and index too. With another count they cannot be: the game's array cannot
+// grow from here, and a position would pair entries that tune different modifications. Each entry
+// is then matched by slot and index, the two numbers that say which modification it tunes, and
+// sets that entry's value; every entry that matches none is named.
 void WriteAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
                        std::vector<std::string>* skipped) {
-    const std::size_t n = record.AdvancedDataCount;
+    const std::size_t n = record.AdvancedData != nullptr ? record.AdvancedDataCount : 0;
     const std::size_t m = car.AdvancedDataItems.size();
-    if (n != m) {
-        const std::string text = fmt::format(
-            "Skipped SubHandlingData.<CCarHandlingData>.AdvancedData, size mismatch. Vehicle has {}, handling has {}", n,
-            m);
-        Logger::Write(LogLevel::Warning, fmt::format("[Set handling] [{}] {}", tag, text));
-        if (skipped != nullptr) {
-            skipped->push_back(fmt::format("AdvancedData kept: the vehicle has {} entr{}, the file {}", n,
-                                           n == 1 ? "y" : "ies", m));
+    if (n == m) {
+        for (std::size_t i = 0; i < n; ++i) {
+            CAdvancedData* entry = record.GetAdvancedData(i);
+            if (entry == nullptr) {
+                break;  // a count without an array: nothing to write into
+            }
+            entry->Index = car.AdvancedDataItems[i].Index;
+            entry->Slot = car.AdvancedDataItems[i].Slot;
+            entry->Value = car.AdvancedDataItems[i].Value;
         }
         return;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        CAdvancedData* entry = record.GetAdvancedData(i);
-        if (entry == nullptr) {
-            break;  // a count without an array: nothing to write into
+    constexpr std::size_t kMostNamed = 4;
+    std::size_t unmatched = 0;
+    std::string named;
+    std::vector<bool> taken(n, false);
+    for (const CAdvancedData& wanted : car.AdvancedDataItems) {
+        bool matched = false;
+        for (std::size_t i = 0; i < n && !matched; ++i) {
+            CAdvancedData* entry = record.GetAdvancedData(i);
+            if (entry != nullptr && !taken[i] && entry->Slot == wanted.Slot && entry->Index == wanted.Index) {
+                entry->Value = wanted.Value;
+                taken[i] = true;
+                matched = true;
+            }
         }
-        entry->Index = car.AdvancedDataItems[i].Index;
-        entry->Slot = car.AdvancedDataItems[i].Slot;
-        entry->Value = car.AdvancedDataItems[i].Value;
+        if (matched) {
+            continue;
+        }
+        if (unmatched < kMostNamed) {
+            fmt::format_to(std::back_inserter(named), "{}slot {}, index {}", unmatched == 0 ? "" : "; ", wanted.Slot,
+                           wanted.Index);
+        }
+        ++unmatched;
+    }
+    if (unmatched == 0) {
+        return;
+    }
+    if (unmatched > kMostNamed) {
+        fmt::format_to(std::back_inserter(named), " and {} more", unmatched - kMostNamed);
+    }
+    Logger::Write(LogLevel::Warning,
+                  fmt::format("[Set handling] [{}] Skipped {} of {} AdvancedData entries: the vehicle has {} entr{}, none "
+                              "of their Slot and Index ({})",
+                              tag, unmatched, m, n, n == 1 ? "y" : "ies", named));
+    if (skipped != nullptr) {
+        skipped->push_back(unmatched == m
+                               ? fmt::format("AdvancedData skipped: the vehicle has no entry of {}", named)
+                               : fmt::format("AdvancedData of {} skipped: the vehicle has no such entry", named));
     }
 }
 
@@ -507,45 +540,9 @@ void WritePlainSub(CBaseSubHandlingData& sub, const std::vector<SubItem>& items)
     }
 }
 
-// `partial`: the item sets only some fields, so its advanced data holds only some entries.
-// The entries of a file that sets only some fields: as many as the vehicle has are its entries
-// by position, as a complete file's; fewer are matched by slot and index, the two numbers that
-// say which modification an entry tunes, and set that entry's value.
-void WriteSomeAdvancedData(CCarHandlingData& record, const CCarHandlingDataItem& car, std::uint32_t tag,
-                           std::vector<std::string>* skipped) {
-    const std::size_t n = record.AdvancedData != nullptr ? record.AdvancedDataCount : 0;
-    if (car.AdvancedDataItems.size() == n) {
-        WriteAdvancedData(record, car, tag, skipped);
-        return;
-    }
-    std::size_t unmatched = 0;
-    std::vector<bool> taken(n, false);
-    for (const CAdvancedData& wanted : car.AdvancedDataItems) {
-        bool matched = false;
-        for (std::size_t i = 0; i < n && !matched; ++i) {
-            CAdvancedData* entry = record.GetAdvancedData(i);
-            if (entry != nullptr && !taken[i] && entry->Slot == wanted.Slot && entry->Index == wanted.Index) {
-                entry->Value = wanted.Value;
-                taken[i] = true;
-                matched = true;
-            }
-        }
-        unmatched += matched ? 0 : 1;
-    }
-    if (unmatched != 0) {
-        Logger::Write(LogLevel::Warning,
-                      fmt::format("[Set handling] [{}] Skipped {} of {} AdvancedData entries: the vehicle has no entry "
-                                  "of their Slot and Index",
-                                  tag, unmatched, car.AdvancedDataItems.size()));
-        if (skipped != nullptr) {
-            skipped->push_back(fmt::format("AdvancedData: {} of {} entr{} kept, the vehicle has none of their slot and index",
-                                           unmatched, car.AdvancedDataItems.size(),
-                                           car.AdvancedDataItems.size() == 1 ? "y" : "ies"));
-        }
-    }
-}
-
-void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool partial,
+// `firstFlying`: the record is the vehicle's first flying record, which a file's flying entry
+// that names no type is for.
+void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bool firstFlying,
                     std::vector<std::string>* skipped) {
     const std::uint32_t tag = item.handlingName;
     const std::int32_t type = GetHandlingType(&sub);
@@ -565,7 +562,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
         // Both kinds share the layout, so only the record's own number tells which entry fits.
         auto& record = static_cast<CFlyingHandlingData&>(sub);
         for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
-            if (flying.handlingType == record.handlingType) {
+            if (HandlingFields::HoldsNoType(flying) ? firstFlying : flying.handlingType == record.handlingType) {
                 WriteKeepingAbsent(record, flying, [&] {
                     CopyUnconverted(record, flying);
                     ConvertGearDoorAngles(record, flying, ToRadians);
@@ -584,11 +581,8 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
             auto& record = static_cast<CCarHandlingData&>(sub);
             const CCarHandlingDataItem& car = item.CarItems.front();
             WriteKeepingAbsent(record, car, [&] { CopyUnconverted(record, car); });
-            if (!partial) {
-                WriteAdvancedData(record, car, tag, skipped);
-            } else if (!car.AdvancedDataItems.empty()) {
-                WriteSomeAdvancedData(record, car, tag, skipped);
-            }
+            // One rule whether or not the file is complete.
+            WriteAdvancedData(record, car, tag, skipped);
         }
         break;
     case HANDLING_TYPE_SPECIALFLIGHT: WritePlainSub<CSpecialFlightHandlingData>(sub, item.SpecialFlightItems); break;
@@ -624,11 +618,18 @@ CHandlingDataItem ReadHandlingRecord(const CHandlingData& record, const std::str
 
 namespace {
 
-void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, bool partial, std::vector<std::string>* skipped) {
+bool IsFlyingType(std::int32_t type) {
+    return type == HANDLING_TYPE_FLYING || type == HANDLING_TYPE_VERTICAL_FLYING;
+}
+
+void WriteWhole(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     WriteMainRecord(record, item);
+    bool flyingSeen = false;
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         if (CBaseSubHandlingData* sub = record.GetSubHandling(i)) {
-            WriteSubRecord(*sub, item, partial, skipped);
+            const bool flying = IsFlyingType(GetHandlingType(sub));
+            WriteSubRecord(*sub, item, flying && !flyingSeen, skipped);
+            flyingSeen = flyingSeen || flying;
         }
     }
 }
@@ -639,7 +640,7 @@ void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& i
 
 void WriteHandlingRecord(CHandlingData& record, const CHandlingDataItem& item, std::vector<std::string>* skipped) {
     if (item.UnreadFields.empty() && HandlingFields::SetsEveryField(item)) {
-        WriteWhole(record, item, false, skipped);
+        WriteWhole(record, item, skipped);
     } else {
         WriteKeepingVehicleValues(record, item, skipped);
     }
@@ -768,7 +769,7 @@ void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& i
     if (curveEndsKept == 2) {
         keep(kTractionCurveSpanInverse, 4);
     }
-    WriteWhole(record, effective, !HandlingFields::SetsEveryField(item), skipped);
+    WriteWhole(record, effective, skipped);
     for (const Kept& k : kept) {
         std::memcpy(BytesOf(record) + k.offset, k.bytes, k.size);
     }
@@ -795,7 +796,9 @@ void NoteItemsWithoutRecord(const CHandlingData& record, const CHandlingDataItem
     };
     note(!item.BikeItems.empty(), HANDLING_TYPE_BIKE);
     for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
-        if (flying.handlingType == HANDLING_TYPE_FLYING || flying.handlingType == HANDLING_TYPE_VERTICAL_FLYING) {
+        if (HandlingFields::HoldsNoType(flying)) {
+            note(!has[HANDLING_TYPE_FLYING] && !has[HANDLING_TYPE_VERTICAL_FLYING], HANDLING_TYPE_FLYING);
+        } else if (IsFlyingType(flying.handlingType)) {
             note(true, flying.handlingType);
         }
     }

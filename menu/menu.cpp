@@ -14,9 +14,6 @@
 
 namespace Tessel {
 
-namespace {
-
-// Decimals shown for a float option's step: 0.1, 0.01 and 1 show 2; 0.001 shows 3, down to 6.
 int DecimalsForStep(float step) {
     const float scaled = step * 1000000.0f;
     std::uint32_t k = 0;
@@ -37,8 +34,6 @@ int DecimalsForStep(float step) {
     }
     return decimals < 2 ? 2 : (decimals > 6 ? 6 : decimals);
 }
-
-}  // namespace
 
 Menu::Menu() : lastActionTime(Platform::TickCount64()) {
     frameTexts_.reserve(4096);

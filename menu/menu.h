@@ -59,6 +59,20 @@ using Details = std::vector<std::string>;
 // than fills the screen. A longer text is cut, and its last line shown ends with "...".
 inline constexpr std::size_t kMostShownTextBytes = 4096;
 
+// Decimals a float option shows for its step: 0.1, 0.01 and 1 show 2; 0.001 shows 3, down to 6.
+int DecimalsForStep(float step);
+
+// A label ending in this mark keeps it when the label is cut to fit its row: the name is cut,
+// the mark stays.
+inline constexpr const char* kLabelMark = " *";
+
+// A closing note in parentheses, " (original)", of at most this many bytes with its space, is
+// kept too: it says which of two rows alike the row is.
+inline constexpr std::size_t kMostKeptNoteBytes = 16;
+
+// The end of `label` that a cut keeps: kLabelMark, a closing short note, or nothing.
+std::string_view KeptLabelEnd(std::string_view label);
+
 // The accept action of a value option: a function or lambda taking the value by reference and
 // returning whether it changed it. It does not own the callable, which only has to live for the
 // option call it is passed to.
@@ -305,8 +319,10 @@ private:
         return getTextWidth(text.data(), text.size(), scale, font);
     }
     std::vector<std::string> splitIntoLines(float maxWidth, const std::string& text, float scale, std::int32_t font);
-    // The longest start of `text` that, with "...", fits the row less `reserved` (the width a
-    // value at the row's right end takes); the text when it fits whole.
+    // `text` cut in the middle to fit the row less `reserved` (the width a value at the row's
+    // right end takes): as many of its first and last characters as fit around "...", so that
+    // labels alike at the start still differ at their ends, with a closing kLabelMark kept; the
+    // text when it fits whole.
     void FitOptionText(const std::string& text, std::string& out, float reserved = 0.0f);
 
     // A value option's value, formatted and measured by the row it belongs to only once the row
@@ -364,6 +380,7 @@ private:
     // Scratch storage reused from frame to frame, so that a steady frame allocates nothing.
     std::string frameTexts_;   // texts of this frame's draw steps, each ended by a NUL
     std::string fittedText_;   // option texts as shortened for their row
+    std::string fitTrial_;     // a shortening being measured
     std::string titleText_;    // titles as fitted
     std::string measured_;     // the text of a width query
     std::string lineText_;     // the line being wrapped

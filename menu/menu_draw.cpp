@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "menu/menu.h"
 #include "menu/menu_natives.h"
@@ -324,6 +325,20 @@ void Menu::EndWithDots(std::string& line, float maxWidth, float scale, std::int3
 
 // ---- Fitting -----------------------------------------------------------------------------------
 
+std::string_view KeptLabelEnd(std::string_view label) {
+    if (label.ends_with(kLabelMark)) {
+        return kLabelMark;
+    }
+    if (!label.ends_with(')')) {
+        return {};
+    }
+    const std::size_t open = label.rfind(" (");
+    if (open == std::string_view::npos || open == 0 || label.size() - open > kMostKeptNoteBytes) {
+        return {};
+    }
+    return label.substr(open);
+}
+
 void Menu::FitOptionText(const std::string& text, std::string& out, float reserved) {
     const float limit = menuWidth - 2.0f * textMargin - reserved;
     const float scale = MeasureScale();
@@ -331,31 +346,40 @@ void Menu::FitOptionText(const std::string& text, std::string& out, float reserv
         out = text;
         return;
     }
+    const std::string_view mark = KeptLabelEnd(text);
+    const std::size_t bodyLength = text.size() - mark.size();
     // Whole characters are removed, never a part of one, so the shortened text stays valid UTF-8.
     characterStarts_.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < bodyLength; ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
             characterStarts_.push_back(static_cast<std::uint32_t>(i));
         }
     }
     const std::size_t count = characterStarts_.size();
-    auto prefixLength = [&](std::size_t characters) -> std::size_t {
-        return characters < count ? characterStarts_[characters] : text.size();
+    auto start = [&](std::size_t character) -> std::size_t {
+        return character < count ? characterStarts_[character] : bodyLength;
     };
-    // The longest start that fits; found by halving, so a very long text costs a few queries.
+    // `kept` characters: the larger half from the start, the rest from the end.
+    auto build = [&](std::size_t kept, std::string& into) {
+        const std::size_t head = kept - kept / 2;
+        into.assign(text, 0, start(head));
+        into += "...";
+        into.append(text, start(count - kept / 2), bodyLength - start(count - kept / 2));
+        into += mark;
+    };
+    // The most characters that fit; found by halving, so a very long text costs a few queries.
     std::size_t fits = 0;
     std::size_t tooWide = count;
     while (tooWide - fits > 1) {
         const std::size_t middle = fits + (tooWide - fits) / 2;
-        if (getTextWidth(text.data(), prefixLength(middle), scale, optionsFont) <= limit) {
+        build(middle, fitTrial_);
+        if (getTextWidth(fitTrial_, scale, optionsFont) <= limit) {
             fits = middle;
         } else {
             tooWide = middle;
         }
     }
-    const std::size_t kept = fits > 3 ? fits - 3 : 0;
-    out.assign(text, 0, prefixLength(kept));
-    out += "...";
+    build(fits, out);
 }
 
 void Menu::ShrinkTitleToFit(std::string& title, float& textScale, float largest) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "menu/menu.h"
 #include "script/log.h"
@@ -72,9 +73,58 @@ Color ReadColor(const CSimpleIniA& ini, const char* section, Color fallback) {
             ReadInt(ini, section, "Blue", fallback.B), ReadInt(ini, section, "Alpha", fallback.A)};
 }
 
+// The key named by the file's `key`, read without regard to case; `fallback` (a name of the
+// table) when the file leaves it out or names no key, the latter with a WARNING.
+std::int32_t ReadKey(const CSimpleIniA& ini, const char* key, const char* fallback) {
+    const char* text = ini.GetValue("MENU", key, nullptr);
+    if (text == nullptr) {
+        return KeyFromName(fallback);
+    }
+    std::string name(text);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    const std::int32_t code = KeyFromName(name);
+    if (code >= 0) {
+        return code;
+    }
+    Logger::Write(LogLevel::Warning, fmt::format("[Menu] {} = '{}' in {} names no key; it stays {}", key,
+                                                 LogSafe(std::string_view(text).substr(0, 64)), kSettingsFileName,
+                                                 fallback));
+    return KeyFromName(fallback);
+}
+
 }  // namespace
 
-void SettingsFile::LoadSettings(NavigationInput& input, Menu& menu) const {
+std::optional<std::filesystem::file_time_type> SettingsFile::WriteTime() {
+    if (fsPathOf_ != path) {
+        fsPathOf_ = path;
+        fsPath_ = std::filesystem::path(path);
+    }
+    std::error_code error;
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    const auto time = std::filesystem::last_write_time(fsPath_, error);
+    if (error) {
+        return std::nullopt;
+    }
+    return time;
+}
+
+bool SettingsFile::ChangedOnDisk(std::uint64_t nowMilliseconds) {
+    if (nowMilliseconds - lastLook_ < kSettingsLookMilliseconds) {
+        return false;
+    }
+    lastLook_ = nowMilliseconds;
+    return WriteTime() != readTime_;
+}
+
+void SettingsFile::LoadSettings(NavigationInput& input, Menu& menu) {
+    // Taken before the read: a write during the read is then seen as a change at the next look.
+    readTime_ = WriteTime();
     // Section and key names are compared without regard to case; a byte order mark is skipped.
     // A missing or empty file leaves the document empty, so every setting takes its default.
     CSimpleIniA ini;
@@ -83,13 +133,13 @@ void SettingsFile::LoadSettings(NavigationInput& input, Menu& menu) const {
         ini.LoadData(bytes.data(), bytes.size());
     }
 
-    input.Key(NavKey::Menu) = KeyFromName(ini.GetValue("MENU", "MenuKey", "VK_OEM_4"));
-    input.Key(NavKey::Up) = KeyFromName(ini.GetValue("MENU", "MenuUp", "UP"));
-    input.Key(NavKey::Down) = KeyFromName(ini.GetValue("MENU", "MenuDown", "DOWN"));
-    input.Key(NavKey::Left) = KeyFromName(ini.GetValue("MENU", "MenuLeft", "LEFT"));
-    input.Key(NavKey::Right) = KeyFromName(ini.GetValue("MENU", "MenuRight", "RIGHT"));
-    input.Key(NavKey::Select) = KeyFromName(ini.GetValue("MENU", "MenuSelect", "RETURN"));
-    input.Key(NavKey::Cancel) = KeyFromName(ini.GetValue("MENU", "MenuCancel", "BACKSPACE"));
+    input.Key(NavKey::Menu) = ReadKey(ini, "MenuKey", "VK_OEM_4");
+    input.Key(NavKey::Up) = ReadKey(ini, "MenuUp", "UP");
+    input.Key(NavKey::Down) = ReadKey(ini, "MenuDown", "DOWN");
+    input.Key(NavKey::Left) = ReadKey(ini, "MenuLeft", "LEFT");
+    input.Key(NavKey::Right) = ReadKey(ini, "MenuRight", "RIGHT");
+    input.Key(NavKey::Select) = ReadKey(ini, "MenuSelect", "RETURN");
+    input.Key(NavKey::Cancel) = ReadKey(ini, "MenuCancel", "BACKSPACE");
     input.controllerButton1 = ReadInt(ini, "MENU", "ControllerButton1", -1);
     input.controllerButton2 = ReadInt(ini, "MENU", "ControllerButton2", -1);
     menu.cheatString = ini.GetValue("MENU", "CheatString", "");

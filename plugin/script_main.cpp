@@ -23,6 +23,7 @@
 #include "script/joaat.h"
 #include "script/log.h"
 #include "script/paths.h"
+#include "script/platform.h"
 #include "script/version.h"
 
 namespace {
@@ -104,6 +105,11 @@ void ScriptMain() {
     Startup();
     for (;;) {
         UpdateMenu();
+        // A key mended in the file works without reopening the menu, or restarting the game when
+        // the old key cannot open it.
+        if (GetMenu().settings.ChangedOnDisk(Platform::TickCount64())) {
+            LoadMenuSettings();
+        }
         ApplyMarkedHandling();
         // After the menu and the marks: a change they made this frame starts the new handling's
         // runs from this frame on.

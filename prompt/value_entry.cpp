@@ -13,13 +13,23 @@ namespace {
 
 std::int32_t g_notificationHandle = 0;
 
+// Takes the prompt off the feed: it asked for what the closed keyboard took, and would stay on
+// screen for seconds over whatever the player does next.
+void RemovePrompt() {
+    if (g_notificationHandle != 0) {
+        Natives::RemoveNotification(g_notificationHandle);
+        g_notificationHandle = 0;
+    }
+}
+
 // Shows the keyboard and yields until the player closes it; nothing when cancelled or empty.
 std::optional<std::string> KeyboardEntry(const std::string& defaultText) {
-    Notify("Enter value");
+    Notify(kValuePrompt);
     ShowKeyboard(Natives::InputMethod() == 0 ? 1 : 0, defaultText);
     while (Natives::OnScreenKeyboardStatus() == 0) {
         scriptWait(0);
     }
+    RemovePrompt();
     const char* typed = Natives::OnScreenKeyboardText();
     if (typed == nullptr || *typed == '\0') {
         Notify("Cancelled value entry");
@@ -56,13 +66,14 @@ bool PromptFloat(float& value) {
 
 std::string PromptText(const std::string& defaultText) { return KeyboardEntry(defaultText).value_or(""); }
 
-std::optional<std::string> PromptTextOrCancel(const std::string& defaultText) {
-    Notify("Enter value");
+std::optional<std::string> PromptTextOrCancel(const std::string& defaultText, const char* prompt) {
+    Notify(prompt);
     ShowKeyboard(Natives::InputMethod() == 0 ? 1 : 0, defaultText);
     std::int32_t status = 0;
     while ((status = Natives::OnScreenKeyboardStatus()) == 0) {
         scriptWait(0);
     }
+    RemovePrompt();
     // 1 is a finished entry; a cancelled keyboard (2) or one gone (3) gives no text.
     const char* typed = status == 1 ? Natives::OnScreenKeyboardText() : nullptr;
     if (typed == nullptr) {

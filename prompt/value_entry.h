@@ -8,6 +8,9 @@
 // The header of every notification: the product name in blue, then white.
 inline constexpr const char* kNotificationHeader = "~b~Varnwright~w~";
 
+// The feed's prompt while the keyboard asks for a value; it goes when the keyboard closes.
+inline constexpr const char* kValuePrompt = "Enter value";
+
 // Opens the on-screen keyboard of this type with a default text.
 void ShowKeyboard(std::int32_t type, const std::string& defaultText);
 // Asks for a float, yielding to the game until the keyboard closes; the accept action of float
@@ -16,8 +19,8 @@ bool PromptFloat(float& value);
 // Asks for a text; empty when the entry was cancelled or left empty.
 std::string PromptText(const std::string& defaultText);
 // Asks for a text and tells a cancelled keyboard (nothing, "Cancelled value entry" posted) from an
-// empty answer (an empty text, nothing posted).
-std::optional<std::string> PromptTextOrCancel(const std::string& defaultText);
+// empty answer (an empty text, nothing posted). `prompt` is on the feed while the keyboard is open.
+std::optional<std::string> PromptTextOrCancel(const std::string& defaultText, const char* prompt = kValuePrompt);
 // Stores a typed hexadecimal flag word into `flags`; on any error `flags` stays as it was and a
 // notification says why.
 void ParseFlagsText(std::uint32_t& flags, const std::string& text);

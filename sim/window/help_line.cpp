@@ -65,7 +65,18 @@ MenuKeys ReadMenuKeys(const std::filesystem::path& file) {
     if (text.empty() || ini.LoadData(text.data(), text.size()) < 0) {
         return keys;
     }
-    auto text_of = [&](const char* key, std::string& out) { out = ini.GetValue("MENU", key, out.c_str()); };
+    // As the plug-in reads them: in either case, and a name of no key leaves the default.
+    auto text_of = [&](const char* key, std::string& out) {
+        std::string name = ini.GetValue("MENU", key, out.c_str());
+        for (char& c : name) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        if (ScriptKeyCode(name) > 0) {
+            out = name;
+        }
+    };
     text_of("MenuKey", keys.menu);
     text_of("MenuUp", keys.up);
     text_of("MenuDown", keys.down);

@@ -71,7 +71,8 @@ FleetModel Plane() {
 }
 
 FleetModel Helicopter() {
-    FleetModel m{"hornet", "HORNET", "Hornet", "helicopter (vertical-flying record, weapon record)", {}};
+    // The game gives every helicopter a flying record; the vertical-flying type is a VTOL plane's.
+    FleetModel m{"hornet", "HORNET", "Hornet", "helicopter (flying record, weapon record)", {}};
     HandlingDef& h = m.handling;
     h.name = "HORNET";
     h.mass = 6500.0f;
@@ -82,7 +83,6 @@ FleetModel Helicopter() {
     h.initialDriveMaxFlatVel = 160.0f;
     h.monetaryValue = 1200000;
     SubDef heli = Sub(SubDef::Kind::Flying);
-    heli.flying.type = HandlingType::VerticalFlying;
     heli.flying.thrust = 0.45f;
     heli.flying.yawMult = -1.5f;
     heli.flying.rollMult = 0.9f;
@@ -91,6 +91,32 @@ FleetModel Helicopter() {
     SubDef weapon = Sub(SubDef::Kind::Other);
     weapon.other.type = HandlingType::Weapon;
     h.subs = {heli, weapon};
+    return m;
+}
+
+FleetModel Vtol() {
+    FleetModel m{"heron", "HERON", "Heron", "VTOL plane (flying and vertical-flying records)", {}};
+    HandlingDef& h = m.handling;
+    h.name = "HERON";
+    h.mass = 9000.0f;
+    h.initialDragCoeff = 1.5f;
+    h.percentSubmerged = 50.0f;
+    h.driveBiasFront = 1.0f;
+    h.initialDriveGears = 1;
+    h.initialDriveMaxFlatVel = 330.0f;
+    h.petrolTankVolume = 900.0f;
+    h.monetaryValue = 3990000;
+    h.aiHandling = "AVERAGE";
+    SubDef wing = Sub(SubDef::Kind::Flying);
+    wing.flying.thrust = 0.9f;
+    wing.flying.yawMult = -1.1f;
+    SubDef hover = Sub(SubDef::Kind::Flying);
+    hover.flying.type = HandlingType::VerticalFlying;
+    hover.flying.thrust = 0.5f;
+    hover.flying.rollMult = 0.7f;
+    hover.flying.pitchMult = 0.8f;
+    hover.flying.gearDoorFrontOpen = 0.0f;
+    h.subs = {wing, hover};
     return m;
 }
 
@@ -187,8 +213,10 @@ FleetModel Train() {
 }  // namespace
 
 const std::vector<FleetModel>& Fleet() {
+    // Appended, so that a vehicle's place in the fleet stays what tests and scripts know it by.
     static const std::vector<FleetModel> fleet = {Car(),      Bike(),     Plane(),   Helicopter(),    Boat(),
-                                                  Submarine(), SeaPlane(), Trailer(), SpecialFlight(), Train()};
+                                                  Submarine(), SeaPlane(), Trailer(), SpecialFlight(), Train(),
+                                                  Vtol()};
     return fleet;
 }
 

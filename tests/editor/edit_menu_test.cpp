@@ -285,7 +285,7 @@ TEST(EditMenu, ATypedAngleIsStoredAsTheApplyStoresItsDegrees) {
     }
 }
 
-TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTold) {
+TEST(EditMenu, ATypedNumberIsConfirmedOrClampedToTheNearerEndAndThePlayerTold) {
     struct Case {
         const char* field;
         const char* typed;
@@ -297,6 +297,9 @@ TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTol
         {"fBrakeForce", "5000", 1000.0f, "5000 is out of range (-1000 to 1000), 1000 entered instead."},
         {"fMass", "-5", 0.0f, "-5 is out of range (0 to 1000000000), 0 entered instead."},
         {"fDriveBiasFront", "1e9", 1.0f, "1000000000 is out of range (0 to 1), 1 entered instead."},
+        {"fMass", "1500", 1500.0f, "fMass set to 1500"},
+        {"fSteeringLock", " 42.5", 42.5f, "fSteeringLock set to 42.5"},
+        {"fSteeringLock", "90", 90.0f, "fSteeringLock set to 90"},
     };
     EditorGame g;
     g.OpenEditMenu();
@@ -307,6 +310,7 @@ TEST(EditMenu, ATypedNumberOutsideTheRangeIsClampedToTheNearerEndAndThePlayerTol
         g.Type(c.typed);
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), c.field, c.written)));
         EXPECT_EQ(g.LastNotification(), std::string(kNotificationHeader) + "\n" + c.notification);
+        EXPECT_EQ(g.Session().Ui().feed.Visible().size(), 1u) << "\"Enter value\" went with the keyboard";
         // Still in range a frame later: nothing wraps it to the other end.
         g.Frames(2);
         EXPECT_TRUE(SameNumbers(g.Record(), GameRecordWith(g.World(), c.field, c.written)));

@@ -142,8 +142,8 @@ public:
     }
 
     // The text of the option drawn highlighted (dark on the bar) this frame, or "". A label too
-    // long for the menu is shown cut, with "..."; it is given back whole when `label` is the
-    // label it was cut from.
+    // long for the menu is shown cut in the middle, with "..."; it is given back whole when
+    // `label` is the label it was cut from.
     // The option number of a main field in the edit menu; `first` is the number of the table's
     // first row (2 below "Edit original?").
     static int MainOption(std::string_view name, int first = 1) {
@@ -165,7 +165,9 @@ public:
                 continue;
             }
             const std::string& drawn = text->text;
-            if (drawn.size() > 3 && drawn.ends_with("...") && label.starts_with(drawn.substr(0, drawn.size() - 3))) {
+            const std::size_t dots = drawn.find("...");
+            if (dots != std::string::npos && drawn != label && label.starts_with(drawn.substr(0, dots)) &&
+                label.ends_with(drawn.substr(dots + 3))) {
                 return label;
             }
             return drawn;

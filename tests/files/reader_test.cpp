@@ -129,7 +129,8 @@ TEST_F(ReaderTest, FieldFormsReadLenientlyAndReportWhatCannotBeRead) {
         {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" z="3" />)", 2.5, false, false},
         {"vecCentreOfMassOffset", R"(<vecCentreOfMassOffset x="1" y="2.5" />)", 2.5, true, false},
         {"fDownforceModifier", "", 0.0, false, false},
-        {"fDownforceModifier", R"(<fDownforceModifier value="x" />)", 0.0, false, false},
+        // Optional, but there without a value: reported, the vehicle keeps its own.
+        {"fDownforceModifier", R"(<fDownforceModifier value="x" />)", 0.0, true, false},
         {"AIHandling", "<AIHandling>TRUCK</AIHandling>", 0x428100C5u, false, false},
         {"AIHandling", "<AIHandling>crap</AIHandling>", 0x856B2468u, false, false},
         {"AIHandling", "<AIHandling />", 0, false, false},
@@ -449,11 +450,18 @@ TEST_F(ReaderTest, SubHandlingEntriesByType) {
 
     // Flying entries without a known type name, and the advanced entry without an Index.
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType 'HANDLING_TYPE_FLYING '").size(), 1u);
-    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType ''").size(), 1u);
+    // A flying entry without any type is the vehicle's first flying record: a warning, no error.
+    EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] [subs.xml] Unrecognized handlingType ''").size(), 0u);
+    EXPECT_EQ(LogLines(LogLevel::Warning, "[Parse] [subs.xml] CFlyingHandlingData of Item [SUBS] has no handlingType: "
+                                          "it applies to the vehicle's first flying record, whose type stays")
+                  .size(),
+              1u);
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error reading element [Index]").size(), 1u);
     // Special flight and the second car entry have no flag word: the vehicle keeps its own.
     EXPECT_EQ(LogLines(LogLevel::Warning, "    Failed to convert hex value.").size(), 0u);
-    EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 2u + 2u);
+    // The vehicle has one car record: the second entry is named.
+    EXPECT_EQ(::Test::LinesWith(Log(), "A second CCarHandlingData in Item [SUBS] (line ").size(), 1u);
+    EXPECT_EQ(LinesAtLeast(LogLevel::Warning).size(), 1u + 2u + 1u + 1u);
     EXPECT_NE(item.SpecialFlightItems[0].Absent, 0u);
     EXPECT_NE(item.CarItems[1].Absent, 0u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Parse] [subs.xml] Unknown SubHandlingData member ccarhandlingdata").size(), 1u);

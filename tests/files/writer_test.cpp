@@ -91,7 +91,9 @@ TEST_F(WriterTest, RoundTripKeepsEveryFieldOfEveryKind) {
             EXPECT_TRUE(SameBytes(got[i], want[i])) << "car " << c << " advanced entry " << i;
         }
     }
-    EXPECT_TRUE(LinesAtLeast(LogLevel::Warning).empty());
+    // Two car records: the vehicle has one, so the second is worth a word and nothing else is.
+    ASSERT_EQ(LinesAtLeast(LogLevel::Warning).size(), 1u);
+    EXPECT_NE(LinesAtLeast(LogLevel::Warning)[0].find("A second CCarHandlingData in Item ["), std::string::npos);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Write] [" + original.Name + "] Writing CCarHandlingData").size(), 2u);
     EXPECT_EQ(LogLines(LogLevel::Debug, "[Write] Finished writing [every.xml]").size(), 1u);
 }

@@ -235,8 +235,8 @@ TEST(FileApply, APartialFilesAdvancedEntriesAreTheVehiclesByPositionOrBySlotAndI
 }
 
 // A file that holds every field, one of them unreadable, is a whole definition: its advanced data
-// is the vehicle's entry by entry, slots and indices included, and of another count it is kept
-// whole, as any whole file's, though its slots and indices are the car's.
+// is the vehicle's entry by entry, slots and indices included; of another count its entries are
+// matched by slot and index, as any file's.
 TEST(FileApply, AWholeFileWithOneUnreadableFieldSetsTheAdvancedDataAsAWholeFile) {
     const auto own = [] {
         std::vector<Entry> entries;
@@ -253,7 +253,7 @@ TEST(FileApply, AWholeFileWithOneUnreadableFieldSetsTheAdvancedDataAsAWholeFile)
         std::vector<std::string> skipped;
     } cases[] = {
         {"as many as the car's", {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}, {{7, 1, 2.5f}, {8, 2, 3.5f}, {9, 3, 4.5f}}, {}},
-        {"fewer", {{1, 3, 5.5f}, {4, 2, 6.5f}}, own, {"AdvancedData kept: the vehicle has 3 entries, the file 2"}},
+        {"fewer", {{1, 3, 5.5f}, {4, 2, 6.5f}}, {{0, 0, 1.1f}, {1, 3, 5.5f}, {4, 2, 6.5f}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

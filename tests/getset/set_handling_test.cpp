@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -246,17 +247,20 @@ TEST(SetHandling, InversesOfZeroAreWrittenAsZeroWithAWarning) {
 
 TEST(SetHandling, FlyingRecordTakesTheFirstEntryOfItsOwnTypeOnly) {
     ::Test::HandlingGame game;
-    const std::int32_t heli = game.Vehicle("hornet");  // a vertical-flying record, type 2
-    std::uint8_t* flying = Sim::World::SubRecords(game.Record(heli))[0];
-    const auto before = ::Test::Bytes(flying, 0xD0);
+    const std::int32_t vtol = game.Vehicle("heron");  // a flying record (type 1), then a vertical-flying one (type 2)
+    const auto subs = Sim::World::SubRecords(game.Record(vtol));
+    std::uint8_t* wing = subs[0];
+    std::uint8_t* hover = subs[1];
+    const auto hoverBefore = ::Test::Bytes(hover, 0xD0);
 
     CHandlingDataItem item = CarItem();
     CFlyingHandlingDataItem plane;
     plane.handlingType = HANDLING_TYPE_FLYING;
     plane.fThrust = 5.0f;
     item.FlyingItems = {plane};
-    SetHandling(heli, item);
-    EXPECT_EQ(::Test::Bytes(flying, 0xD0), before);
+    SetHandling(vtol, item);
+    EXPECT_EQ(Sim::Get<float>(wing, 0x08), 5.0f);
+    EXPECT_EQ(::Test::Bytes(hover, 0xD0), hoverBefore) << "a flying item leaves the vertical-flying record";
 
     CFlyingHandlingDataItem first = plane;
     first.handlingType = HANDLING_TYPE_VERTICAL_FLYING;
@@ -264,11 +268,28 @@ TEST(SetHandling, FlyingRecordTakesTheFirstEntryOfItsOwnTypeOnly) {
     first.fGearDoorRearOpen = 90.0f;
     CFlyingHandlingDataItem second = first;
     second.fThrust = 7.0f;
-    item.FlyingItems = {plane, first, second};
+    item.FlyingItems = {first, second};
+    SetHandling(vtol, item);
+    EXPECT_EQ(Sim::Get<float>(hover, 0x08), 6.0f);
+    EXPECT_NEAR(Sim::Get<float>(hover, 0x84), 1.5707964f, 1e-7f);
+    EXPECT_EQ(Sim::Get<std::int32_t>(hover, 0xC8), HANDLING_TYPE_VERTICAL_FLYING);
+    EXPECT_EQ(Sim::Get<float>(wing, 0x08), 5.0f) << "no flying item: the flying record keeps what it had";
+    EXPECT_EQ(Sim::Get<std::int32_t>(wing, 0xC8), HANDLING_TYPE_FLYING);
+}
+
+TEST(SetHandling, AHelicopterFileAppliesToTheHelicoptersFlyingRecord) {
+    // The game's helicopter files carry one HANDLING_TYPE_FLYING record, as the game's helicopters do.
+    ::Test::HandlingGame game;
+    const std::int32_t heli = game.Vehicle("hornet");
+    std::uint8_t* flying = Sim::World::SubRecords(game.Record(heli))[0];
+    EXPECT_EQ(Sim::Get<std::int32_t>(flying, 0xC8), HANDLING_TYPE_FLYING);
+    CHandlingDataItem item = CarItem();
+    CFlyingHandlingDataItem rotor;
+    rotor.handlingType = HANDLING_TYPE_FLYING;
+    rotor.fThrust = 0.61f;
+    item.FlyingItems = {rotor};
     SetHandling(heli, item);
-    EXPECT_EQ(Sim::Get<float>(flying, 0x08), 6.0f);
-    EXPECT_NEAR(Sim::Get<float>(flying, 0x84), 1.5707964f, 1e-7f);
-    EXPECT_EQ(Sim::Get<std::int32_t>(flying, 0xC8), HANDLING_TYPE_VERTICAL_FLYING);
+    EXPECT_EQ(Sim::Get<float>(flying, 0x08), 0.61f);
 }
 
 TEST(SetHandling, OnlyTheFirstItemOfAKindIsUsedAndAMissingKindLeavesTheRecord) {
@@ -290,38 +311,74 @@ TEST(SetHandling, OnlyTheFirstItemOfAKindIsUsedAndAMissingKindLeavesTheRecord) {
     EXPECT_THAT(game.NewLogLines(), IsEmpty());
 }
 
-TEST(SetHandling, AdvancedDataOfAnotherSizeIsSkippedWithAWarningAfterTheCarFields) {
+// A count other than the vehicle's: entries are matched by slot and index; one of a slot and index
+// the vehicle has none of is named and writes nothing, whether the file is complete or not.
+TEST(SetHandling, AdvancedDataOfAnotherSizeIsMatchedBySlotAndIndexAndTheRestNamed) {
     const struct {
         std::uint16_t vehicleEntries;
-        std::size_t itemEntries;
-    } cases[] = {{2, 3}, {3, 0}, {0, 1}};
+        std::vector<std::array<int, 2>> fileEntries;  // slot, index
+        const char* line;                             // "" for none
+        const char* said;                             // what the notification adds, "" for nothing
+        int writtenEntry = -1;                        // the vehicle's entry that takes the value 22, or -1
+    } cases[] = {
+        {2, {{20, 21}, {20, 21}, {20, 21}},
+         "[WARNING] [Set handling] [0] Skipped 3 of 3 AdvancedData entries: the vehicle has 2 entries, none of their "
+         "Slot and Index (slot 20, index 21; slot 20, index 21; slot 20, index 21)",
+         "AdvancedData skipped: the vehicle has no entry of slot 20, index 21; slot 20, index 21; slot 20, index 21"},
+        {3, {}, "", ""},
+        {0, {{0, 0}},
+         "[WARNING] [Set handling] [0] Skipped 1 of 1 AdvancedData entries: the vehicle has 0 entries, none of their "
+         "Slot and Index (slot 0, index 0)",
+         "AdvancedData skipped: the vehicle has no entry of slot 0, index 0"},
+        // The corsair's entries are slot 0 index 0, slot 1 index 3, slot 4 index 2.
+        {3, {{4, 2}, {9, 9}},
+         "[WARNING] [Set handling] [0] Skipped 1 of 2 AdvancedData entries: the vehicle has 3 entries, none of their "
+         "Slot and Index (slot 9, index 9)",
+         "AdvancedData of slot 9, index 9 skipped: the vehicle has no such entry", 2},
+        {3, {{1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}, {1, 3}},
+         "[WARNING] [Set handling] [0] Skipped 5 of 6 AdvancedData entries: the vehicle has 3 entries, none of their "
+         "Slot and Index (slot 1, index 3; slot 1, index 3; slot 1, index 3; slot 1, index 3 and 1 more)",
+         "AdvancedData of slot 1, index 3; slot 1, index 3; slot 1, index 3; slot 1, index 3 and 1 more skipped: the "
+         "vehicle has no such entry",
+         1},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         ::Test::HandlingGame game;
         const std::int32_t car = game.Vehicle("corsair");
         std::uint8_t* carRecord = Sim::World::SubRecords(game.Record(car))[0];
         Sim::Put<std::uint16_t>(carRecord, Sim::Stored::CarAdvancedCount, c.vehicleEntries);
         std::uint8_t* entries = Sim::GetPointer(carRecord, Sim::Stored::CarAdvanced);
-        const auto entriesBefore = ::Test::Bytes(entries, 3 * Sim::Stored::AdvancedStride);
+        auto expected = ::Test::Bytes(entries, 3 * Sim::Stored::AdvancedStride);
 
         CHandlingDataItem item = CarItem();
         CCarHandlingDataItem carItem;
         carItem.fCastor = 2.5f;
-        for (std::size_t i = 0; i < c.itemEntries; ++i) {
+        for (std::size_t i = 0; i < c.fileEntries.size(); ++i) {
             CAdvancedData entry;
-            entry.Slot = 20;
-            entry.Index = 21;
-            entry.Value = 22.0f;
+            entry.Slot = c.fileEntries[i][0];
+            entry.Index = c.fileEntries[i][1];
+            entry.Value = 22.0f + static_cast<float>(i);
             carItem.AdvancedDataItems.push_back(entry);
         }
+        if (c.writtenEntry >= 0) {
+            const float value = 22.0f;  // the first file entry's: the one that matched
+            std::memcpy(expected.data() + static_cast<std::size_t>(c.writtenEntry) * Sim::Stored::AdvancedStride + 0x10,
+                        &value, 4);
+        }
         item.CarItems = {carItem};
-        SetHandling(car, item);
+        std::vector<std::string> said;
+        SetHandling(car, item, &said);
 
-        EXPECT_THAT(game.NewLogLines(),
-                    ElementsAre(fmt::format("[WARNING] [Set handling] [0] Skipped "
-                                            "SubHandlingData.<CCarHandlingData>.AdvancedData, size mismatch. "
-                                            "Vehicle has {}, handling has {}",
-                                            c.vehicleEntries, c.itemEntries)));
-        EXPECT_EQ(::Test::Bytes(entries, 3 * Sim::Stored::AdvancedStride), entriesBefore);
+        const std::vector<std::string> lines = game.NewLogLines();
+        if (*c.line == '\0') {
+            EXPECT_THAT(lines, IsEmpty());
+            EXPECT_THAT(said, IsEmpty());
+        } else {
+            EXPECT_THAT(lines, ElementsAre(c.line));
+            EXPECT_THAT(said, ElementsAre(c.said));
+        }
+        EXPECT_EQ(::Test::Bytes(entries, 3 * Sim::Stored::AdvancedStride), expected);
         EXPECT_EQ(Sim::Get<float>(carRecord, 0x24), 2.5f);
     }
 }

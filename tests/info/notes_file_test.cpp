@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "info/notes.h"
+#include <filesystem>
+
 #include "tests/info/info_fixtures.h"
+#include "tests/support/test_game.h"
 
 namespace {
 
@@ -92,6 +95,19 @@ TEST_F(NotesFile, MissingFileLogsOpenErrorAndParsesToNothing) {
     EXPECT_TRUE(info.Notes.empty());
     EXPECT_EQ(LogWith("[ ERROR ] [Notes] Failed to open file '" + path + "'").size(), 1u);
     EXPECT_EQ(LogWith("[Notes] Raw json content:").size(), 1u);
+}
+
+// The shipped note on the top speed gives the overview's rule (x1.3333) and says it is an
+// estimate; its version is above the first release's 1.0, so installed copies take the text.
+TEST_F(NotesFile, TheShippedTopSpeedNoteGivesTheOverviewsRuleAsAnEstimate) {
+    const Notes::SNotesInfo info = Notes::Parse(::Test::ReadFile(std::filesystem::path(VARN_SOURCE_DIR) / "data" / "notes.json"));
+    EXPECT_TRUE(info.Major > 1 || (info.Major == 1 && info.Minor >= 1)) << info.Major << "." << info.Minor;
+    ASSERT_EQ(info.Notes.count("fInitialDriveMaxFlatVel"), 1u);
+    std::string extra;
+    for (const std::string& line : info.Notes.at("fInitialDriveMaxFlatVel").Extra) extra += line + "\n";
+    EXPECT_NE(extra.find("1.3333"), std::string::npos) << extra;
+    EXPECT_NE(extra.find("stimate"), std::string::npos) << extra;
+    EXPECT_EQ(extra.find("1.2 times"), std::string::npos) << extra;
 }
 
 TEST_F(NotesFile, LookupGoesThroughAliasesAndIsCaseSensitive) {

@@ -130,7 +130,7 @@ TEST_F(ShippedFiles, FlagsFileHasEveryListFullAndNamedOnce) {
 TEST_F(ShippedFiles, EveryFieldOptionOfTheEditMenusFindsANote) {
     Notes::SetActiveInfo(Notes::Parse(Notes::ReadFile((ShippedFolder() / "notes.json").string())));
     EXPECT_TRUE(LogWith("ERROR").empty());
-    EXPECT_EQ(Notes::GetVersionString(), "1.0");
+    EXPECT_EQ(Notes::GetVersionString(), "1.1");
     for (const MenuFields& menu : FieldOptions()) {
         for (const std::string& field : menu.fields) {
             const Notes::SNote* note = Notes::Lookup(field);
@@ -169,7 +169,7 @@ TEST(ShippedInstall, StartsWithTheShippedInfoWhenNothingIsPublished) {
     game.Start(1);
 
     EXPECT_EQ(Flags::GetVersionString(), "1.0");
-    EXPECT_EQ(Notes::GetVersionString(), "1.0");
+    EXPECT_EQ(Notes::GetVersionString(), "1.1");
     EXPECT_EQ(Flags::ActiveInfo().ModelFlags.size(), 32u);
     EXPECT_EQ(Flags::ActiveInfo().HandlingFlags.size(), 32u);
     EXPECT_EQ(Flags::ActiveInfo().DamageFlags.size(), 32u);
@@ -179,11 +179,11 @@ TEST(ShippedInstall, StartsWithTheShippedInfoWhenNothingIsPublished) {
     // The downloads' failure is checked once they are done, which keeps the same files in use.
     ASSERT_TRUE(game.FinishInfoUpdate());
     EXPECT_EQ(Flags::GetVersionString(), "1.0");
-    EXPECT_EQ(Notes::GetVersionString(), "1.0");
+    EXPECT_EQ(Notes::GetVersionString(), "1.1");
     const auto log = ::Test::ReadLines(game.ModuleDataFolder() / "Varnwright.log");
     EXPECT_TRUE(::Test::LinesWith(log, "Failed to open file").empty());
     EXPECT_EQ(::Test::LinesWith(log, "[Flags] Remote '0.0' was older than or same as local '1.0'").size(), 1u);
-    EXPECT_EQ(::Test::LinesWith(log, "[Notes] Remote '0.0' was older than or same as local '1.0'").size(), 1u);
+    EXPECT_EQ(::Test::LinesWith(log, "[Notes] Remote '0.0' was older than or same as local '1.1'").size(), 1u);
     Flags::SetActiveInfo({});
     Notes::SetActiveInfo({});
 }

@@ -112,10 +112,16 @@ TEST_F(MenuInGame, ScrollArrowsPointWhereThereIsMoreToSee) {
     }
 }
 
-TEST_F(MenuInGame, ATooWideOptionTextIsShortenedToTheLongestStartThatFitsLessThreeAndDots) {
+// Characters (not bytes) in a UTF-8 text.
+std::size_t Characters(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+TEST_F(MenuInGame, ATooWideOptionTextIsCutInTheMiddleToTheMostCharactersThatFit) {
     const std::string longText =
         "A remarkably long option text that no menu row of this width could ever hold in one piece";
-    const std::string wide = "\xE2\x86\x92 \xC3\xA9\xC3\xA9 " + longText;  // multi-byte characters first
+    const std::string wide = "\xE2\x86\x92 \xC3\xA9\xC3\xA9 " + longText + " \xC3\xA9\xC3\xA9";  // multi-byte both ends
     const std::string bytes = std::string("\xFF\xFE\x01 raw bytes ", 14) + longText;
     declare = [&](Tessel::Menu& m) {
         m.Title("Menu");
@@ -135,26 +141,94 @@ TEST_F(MenuInGame, ATooWideOptionTextIsShortenedToTheLongestStartThatFitsLessThr
         const auto shortened = TextsStartingWith(record, original->substr(0, 5));
         ASSERT_EQ(shortened.size(), 1u);
         const std::string& drawn = shortened[0]->text;
-        ASSERT_GT(drawn.size(), 3u);
-        EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
-        const std::string kept = drawn.substr(0, drawn.size() - 3);
-        ASSERT_EQ(original->compare(0, kept.size(), kept), 0) << drawn;
-        // The start that fitted is the kept text and three more characters; one more would not fit.
-        std::size_t end = kept.size();
-        for (int i = 0; i < 4; ++i) {
+        const std::size_t dots = drawn.find("...");
+        ASSERT_NE(dots, std::string::npos) << drawn;
+        const std::string head = drawn.substr(0, dots);
+        const std::string tail = drawn.substr(dots + 3);
+        EXPECT_TRUE(original->starts_with(head)) << drawn;
+        EXPECT_TRUE(original->ends_with(tail)) << drawn;
+        EXPECT_FALSE(tail.empty()) << "the end is kept: " << drawn;
+        const std::size_t h = Characters(head), t = Characters(tail);
+        EXPECT_TRUE(h == t || h == t + 1) << drawn;
+        EXPECT_LE(width(drawn), limit) << drawn;
+        // One character more, at the end whose turn it is, does not fit.
+        std::size_t headEnd = head.size();
+        std::size_t tailStart = original->size() - tail.size();
+        if (h == t) {
             do {
-                ++end;
-            } while (end < original->size() && (static_cast<unsigned char>((*original)[end]) & 0xC0) == 0x80);
-            if (i == 2) {
-                EXPECT_LE(width(original->substr(0, end)), limit) << drawn;
-            }
+                ++headEnd;
+            } while (headEnd < original->size() && (static_cast<unsigned char>((*original)[headEnd]) & 0xC0) == 0x80);
+        } else {
+            do {
+                --tailStart;
+            } while (tailStart > 0 && (static_cast<unsigned char>((*original)[tailStart]) & 0xC0) == 0x80);
         }
-        EXPECT_GT(width(original->substr(0, end)), limit) << drawn;
+        EXPECT_GT(width(original->substr(0, headEnd) + "..." + original->substr(tailStart)), limit) << drawn;
     }
     const auto ws = TextsStartingWith(record, "WWW");
     ASSERT_EQ(ws.size(), 1u);
     EXPECT_LT(ws[0]->text.size(), 40u);
     EXPECT_EQ(TextsStartingWith(record, "\xFF\xFE").size(), 1u);
+}
+
+// A closing parenthesis without an opening " (" before it, or a label that is all note, is no
+// note to keep: the label is cut like any other.
+TEST_F(MenuInGame, AShortLabelEndingInAParenthesisWithoutANoteIsCutLikeAnyOther) {
+    float value = -12345.678f;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        m.FloatOption("WWWWWWWWWWWWW)", value, -100000.0f, 100000.0f, 0.001f);
+        m.FloatOption(" (WWWWWWWWWWWWWW)", value, -100000.0f, 100000.0f, 0.001f);
+    };
+    const Sim::FrameRecord& record = Open();
+    const auto shown = TextsStartingWith(record, "W");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->text.find("..."), std::string::npos) << shown[0]->text;
+    EXPECT_TRUE(shown[0]->text.ends_with("W)")) << shown[0]->text;
+    const auto note = TextsStartingWith(record, " (W");
+    ASSERT_EQ(note.size(), 1u);
+    EXPECT_NE(note[0]->text.find("..."), std::string::npos) << note[0]->text;
+    EXPECT_NE(note[0]->text, " (WWWWWWWWWWWWWW)");
+}
+
+TEST_F(MenuInGame, ACutLabelKeepsItsMarkAndLabelsAlikeAtTheStartKeepTheirEnds) {
+    // Row labels of the game's own field names, too long beside a value.
+    const std::vector<std::string> labels = {"fBackEndPopUpCarImpulseMult *", "fClutchChangeRateScaleUpShift",
+                                             "fClutchChangeRateScaleDownShift", "fClutchChangeRateScaleDownShift *",
+                                             "fPercentSubmerged (replacement)",
+                                             "fInitialDragCoeffMultiplied (a note far too long)",
+                                             "fDownforceModifierOfTheRow (sixteen bytes)", "fTractionLossMultOfTheRow (seventeen byte)"};
+    float value = -12345.678f;
+    declare = [&](Tessel::Menu& m) {
+        m.Title("Menu");
+        for (const std::string& label : labels) {
+            m.FloatOption(label, value, -100000.0f, 100000.0f, 0.001f);
+        }
+    };
+    const Sim::FrameRecord& record = Open();
+    std::vector<std::string> drawn;
+    for (const std::string& label : labels) {
+        const auto shown = TextsStartingWith(record, label.substr(0, 2));
+        for (const Sim::TextDraw* t : shown) {
+            if (std::find(drawn.begin(), drawn.end(), t->text) == drawn.end()) drawn.push_back(t->text);
+        }
+    }
+    ASSERT_EQ(drawn.size(), labels.size()) << "a text of its own for each row: " << ::testing::PrintToString(drawn) << " of " << ::testing::PrintToString(labels);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(labels[i]);
+        EXPECT_NE(drawn[i], labels[i]) << "too long to show whole";
+        EXPECT_NE(drawn[i].find("..."), std::string::npos) << drawn[i];
+        EXPECT_EQ(drawn[i].ends_with(" *"), labels[i].ends_with(" *")) << drawn[i];
+    }
+    EXPECT_TRUE(drawn[1].ends_with("UpShift")) << drawn[1];
+    EXPECT_TRUE(drawn[2].ends_with("wnShift")) << drawn[2];
+    EXPECT_TRUE(drawn[3].ends_with("wnShift *")) << drawn[3];
+    EXPECT_TRUE(drawn[4].ends_with(" (replacement)")) << "a short closing note is kept whole: " << drawn[4];
+    EXPECT_FALSE(drawn[5].ends_with("(a note far too long)")) << "a long one is cut like the rest: " << drawn[5];
+    // The longest note kept is 16 bytes with its space.
+    ASSERT_EQ(std::string_view(" (sixteen bytes)").size(), 16u);
+    EXPECT_TRUE(drawn[6].ends_with(" (sixteen bytes)")) << drawn[6];
+    EXPECT_FALSE(drawn[7].ends_with(" (seventeen byte)")) << drawn[7];
 }
 
 // Whether a text is valid UTF-8: whole characters of one to four bytes.
@@ -204,7 +278,8 @@ TEST_F(MenuInGame, EveryCutOfATextFallsBetweenCharacters) {
             std::size_t cut = 0;
             for (const Sim::TextDraw* text : record.Texts()) {
                 EXPECT_TRUE(WholeCharacters(text->text)) << ::testing::PrintToString(text->text);
-                cut += text->text.ends_with("...") ? 1 : 0;
+                // A row's label is cut in the middle, a panel's text at its end.
+                cut += text->text.find("...") != std::string::npos ? 1 : 0;
             }
             EXPECT_GE(cut, 4u) << "the rows, the detail and the panel were cut";
         }
@@ -322,9 +397,11 @@ TEST_F(MenuInGame, AValueOptionsLabelIsShortenedToEndLeftOfItsValue) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Sim::TextDraw& drawn = *labels[i + 1];
         SCOPED_TRACE(drawn.text);
-        ASSERT_GT(drawn.text.size(), 3u);
-        EXPECT_EQ(drawn.text.substr(drawn.text.size() - 3), "...");
-        EXPECT_EQ(label.compare(0, drawn.text.size() - 3, drawn.text, 0, drawn.text.size() - 3), 0);
+        const std::size_t dots = drawn.text.find("...");
+        ASSERT_NE(dots, std::string::npos);
+        EXPECT_TRUE(label.starts_with(drawn.text.substr(0, dots)));
+        const std::string full = label + std::string(i + 1, ' ');
+        EXPECT_TRUE(full.ends_with(drawn.text.substr(dots + 3))) << "the end of its own label";
         EXPECT_LT(drawn.x + width(drawn.text), rows[i].valueLeft) << "the label ends before its value";
         EXPECT_GT(drawn.x + width(drawn.text), rows[i].valueLeft - 0.06f) << "and does not lose more than it must";
     }

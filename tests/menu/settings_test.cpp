@@ -114,6 +114,22 @@ TEST_F(SettingsFile, MissingEmptyOrUnreadableFilesGiveEveryDefault) {
     ExpectDefaults(Load());
 }
 
+// Players open the shipped file in Notepad, whose older versions show a file of bare line feeds
+// as one line; every value it writes is the default it promises.
+TEST_F(SettingsFile, TheShippedFileHasWindowsLineEndingsAndHoldsTheDefaults) {
+    const std::string shipped = ::Test::ReadFile(fs::path(VARN_SOURCE_DIR) / "data" / "settings_menu.ini");
+    ASSERT_NE(shipped.find("MenuKey = VK_OEM_4"), std::string::npos);
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < shipped.size(); ++i) {
+        if (shipped[i] == '\n') {
+            ++lines;
+            EXPECT_TRUE(i > 0 && shipped[i - 1] == '\r') << "line " << lines;
+        }
+    }
+    EXPECT_TRUE(shipped.ends_with("\r\n"));
+    ExpectDefaults(Load(shipped));
+}
+
 TEST_F(SettingsFile, EveryKeyIsReadAndARemovedKeyReturnsToItsDefault) {
     Tessel::Menu& m = Load(kEverything);
     EXPECT_EQ(Key(Tessel::NavKey::Menu), 120);
@@ -152,6 +168,30 @@ TEST_F(SettingsFile, SectionAndKeyNamesIgnoreCaseAndAByteOrderMarkIsSkipped) {
     Tessel::Menu& m = Load("\xEF\xBB\xBF; comment\n# another\n[menu]\nmenukey = F5\n[NAVIGATION]\nsmooth scrolling = on\n");
     EXPECT_EQ(Key(Tessel::NavKey::Menu), 116);
     EXPECT_TRUE(m.smoothScrolling);
+}
+
+TEST_F(SettingsFile, TheFilesKeyNamesIgnoreCaseAndAnUnknownOneKeepsTheDefaultWithAWarning) {
+    const fs::path log = folder / "settings.log";
+    Logger::SetFile(log.string());
+    Load("[MENU]\nMenuKey = f9\nMenuUp = a\nMenuDown = z\nMenuLeft = vk_oem_4\nMenuRight = F99\nMenuSelect =\n"
+         "MenuCancel = BACK SPACE\n");
+    EXPECT_EQ(Key(Tessel::NavKey::Menu), 120);
+    EXPECT_EQ(Key(Tessel::NavKey::Up), 'A');
+    EXPECT_EQ(Key(Tessel::NavKey::Down), 'Z');
+    EXPECT_EQ(Key(Tessel::NavKey::Left), 219);
+    EXPECT_EQ(Key(Tessel::NavKey::Right), 39) << "the default, RIGHT";
+    EXPECT_EQ(Key(Tessel::NavKey::Select), 13) << "the default, RETURN";
+    EXPECT_EQ(Key(Tessel::NavKey::Cancel), 8) << "the default, BACKSPACE";
+    Logger::SetFile("");
+    const std::string text = ::Test::ReadFile(log);
+    EXPECT_NE(text.find("[WARNING] [Menu] MenuRight = 'F99' in settings_menu.ini names no key; it stays RIGHT"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[WARNING] [Menu] MenuSelect = '' in settings_menu.ini names no key; it stays RETURN"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("MenuCancel = 'BACK SPACE'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MenuKey"), std::string::npos) << "f9 is a key";
 }
 
 TEST_F(SettingsFile, KeyNamesAreExactAndUpperCase) {

@@ -68,15 +68,15 @@ TEST_F(ValueEntry, AFloatPromptOpensWithTheValueAndStoresWhatIsTyped) {
         const char* typed;
         bool stored;
         float value;  // after the prompt
-        const char* notification;
+        const char* notification;  // on the feed after the prompt; "" for none
     };
     const Case cases[] = {
-        {"12abc", true, 12.0f, "Enter value"},
-        {" 7", true, 7.0f, "Enter value"},
-        {"-3.5e2", true, -350.0f, "Enter value"},
-        {"+.5", true, 0.5f, "Enter value"},
-        {"99999", true, 99999.0f, "Enter value"},  // the option's range is not applied
-        {"1e", true, 1.0f, "Enter value"},
+        {"12abc", true, 12.0f, ""},
+        {" 7", true, 7.0f, ""},
+        {"-3.5e2", true, -350.0f, ""},
+        {"+.5", true, 0.5f, ""},
+        {"99999", true, 99999.0f, ""},  // the option's range is not applied
+        {"1e", true, 1.0f, ""},
         {"abc", false, 1500.0f, "Failed to parse entry."},
         {"-", false, 1500.0f, "Failed to parse entry."},
         {".e5", false, 1500.0f, "Failed to parse entry."},
@@ -97,6 +97,12 @@ TEST_F(ValueEntry, AFloatPromptOpensWithTheValueAndStoresWhatIsTyped) {
         EXPECT_EQ(prompt.title, "FMMC_KEY_TIP8");
         EXPECT_EQ(prompt.maxLength, 64);
         const auto feed = Feed();
+        if (c.notification != nullptr && *c.notification == '\0') {
+            ASSERT_FALSE(Posted().empty());
+            EXPECT_EQ(Posted().back(), "Enter value") << "while the keyboard was open";
+            EXPECT_TRUE(feed.empty()) << "the prompt goes with the keyboard: " << feed.front();
+            continue;
+        }
         ASSERT_EQ(feed.size(), 1u) << "every notification replaces the one before";
         if (c.notification != nullptr) {
             EXPECT_EQ(feed[0], c.notification);

@@ -16,9 +16,12 @@
 
 #include "editor/field_tables.h"
 #include "files/handling_library.h"
+#include "handling/original_handling.h"
+#include "mainmenu/changes_menu.h"
 #include "files/handling_reader.h"
 #include "sim/world/world.h"
 #include "tests/editor/editor_game.h"
+#include "tests/getset/tuned_car_file.h"
 #include "tests/support/handling_game.h"
 #include "tests/support/test_game.h"
 
@@ -109,9 +112,11 @@ protected:
     bool PutBackRow(const std::string& label) {
         const std::vector<std::string> rows = ChangeRows();
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            // A long label is shown cut, with "...".
+            // A long label is shown cut in the middle, with "...".
             const std::string shown = rows[row].substr(0, rows[row].find(" | "));
-            const bool cut = shown.ends_with("...") && label.starts_with(shown.substr(0, shown.size() - 3));
+            const std::size_t dots = shown.find("...");
+            const bool cut = dots != std::string::npos && label.starts_with(shown.substr(0, dots)) &&
+                             label.ends_with(shown.substr(dots + 3));
             if (shown == label || cut) {
                 g.Highlight(static_cast<int>(row) + 1);
                 g.Tap(kSelect);
@@ -242,7 +247,9 @@ TEST_F(Changes, TheOverviewCountsAgainAfterTheRecordChanges) {
     }
     ASSERT_LE(row, g.Menu().optionCount);
     EXPECT_NE(g.Highlight(row).FindText("Differs from this vehicle in 1 field "), nullptr);
-    EXPECT_NE(g.Session().LastRecord().FindText("Sets 1 of 53 fields "), nullptr);
+    // Of the car's fields: its 53 main fields, the 13 of its car record (strAdvancedFlags among
+    // them) and its three advanced-data entries' slot, index and value.
+    EXPECT_NE(g.Session().LastRecord().FindText("Sets 1 of 75 fields "), nullptr);
     // The mass as an edit stores it, then as a restore puts it back.
     Sim::Put<float>(g.Record(), 0x0C, 1500.0f);
     EXPECT_NE(g.Frame().FindText("Differs from this vehicle in 0 fields "), nullptr);
@@ -326,7 +333,7 @@ TEST_F(ChangesWithRebinder, SaveChangesOnlySavesTheRecordTheEditMenuEdits) {
 TEST_F(Changes, WithNothingChangedTheMenuAndTheSaveSaySo) {
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].starts_with("Nothing changed since")) << rows[0];
+    EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     EXPECT_NE(Details().find("Nothing changed since the game loaded Corsair GT"), std::string::npos) << Details();
     const auto before = std::filesystem::exists(HandlingLibraryFolder())
                             ? std::distance(std::filesystem::directory_iterator(HandlingLibraryFolder()), {})
@@ -528,14 +535,187 @@ TEST_F(Changes, TheVehiclesOwnFileAppliedBackIsNoChange) {
     }
     ASSERT_TRUE(applied);
     EXPECT_EQ(Posted(), "Applied OWN handling");
-    ASSERT_FALSE(ChangedWords(before.main, Take(g.Record(), "corsair").main).empty())
-        << "the fixture no longer shows a word the conversions bring back differently";
+    // The converted words (180 km/h is not 50 m/s) are the game's own again, companions and all:
+    // the memory, "Changes" and Restore agree that nothing changed.
+    EXPECT_EQ(ChangedWords(before.main, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
 
     const std::vector<std::string> rows = ChangeRows();
     ASSERT_EQ(rows.size(), 1u) << rows[0];
-    EXPECT_TRUE(rows[0].starts_with("Nothing changed since")) << rows[0];
+    EXPECT_EQ(rows[0], "Nothing changed") << "the subtitle names the vehicle; the row shows whole";
     Choose(kSaveChangesRow);
     EXPECT_EQ(Posted(), "Nothing to save: Corsair GT is as the game loaded it");
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+}
+
+// An edit that brings a converted field back to the value shown when the game loaded it writes
+// the game's own words back, so that Restore has nothing left to put back either.
+TEST_F(Changes, AnEditBackToTheLoadedValueLeavesTheGamesOwnWords) {
+    const Words before = Take(g.Record(), "corsair");
+    MainMenu();
+    g.Highlight(1);
+    g.Tap(kSelect);
+    g.Frame();
+    for (const char* field : {"fInitialDragCoeff", "fInitialDriveMaxFlatVel", "fSteeringLock", "fBrakeBiasFront"}) {
+        SCOPED_TRACE(field);
+        g.Highlight(EditorGame::MainOption(field));
+        g.Step(kRight);
+        ASSERT_FALSE(ChangedWords(before.main, Take(g.Record(), "corsair").main).empty());
+        g.Step(EditorTest::kLeft);
+        g.Frames(2);
+        EXPECT_EQ(ChangedWords(before.main, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+    }
+    CloseMenu();
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+}
+
+// "Sets N of M" counts the car's own fields, the same M whatever the file; a file that sets none
+// of them (a helicopter's flying record alone) says so on applying and writes nothing.
+TEST_F(Changes, TheOverviewCountsTheVehiclesFieldsAndAFileOfNoneOfThemSaysSo) {
+    const std::filesystem::path library = HandlingLibraryFolder();
+    ::Test::WriteFile(library / "a_rotor.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ROTOR</handlingName><SubHandlingData>"
+                      "<Item type=\"CFlyingHandlingData\"><fThrust value=\"0.5\" /><fYawMult value=\"-1\" />"
+                      "<handlingType>HANDLING_TYPE_FLYING</handlingType></Item></SubHandlingData></Item>");
+    ::Test::WriteFile(library / "b_part.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>PART</handlingName><fMass value=\"1500\" />"
+                      "<SubHandlingData><Item type=\"CCarHandlingData\"><fCastor value=\"2\" /></Item></SubHandlingData></Item>");
+    // Two of the car's three advanced-data entries: their slot, index and value are six fields.
+    ::Test::WriteFile(library / "c_entries.xml",
+                      "<Item type=\"CHandlingData\"><handlingName>ENTRIES</handlingName><SubHandlingData>"
+                      "<Item type=\"CCarHandlingData\"><fCastor value=\"2\" /><AdvancedData>"
+                      "<Item type=\"CAdvancedData\"><Slot value=\"0\" /><Index value=\"0\" /><Value value=\"1.5\" /></Item>"
+                      "<Item type=\"CAdvancedData\"><Slot value=\"4\" /><Index value=\"2\" /><Value value=\"1.5\" /></Item>"
+                      "</AdvancedData></Item></SubHandlingData></Item>");
+    const Words before = Take(g.Record(), "corsair");
+    Choose(kLoadRow);
+    ASSERT_EQ(g.Menu().currentMenu, "LoadMenu");
+    const auto rowOf = [&](const std::string& name) {
+        for (int row = 2; row <= g.Menu().optionCount; ++row) {
+            if (EditorGame::HighlightedText(g.Highlight(row)) == name) return row;
+        }
+        ADD_FAILURE() << name;
+        return 0;
+    };
+    const int rotor = rowOf("ROTOR");
+    EXPECT_NE(g.Highlight(rotor).FindText("Sets 0 of 75 fields "), nullptr);
+    EXPECT_NE(g.Highlight(rowOf("PART")).FindText("Sets 2 of 75 fields "), nullptr);
+    EXPECT_NE(g.Highlight(rowOf("ENTRIES")).FindText("Sets 7 of 75 fields "), nullptr);
+    g.Highlight(rotor);
+    g.Tap(kSelect);
+    EXPECT_EQ(Posted(), "ROTOR sets no field of this vehicle; nothing changed");
+    const Words after = Take(g.Record(), "corsair");
+    EXPECT_EQ(ChangedWords(before.main, after.main), std::vector<std::size_t>{});
+    EXPECT_EQ(ChangedWords(before.car, after.car), std::vector<std::size_t>{});
+}
+
+// Behind the sibling's replacement, a file applied to the record the car drives on and an edit of
+// the model's original are both listed, each row naming its record, the car record the two share
+// once; a row put back changes its own record alone.
+TEST(ChangesBehindRebinder, BothRecordsAreListedEachRowNamingItsRecord) {
+    EditorGame g("corsair", true);
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    std::uint8_t* replacement = g.World().ReplaceHandling(g.Vehicle());
+    const float originalMass = Sim::Get<float>(original, Sim::Stored::Mass);
+    const Sim::HandlingDef tuned = GetSet::TunedCar();  // its mass is 1387.5, its castor 6
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    g.MainMenu();
+    g.Highlight(kLoadRow);
+    g.Tap(kSelect);
+    g.Highlight(2);
+    g.Tap(kSelect);
+    ASSERT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f);
+    g.MainMenu();
+    g.Highlight(1);
+    g.Tap(kSelect);
+    g.Frame();
+    g.Highlight(EditorGame::MainOption("fMass") + 1);  // below "Edit original?"
+    g.Step(kRight);
+    ASSERT_NE(Sim::Get<float>(original, Sim::Stored::Mass), originalMass);
+
+    g.MainMenu();
+    g.Highlight(kChangesRow);
+    g.Tap(kSelect);
+    ASSERT_EQ(g.Menu().currentMenu, "ChangesMenu");
+    std::vector<std::string> labels;
+    int originalMassRow = 0;
+    for (int row = 1; row <= g.Menu().optionCount; ++row) {
+        const Sim::FrameRecord& frame = g.Highlight(row);
+        const std::string label = EditorGame::HighlightedText(frame);
+        labels.push_back(label);
+        if (label.starts_with("fMass") && label.ends_with("(original)")) originalMassRow = row;
+    }
+    const auto count = [&](const std::string& text) { return std::count(labels.begin(), labels.end(), text); };
+    EXPECT_EQ(count("fMass (replacement)"), 1) << ::testing::PrintToString(labels);
+    EXPECT_EQ(count("fMass (original)"), 1) << ::testing::PrintToString(labels);
+    EXPECT_EQ(count("fCastor (replacement)") + count("fCastor (original)"), 1) << "the shared car record, once";
+    EXPECT_GT(labels.size(), 8u) << "the file's fields, not only the car record's";
+    for (const std::string& label : labels) {
+        EXPECT_TRUE(label.ends_with(" (replacement)") || label.ends_with(" (original)")) << label;
+    }
+
+    ASSERT_NE(originalMassRow, 0);
+    g.Highlight(originalMassRow);
+    g.Tap(kSelect);
+    EXPECT_EQ(g.LastPosted(), "Put back fMass (original) of Corsair GT");
+    EXPECT_EQ(Sim::Get<float>(original, Sim::Stored::Mass), originalMass);
+    EXPECT_EQ(Sim::Get<float>(replacement, Sim::Stored::Mass), 1387.5f) << "the replacement keeps the file's";
+}
+
+// A record listed after another leaves out only the sub-handling records the first has too.
+TEST(ChangesOfTwoRecords, OnlySharedSubRecordsAreLeftOutOfTheSecondList) {
+    EditorGame g("corsair", false);
+    auto* corsair = reinterpret_cast<VARN::CHandlingData*>(g.World().ModelHandling("corsair"));
+    auto* skylark = reinterpret_cast<VARN::CHandlingData*>(g.World().ModelHandling("skylark"));
+    KeepOriginalHandling(*corsair);
+    KeepOriginalHandling(*skylark);
+    // The castor of each one's own car record (skylark: the second entry).
+    Sim::Put<float>(Sim::World::SubRecords(g.World().ModelHandling("corsair")).at(0), 0x24, 7.0f);
+    Sim::Put<float>(Sim::World::SubRecords(g.World().ModelHandling("skylark")).at(1), 0x24, 7.0f);
+    OriginalHandlingCopy copy;
+    ASSERT_TRUE(copy.Take(*skylark));
+    std::vector<FieldChange> alone, after;
+    ListChanges(*skylark, copy, alone);
+    ListChanges(*skylark, copy, after, corsair);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(after.size(), 1u) << "the corsair shares none of the skylark's records";
+    ListChanges(*skylark, copy, after, skylark);
+    EXPECT_TRUE(after.empty()) << "listed with the record before";
+    GetMenu() = Tessel::Menu();
+}
+
+// Behind a replacement the two save rows write two records: each detail line names its own.
+TEST(ChangesBehindRebinder, EachSaveRowNamesTheRecordItWrites) {
+    const auto details = [](EditorGame& g, int row) {
+        std::string text;
+        for (const Sim::TextDraw* t : g.Highlight(row).Texts()) text += t->text;
+        return text;
+    };
+    {
+        EditorGame g("corsair", false);
+        g.MainMenu();
+        EXPECT_EQ(details(g, kSaveRow).find("replacement"), std::string::npos) << "one record: nothing to tell apart";
+    }
+    GetMenu() = Tessel::Menu();
+    EditorGame g("corsair", true);
+    g.World().ReplaceHandling(g.Vehicle());
+    g.MainMenu();
+    std::string save = details(g, kSaveRow);
+    std::string changes = details(g, kSaveChangesRow);
+    EXPECT_NE(save.find("the replacement this car drives on"), std::string::npos) << save;
+    EXPECT_NE(save.find("\"Save changes only\""), std::string::npos) << "the edits are there: " << save;
+    EXPECT_NE(changes.find("the model's original, which your edits change"), std::string::npos) << changes;
+
+    EditOriginal = false;
+    save = details(g, kSaveRow);
+    changes = details(g, kSaveChangesRow);
+    EditOriginal = true;
+    EXPECT_NE(save.find("the replacement this car drives on"), std::string::npos) << save;
+    EXPECT_EQ(save.find("\"Save changes only\""), std::string::npos) << "the edits are in the record saved: " << save;
+    EXPECT_NE(changes.find("the replacement this car drives on"), std::string::npos) << changes;
+    GetMenu() = Tessel::Menu();
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ using EditorTest::kRight;
 using EditorTest::kSelect;
 
 // Main menu rows in a vehicle, numbered from 1 as the menu does.
-constexpr int kLoadRow = 3;
+constexpr int kLoadRow = 3, kRestoreRow = 4, kSaveRow = 5, kSaveChangesRow = 6;
+constexpr int kMarkKey = 0x20;  // Space
+constexpr const char* kUnavailable = "Not available in the game's Enhanced edition.";
 
 constexpr const char* kNotice = "Varnwright does not support the game's Enhanced edition yet; nothing was changed";
 
@@ -117,6 +119,29 @@ TEST(EnhancedEdition, ThePlayerIsToldAtTheFirstOpeningOnlyAndAFileFromTheLibrary
     g.Highlight(2);  // the first entry, below "Search"
     g.Tap(kSelect);
     g.Frames(3);
+    EXPECT_EQ(Bytes(g.Record()), before);
+    EXPECT_EQ(g.LastPosted(), kUnavailable) << "applying says why nothing happened";
+    const std::size_t beforeMark = g.Session().Ui().feed.Posted().size();
+    g.Tap(kMarkKey);
+    g.Frames(3);
+    EXPECT_EQ(g.Session().Ui().feed.Posted().size(), beforeMark + 1);
+    EXPECT_EQ(g.LastPosted(), kUnavailable) << "so does marking";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(HandlingLibraryFolder()).parent_path() / "autoload.json"));
+
+    // Restore, Save and "Save changes only" too, and no keyboard opens.
+    g.Tap(kCancel);
+    g.Frames(3);
+    ASSERT_EQ(g.Menu().currentMenu, "mainmenu");
+    for (const int row : {kRestoreRow, kSaveRow, kSaveChangesRow}) {
+        SCOPED_TRACE(row);
+        const std::size_t posted = g.Session().Ui().feed.Posted().size();
+        g.Highlight(row);
+        g.Tap(kSelect);
+        g.Frames(3);
+        EXPECT_EQ(g.Session().Ui().feed.Posted().size(), posted + 1);
+        EXPECT_EQ(g.LastPosted(), kUnavailable);
+    }
+    EXPECT_TRUE(g.Session().Ui().keyboard.Openings().empty());
     EXPECT_EQ(Bytes(g.Record()), before);
 }
 

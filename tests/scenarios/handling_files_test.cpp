@@ -108,7 +108,7 @@ protected:
     std::int32_t car_ = 0;
 };
 
-TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredValues) {
+TEST_F(HandlingFiles, ASavedFileIsListedAtOnceAndAppliesBackTheStoredValues) {
     const VARN::CHandlingDataItem saved = GetHandling(car_);
     const Sim::FolderWatch watch(game_.GameFolder());
     Type("MY_TUNE");
@@ -128,11 +128,11 @@ TEST_F(HandlingFiles, ASavedFileIsListedAtTheNextOpeningAndAppliesBackTheStoredV
     ASSERT_EQ(Session().Ui().keyboard.Openings().size(), 2u);
     EXPECT_EQ(Session().Ui().keyboard.Openings()[1].defaultText, "");
 
-    // The library is read when the menu opens: the file is not listed before the next opening.
-    for (const auto& item : HandlingLibrary()) EXPECT_NE(item.Name, "MY_TUNE");
-    ToggleMenu();
+    // Listed at once, without another opening of the menu.
+    std::size_t listed = 0;
+    for (const auto& item : HandlingLibrary()) listed += item.Name == "MY_TUNE" ? 1 : 0;
+    EXPECT_EQ(listed, 1u) << "in the library as soon as it is saved";
     StoredMass(car_) = 99.0f;
-    ToggleMenu();
     std::size_t row = HandlingLibrary().size();
     for (std::size_t i = 0; i < HandlingLibrary().size(); ++i) {
         if (HandlingLibrary()[i].Name == "MY_TUNE") row = i;
@@ -188,8 +188,8 @@ std::vector<std::uint8_t> AdvancedBytes(std::uint8_t* record) {
     return ::Test::Bytes(entries, count * Sim::Stored::AdvancedStride);
 }
 
-// Advanced data of another count than the vehicle's cannot be written entry by entry: the player
-// is told, in the notification, that the vehicle keeps its own.
+// Advanced data of another count than the vehicle's is matched by slot and index; the player is
+// told, in the notification, of each entry that matched none.
 TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
     const std::size_t vehicleHas = Sim::Fleet().front().handling.subs.at(0).car.advanced.size();
     ASSERT_EQ(vehicleHas, 3u);
@@ -197,23 +197,25 @@ TEST_F(HandlingFiles, AnAppliedFileNamesTheAdvancedDataItCouldNotApply) {
         std::size_t fileHas;
         const char* said;
     } cases[] = {
-        {2, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 2"},
-        {4, "Applied CORSAIR handling; AdvancedData kept: the vehicle has 3 entries, the file 4"},
+        {2, "Applied CORSAIR handling"},  // the car's first two, matched by slot and index
+        {4, "Applied CORSAIR handling; AdvancedData of slot 7, index 1 skipped: the vehicle has no such entry"},
         {3, "Applied CORSAIR handling"},
     };
+    float raise = 0.0f;  // each file's values differ from the last one's
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileHas);
+        raise += 0.5f;
         Sim::HandlingDef tuned = GetSet::TunedCar();
         Sim::CarDef car = tuned.subs.at(0).car;
         car.advanced.resize(c.fileHas, Sim::AdvancedDef{7, 1, 2.5f});
-        for (Sim::AdvancedDef& a : car.advanced) a.value += 0.5f;
+        for (Sim::AdvancedDef& a : car.advanced) a.value += raise;
         ::Test::WriteFile(Library() / "tuned.xml", GetSet::FileFor(tuned, car));
         const std::vector<std::uint8_t> before = AdvancedBytes(World().VehicleHandling(car_));
         ToggleMenu();  // the library is read as the menu opens
         Choose(kLoadOption);
         Choose(2);  // the file, below the "Search" row
         EXPECT_EQ(Posted().back(), c.said);
-        EXPECT_EQ(AdvancedBytes(World().VehicleHandling(car_)) == before, c.fileHas != vehicleHas);
+        EXPECT_NE(AdvancedBytes(World().VehicleHandling(car_)), before) << "the entries that matched took the file's values";
         Tap(kBack);
         ToggleMenu();
     }
@@ -294,13 +296,14 @@ TEST_F(HandlingFiles, SearchNarrowsTheListAndAnEmptyAnswerClearsIt) {
     Type("b.X");  // the file name of BETA, in another case
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("1 of 3"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 1 of 3"));
     EXPECT_TRUE(OnScreen("BETA"));
     EXPECT_FALSE(OnScreen("ALPHA"));
     EXPECT_FALSE(OnScreen("GAMMA"));
     Tap(kDown);
     Tap(kSelect);
-    EXPECT_EQ(Posted().back(), "Applied BETA handling");
+    // A file of a name alone sets nothing, and says so rather than "Applied".
+    EXPECT_EQ(Posted().back(), "BETA sets no field of this vehicle; nothing changed");
 
     Tap(kUp);
     Session().AnswerKeyboard({Sim::KeyboardAnswer::Kind::Empty, "", 0});
@@ -317,6 +320,31 @@ std::vector<std::string> DrawnAmong(const Sim::FrameRecord& frame, const std::ve
         if (std::find(names.begin(), names.end(), t->text) != names.end()) drawn.push_back(t->text);
     }
     return drawn;
+}
+
+// A library with no file says where the files go, rather than showing the Search row alone.
+TEST_F(HandlingFiles, AnEmptyLibraryShowsARowThatSaysWhereFilesGo) {
+    fs::remove_all(Library());
+    fs::create_directories(Library());
+    ToggleMenu();
+    Choose(kLoadOption);
+    ASSERT_TRUE(HandlingLibrary().empty());
+    EXPECT_TRUE(OnScreen("No handling files yet"));
+    Tap(kDown);
+    std::string shown;  // the lines of the details, as wrapped
+    for (const Sim::TextDraw* t : Session().LastRecord().Texts()) shown += t->text;
+    EXPECT_NE(shown.find("Put handling files (.xml or .meta) into"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("HandlingFiles"), std::string::npos) << "the folder is named: " << shown;
+    Tap(kSelect);
+    EXPECT_TRUE(Posted().empty() || Posted().back().find("Applied") == std::string::npos);
+
+    // A file put there shows at the next opening, and the row goes.
+    ::Test::WriteFile(Library() / "one.xml", "<Item type=\"CHandlingData\"><handlingName>ONE</handlingName></Item>");
+    ToggleMenu();
+    ToggleMenu();
+    Choose(kLoadOption);
+    EXPECT_FALSE(OnScreen("No handling files yet"));
+    EXPECT_TRUE(OnScreen("ONE"));
 }
 
 // The list reads in name order (case ignored) below the car's own; the Search row says which
@@ -336,8 +364,10 @@ TEST_F(HandlingFiles, SearchShowsItsTextKeepsItWhenCancelledAndTheListIsSortedBy
     Type("ta");
     Tap(kSelect);  // on "Search"
     Run(5);
+    EXPECT_EQ(Posted().back(), "Search") << "the keyboard's prompt says what it is for";
+    EXPECT_TRUE(Session().Ui().feed.Visible().empty()) << "and goes when the keyboard closes";
     EXPECT_TRUE(OnScreen("Search: ta"));
-    EXPECT_TRUE(OnScreen("2 of 5"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 2 of 5"));
     EXPECT_EQ(DrawnAmong(Session().LastRecord(), rows), (std::vector<std::string>{"Beta", "zeta"}));
 
     // Still in use at the next opening, and the row says so.
@@ -460,11 +490,11 @@ TEST_F(HandlingFiles, APacksLongDescriptionIsHeldOnceAndSearchedWhereItIsShown) 
     Type(tail);
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("3 of 3")) << tail;
+    EXPECT_TRUE(OnScreen("Corsair GT: 3 of 3")) << tail;
     Type(last);
     Tap(kSelect);
     Run(5);
-    EXPECT_TRUE(OnScreen("0 of 3"));
+    EXPECT_TRUE(OnScreen("Corsair GT: 0 of 3"));
     EXPECT_FALSE(OnScreen("PACK_A"));
 }
 

@@ -128,7 +128,7 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("9 / 9"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
-    EXPECT_NE(about.FindText("Parameter notes version: 1.0 "), nullptr);
+    EXPECT_NE(about.FindText("Parameter notes version: 1.1 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
     EXPECT_NE(about.FindText("beta "), nullptr);
     for (const Sim::TextDraw* t : about.Texts()) {
@@ -302,7 +302,7 @@ TEST_F(MenuScenario, StartUpSearchesForTheGlobalBetweenTheOffsetsAndTheInfo) {
     EXPECT_GE(flags, notes);
 }
 
-TEST_F(MenuScenario, TheSettingsFileIsReadAgainOnEveryOpening) {
+TEST_F(MenuScenario, TheSettingsFileIsReadAgainOnEveryOpeningAndWhenItsTimeChanges) {
     Start();
     ASSERT_EQ(SettingsFile().filename(), "settings_menu.ini");
     ::Test::WriteFile(SettingsFile(), "[MENU]\nMenuX = 0.3\n[Title Rect]\nRed = 10\n");
@@ -315,21 +315,35 @@ TEST_F(MenuScenario, TheSettingsFileIsReadAgainOnEveryOpening) {
     EXPECT_NEAR(headers[0]->x, 0.4125f, 1e-6f);
     EXPECT_EQ(headers[0]->color, (Sim::Rgba{10, 255, 255, 255}));
 
-    // Changed while open: nothing changes until the next opening.
-    ::Test::WriteFile(SettingsFile(), "[MENU]\nMenuKey = F9\nMenuX = 0.5\n");
-    Frames(2);
-    EXPECT_NEAR(GetMenu().menuX, 0.4125f, 1e-6f);
-    Tap(kMenuKey);
-    ASSERT_EQ(GetMenu().menuLevel, 0);
-    Tap(kMenuKey);
-    ASSERT_EQ(GetMenu().menuLevel, 1) << "opened with the key of the last reading";
-    const Sim::FrameRecord& second = Frames(3);
+    // Changed while open, its time moved on: read again within a second (63 frames of 16 ms),
+    // without an opening. A player who mistyped the key mends it without a restart.
+    const auto written = fs::last_write_time(SettingsFile());
+    ::Test::WriteFile(SettingsFile(), "[MENU]\nMenuKey = f9\nMenuX = 0.5\n");
+    fs::last_write_time(SettingsFile(), written + std::chrono::seconds(2));
+    const Sim::FrameRecord& second = Frames(64);
     EXPECT_NEAR(GetMenu().menuX, 0.6125f, 1e-6f);
     EXPECT_EQ(second.SpritesNamed("interaction_bgd")[0]->color, (Sim::Rgba{255, 255, 255, 255}));
     Tap(kMenuKey);
     EXPECT_EQ(GetMenu().menuLevel, 1) << "the old key no longer closes";
     Tap(kF9);
-    EXPECT_EQ(GetMenu().menuLevel, 0);
+    EXPECT_EQ(GetMenu().menuLevel, 0) << "f9 is F9";
+    // Content changed, time kept: not read again until the next opening.
+    ::Test::WriteFile(SettingsFile(), "[MENU]\nMenuKey = F5\nMenuX = 0.5\n");
+    fs::last_write_time(SettingsFile(), written + std::chrono::seconds(2));
+    Frames(130);
+    Tap(kF9);
+    ASSERT_EQ(GetMenu().menuLevel, 1) << "the time is the last reading's";
+    Tap(kF9);
+    ASSERT_EQ(GetMenu().menuLevel, 1) << "read at the opening";
+    Tap(116);
+    ASSERT_EQ(GetMenu().menuLevel, 0);
+    ::Test::WriteFile(SettingsFile(), "[MENU]\nMenuKey = F9\n");
+    fs::last_write_time(SettingsFile(), written + std::chrono::seconds(4));
+    Frames(64);
+    Tap(kF9);
+    ASSERT_EQ(GetMenu().menuLevel, 1);
+    Tap(kF9);
+    ASSERT_EQ(GetMenu().menuLevel, 0);
 
     // The file deleted: every setting back to its default at the next opening.
     fs::remove(SettingsFile());

@@ -114,7 +114,9 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_NE(record(9).FindText("DriverSideFrontDoor"), nullptr) << "bit 0, named from flags.json";
     EXPECT_NE(record(9).FindText("Flags"), nullptr);
     EXPECT_NE(record(10).FindText("CCarHandlingData"), nullptr);
-    EXPECT_EQ(highlighted(10).substr(0, 16), "fBackEndPopUpCar") << "shortened to leave room for its value";
+    EXPECT_TRUE(highlighted(10).starts_with("fBackEndPop")) << highlighted(10);
+    EXPECT_NE(highlighted(10).find("..."), std::string::npos) << "cut in the middle to leave room for its value";
+    EXPECT_TRUE(highlighted(10).ends_with("Mult")) << highlighted(10);
     EXPECT_TRUE(record(10).worldLines.empty()) << "the overlay belongs to the edit menu alone";
     EXPECT_NE(record(11).FindText("0.11"), nullptr);
 

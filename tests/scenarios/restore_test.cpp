@@ -263,4 +263,31 @@ TEST_F(RestoreWithRebinder, LoadEditAndMarkAreUndoneInBothRecords) {
     restoredBoth("marked");
 }
 
+// After a respawn the new car drives on the model's record, which nothing wrote itself; the file
+// loaded onto the replacement changed the car record the two share, and Restore puts it back.
+TEST_F(RestoreWithRebinder, AfterARespawnTheSharedSubRecordsAreRestoredToo) {
+    std::uint8_t* original = g.World().ModelHandling("corsair");
+    g.World().ReplaceHandling(g.Vehicle());
+    const Snapshot originalBefore = Take(original);
+    const Sim::HandlingDef tuned = GetSet::TunedCar();
+    ::Test::WriteFile(std::filesystem::path(HandlingLibraryFolder()) / "tuned.xml",
+                      GetSet::FileFor(tuned, tuned.subs.at(0).car));
+    Choose(kLoadRow);
+    g.Highlight(2);
+    g.Tap(kSelect);
+    ASSERT_EQ(::Test::Bytes(original, 0x170), originalBefore.main) << "the file went into the replacement";
+    ASSERT_FALSE(Take(original) == originalBefore) << "and into the car record the two share";
+
+    const std::int32_t before = g.Vehicle();
+    Choose(kRespawnRow);
+    g.Frames(5);
+    ASSERT_NE(g.Vehicle(), before);
+    ASSERT_EQ(g.Record(), original) << "the new car drives on the model's record";
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Restored original handling of Corsair GT");
+    EXPECT_TRUE(Take(original) == originalBefore);
+    Choose(kRestoreRow);
+    EXPECT_EQ(Posted(), "Nothing to restore: Corsair GT is as the game loaded it");
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(PackToolTest, AFileOfSomeFieldsShowsWhatItSetsAndDiffsAsNotSet) {
     EXPECT_THAT(show.out, HasSubstr("Sets         2 of 53 fields\n"));
     EXPECT_THAT(show.out, HasSubstr("fMass"));
     EXPECT_THAT(show.out, ::testing::Not(HasSubstr("fInitialDragCoeff")));
-    EXPECT_THAT(Tool({"check", some}).out, HasSubstr("some.xml: usable (handling SOME, sets 2 of 53 fields), 0 problems\n"));
+    EXPECT_THAT(Tool({"check", some}).out, HasSubstr("some.xml: usable (handling SOME, sets 2 of 53 fields), 0 errors, 0 warnings\n"));
     const ToolResult diff = Tool({"diff", some, whole});
     EXPECT_THAT(diff.out, HasSubstr("fMass: 1700 -> 1500\n"));
     EXPECT_THAT(diff.out, HasSubstr("fInitialDragCoeff: (not set) -> "));
@@ -102,8 +102,8 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     EXPECT_THAT(Tool({"show", "--json", "--item", "JET", pack}).out, HasSubstr("\"Item\": 3"));
     EXPECT_EQ(Tool({"show", "--item", "NOPE", pack}).exitCode, 2);
 
-    EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 problems\n"));
-    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3, sets 51 of 96 fields), 0 problems\n"));
+    EXPECT_THAT(Tool({"check", pack}).out, HasSubstr("pack.meta: usable (3 items: SPORTY, MOTO, JET), 0 errors, 0 warnings\n"));
+    EXPECT_THAT(Tool({"check", "--item", "JET", pack}).out, HasSubstr("pack.meta: usable (handling JET, item 3 of 3, sets 51 of 96 fields), 0 errors, 0 warnings\n"));
     const ToolResult missing = Tool({"check", "--item", "NOPE", pack});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.out, HasSubstr("pack.meta: unusable (no item NOPE)"));
@@ -111,7 +111,8 @@ TEST_F(PackToolTest, ShowCheckAndRewriteNameTheDefinitionOfAPack) {
     const std::string out = (folder_ / "moto.xml").string();
     const ToolResult rewrite = Tool({"rewrite", "--item", "MOTO", pack, out});
     EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
-    EXPECT_EQ(rewrite.out, pack + " -> " + out + " (handling MOTO, item 2 of 3)\n");
+    EXPECT_EQ(rewrite.out, "") << "a rewrite that went well says nothing";
+    EXPECT_EQ(rewrite.err, "");
     EXPECT_EQ(Tool({"diff", out, "--item", "MOTO", pack}).exitCode, 0);
 }
 

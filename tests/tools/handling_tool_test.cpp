@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -291,15 +292,16 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
     const ToolRun good = Tool({"check", clean});
     EXPECT_EQ(good.exitCode, 0) << good.err;
     EXPECT_THAT(good.out, HasSubstr(clean + ": usable"));
-    EXPECT_THAT(good.out, HasSubstr("0 problems"));
+    EXPECT_THAT(good.out, HasSubstr("0 errors, 0 warnings"));
+    EXPECT_EQ(good.err, "");
 
     const fs::path log = folder_ / "tool.log";
     const ToolRun all = Tool({"--log", log.string(), "check", clean, flawed, broken});
     EXPECT_EQ(all.exitCode, 1);
-    const auto lines = [&] {
+    const auto split = [](const std::string& text) {
         std::vector<std::string> out;
         std::string line;
-        for (const char c : all.out) {
+        for (const char c : text) {
             if (c == '\n') {
                 out.push_back(line);
                 line.clear();
@@ -308,21 +310,26 @@ TEST_F(ToolTest, CheckReportsEveryProblemOfEveryFile) {
             }
         }
         return out;
-    }();
-    ASSERT_FALSE(lines.empty());
-    // The fixture leaves out four of the main record's 53 fields: a partial file is usable.
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(clean + ": usable (handling CLEAN, sets 49 of 53 fields), 0 problems")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(flawed + ": usable (handling FLAWED, sets 49 of 53 fields), 3 problems")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("[ ERROR ] [Parse] Error reading element [fMass]")));
-    EXPECT_THAT(lines, ::testing::Contains(
-                           HasSubstr("[ ERROR ] [Parse] Error details: value 'heavy' is not a number that fits, in Item [FLAWED]")));
-    EXPECT_THAT(lines, ::testing::Contains(
-                           HasSubstr("[WARNING]     Failed to convert hex value. (element strModelFlags of Item [FLAWED])")));
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr(broken + ": unusable, 2 problems")));
-    EXPECT_THAT(all.out, HasSubstr("Error name: XML_ERROR_MISMATCHED_ELEMENT"));
+    };
+    // The fixture leaves out four of the main record's 53 fields: a partial file is usable. The
+    // two fields that cannot be read are not set either.
+    EXPECT_EQ(split(all.out), (std::vector<std::string>{
+                                  clean + ": usable (handling CLEAN, sets 49 of 53 fields), 0 errors, 0 warnings",
+                                  flawed + ": usable (handling FLAWED, sets 47 of 53 fields), 2 errors, 0 warnings",
+                                  broken + ": unusable, 1 error, 0 warnings"}));
+    // One line each, in the compiler's form, with the element's line (fMass is line 3 of the
+    // fixture, strModelFlags line 48; the XML library names the broken file's element whose end
+    // tag does not match, on line 1).
+    EXPECT_EQ(split(all.err),
+              (std::vector<std::string>{
+                  flawed + ":3: error: fMass value=\"heavy\" is not a number that fits: the vehicle keeps its own value",
+                  flawed + ":48: error: strModelFlags \"XYZ\" is not a hexadecimal number: the vehicle keeps its own value",
+                  broken + ":1: error: the XML is not well-formed: Error=XML_ERROR_MISMATCHED_ELEMENT ErrorID=14 (0xe) "
+                           "Line number=1: XMLElement name=Item"}));
     // With --log the log lines go to the file and not to standard error: warnings and errors, and
     // with --verbose every line.
     EXPECT_THAT(all.err, Not(HasSubstr("[Parse]")));
+    EXPECT_THAT(all.err, Not(HasSubstr("[00:"))) << "no time stamps";
     const std::string logText = ::Test::ReadFile(log);
     EXPECT_THAT(logText, Not(HasSubstr("[ DEBUG ]")));
     EXPECT_THAT(logText, HasSubstr("[ ERROR ] [Parse] Can't load file [" + broken + "]"));
@@ -351,11 +358,13 @@ TEST_F(ToolTest, FileTextCannotCrashTheToolOrInventProblems) {
         SCOPED_TRACE(file);
         const ToolRun show = Tool({"show", "-v", file});
         EXPECT_EQ(show.exitCode, 0) << show.err;
+        // The class name is no name the game knows: one error, on one line of its own.
         const ToolRun check = Tool({"check", file});
-        EXPECT_EQ(check.exitCode, 0) << check.err;
+        EXPECT_EQ(check.exitCode, 1) << check.err;
         EXPECT_THAT(check.out, HasSubstr(": usable (handling "));
-        EXPECT_THAT(check.out, HasSubstr(", 0 problems"));
-        EXPECT_THAT(check.out, Not(HasSubstr("] injected")));
+        EXPECT_THAT(check.out, HasSubstr(", 1 error, 0 warnings"));
+        EXPECT_EQ(std::count(check.err.begin(), check.err.end(), '\n'), 1) << check.err;
+        EXPECT_THAT(check.err, HasSubstr(file + ":51: error: AIHandling \"AVERAGE\\n[00:00:00.000] [ ERROR ]"));
         const ToolRun rewrite = Tool({"rewrite", file, (folder_ / "out.xml").string()});
         EXPECT_EQ(rewrite.exitCode, 0) << rewrite.err;
         // On standard error the text stays inside its own line.
@@ -415,7 +424,7 @@ TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
     const fs::path out = folder_ / "rewritten.xml";
     const ToolRun run = Tool({"--verbose", "rewrite", typical, out.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("CORSAIR"));
+    EXPECT_EQ(run.out, "");
 
     const fs::path reference = folder_ / "reference.xml";
     ASSERT_TRUE(WriteHandlingFile(ReadHandlingFile(typical), reference.string()));
@@ -429,7 +438,7 @@ TEST_F(ToolTest, RewriteWritesWhatThePluginWrites) {
 
     const ToolRun noFolder = Tool({"rewrite", typical, (folder_ / "missing" / "x.xml").string()});
     EXPECT_EQ(noFolder.exitCode, 2);
-    EXPECT_THAT(noFolder.err, HasSubstr("[ ERROR ] [Write] Can't load file ["));
+    EXPECT_THAT(noFolder.err, HasSubstr("varnwright-handling: writing " + (folder_ / "missing" / "x.xml").string() + " failed: "));
     EXPECT_EQ(Tool({"rewrite", typical}).exitCode, 2);
 }
 
@@ -465,6 +474,7 @@ TEST_F(ToolTest, SplitWritesEveryDefinitionToItsOwnSafeNewFile) {
 
     const ToolRun run = Tool({"split", input, outDir.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "") << "a split that went well says nothing";
     EXPECT_EQ(::Test::ReadFile(outDir / "ADDER.xml"), "already here");
 
     std::vector<std::string> names;
@@ -476,7 +486,6 @@ TEST_F(ToolTest, SplitWritesEveryDefinitionToItsOwnSafeNewFile) {
         }
         files.push_back(file);
         EXPECT_TRUE(SafeName(file)) << file;
-        EXPECT_THAT(run.out, HasSubstr(entry.path().string())) << "the tool names every file it wrote";
         const VARN::CHandlingDataItem item = ReadHandlingFile(entry.path().string());
         EXPECT_FALSE(item.Name.empty()) << file;
         EXPECT_FLOAT_EQ(item.fOilVolume, 5.0f) << file;
@@ -506,11 +515,19 @@ TEST_F(ToolTest, SplitWritesEveryDefinitionToItsOwnSafeNewFile) {
     EXPECT_THAT(first, HasSubstr("<!-- tuned by hand -->"));
     EXPECT_THAT(first, HasSubstr("<extraField value=\" kept  \"/>"));
 
-    // A second split into the same folder adds new files and replaces none.
+    // A second split into the same folder finds its files where it left them: no copies, and the
+    // other file at ADDER.xml keeps its place.
+    std::map<std::string, std::string> before;
+    for (const std::string& file : files) {
+        before[file] = ::Test::ReadFile(outDir / file);
+    }
     const ToolRun again = Tool({"split", input, outDir.string()});
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(outDir), fs::directory_iterator())),
-              1 + 2 * files.size());
+              1 + files.size());
+    for (const std::string& file : files) {
+        EXPECT_EQ(::Test::ReadFile(outDir / file), before[file]) << file;
+    }
     EXPECT_EQ(::Test::ReadFile(outDir / "ADDER.xml"), "already here");
 }
 
@@ -520,10 +537,13 @@ TEST_F(ToolTest, SplitFailures) {
     EXPECT_EQ(malformed.exitCode, 2);
     EXPECT_THAT(malformed.err, HasSubstr("XML_ERROR"));
 
-    // A lone handling file has no definition below its root.
+    // A lone handling file is a definition of its own; a file of none is refused.
     const ToolRun single = Tool({"split", Put("single.xml", ::Test::HandlingXml("ALONE")), outDir.string()});
-    EXPECT_EQ(single.exitCode, 2);
-    EXPECT_THAT(single.err, HasSubstr("no Item of type CHandlingData"));
+    EXPECT_EQ(single.exitCode, 0) << single.err;
+    EXPECT_EQ(ReadHandlingFile((outDir / "ALONE.xml").string()).Name, "ALONE");
+    const ToolRun none = Tool({"split", Put("none.xml", "<Other><Item type=\"CCarHandlingData\"/></Other>"), outDir.string()});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_THAT(none.err, HasSubstr("no Item of type CHandlingData"));
 
     // A nameless definition is reported; the others are still written.
     const ToolRun nameless = Tool({"split",

@@ -104,21 +104,20 @@ TEST_F(TrustToolTest, RealShapedFilesGetTrueAnswersAndExitCodesAsDiffs) {
         // Problems are listed under their Item, and each names its element and Item.
         {{"check", "--item", "SECOND", pack_},
          1,
-         {"usable (handling SECOND, item 2 of 3, sets 49 of 53 fields), 1 problem\n",
-          "[WARNING]     Failed to convert hex value. (element strModelFlags of Item [SECOND])\n"},
-         {},
+         {"usable (handling SECOND, item 2 of 3, sets 48 of 53 fields), 1 error, 0 warnings\n"},
+         {": error: strModelFlags \"XYZ\" is not a hexadecimal number: the vehicle keeps its own value\n"},
          {"fMass"}},
         // A field an Item leaves out, its mass here, is no problem: applying it keeps the vehicle's.
         {{"check", "--item", "FIRST", pack_},
          0,
-         {"usable (handling FIRST, item 1 of 3, sets 48 of 53 fields), 0 problems\n"},
+         {"usable (handling FIRST, item 1 of 3, sets 48 of 53 fields), 0 errors, 0 warnings\n"},
          {},
          {"strModelFlags", "No error", "fMass"}},
-        {{"check", "--item", "THIRD", pack_}, 0, {"usable (handling THIRD, item 3 of 3, sets 49 of 53 fields), 0 problems\n"}, {}, {}},
+        {{"check", "--item", "THIRD", pack_}, 0, {"usable (handling THIRD, item 3 of 3, sets 49 of 53 fields), 0 errors, 0 warnings\n"}, {}, {}},
         // HandlingData as the root is a pack for every command.
-        {{"check", bare_}, 0, {"usable (2 items: BARE_A, BARE_B), 0 problems\n"}, {}, {}},
+        {{"check", bare_}, 0, {"usable (2 items: BARE_A, BARE_B), 0 errors, 0 warnings\n"}, {}, {}},
         {{"show", "--item", "BARE_B", bare_}, 0, {"Item         2 of 2\nName         BARE_B\n"}, {}, {}},
-        {{"split", bare_, At("split")}, 0, {"BARE_A: ", "BARE_B: "}, {}, {}},
+        {{"split", bare_, At("split")}, 0, {}, {}, {"BARE"}},
         // An AI name the game does not know is shown as written.
         {{"show", unknownAi_}, 0, {"SPORTSBIKE (not a name the game knows; written as AVERAGE)\n"}, {}, {"hash"}},
         {{"diff", unknownAi_, average_},
@@ -132,12 +131,12 @@ TEST_F(TrustToolTest, RealShapedFilesGetTrueAnswersAndExitCodesAsDiffs) {
         {{"diff", fine_, coarse_}, 1, {"CFlyingHandlingData[0].fThrustFallOff: 0.0001465 -> 0.000146\n"}, {}, {"fSuspensionRaise"}},
         {{"diff", mass_, unknownAi_}, 1, {"handlingName: HEAVY -> BIKE\n"}, {}, {}},
         // A value six decimals would change is written so that it reads back the same.
-        {{"rewrite", fine_, At("fine_out.xml")}, 0, {"(handling FINE)"}, {}, {}},
+        {{"rewrite", fine_, At("fine_out.xml")}, 0, {}, {}, {"FINE"}},
         // Pipes and devices are refused at once, as input and as log; so is a log that cannot be opened.
         {{"show", pipe_}, 2, {}, {"not a regular file"}, {}},
         {{"split", pipe_, At("split_pipe")}, 2, {}, {"not a regular file"}, {}},
         {{"split", "/dev/zero", At("split_zero")}, 2, {}, {"not a regular file"}, {}},
-        {{"check", "/dev/zero"}, 1, {"/dev/zero: unusable"}, {}, {}},
+        {{"check", "/dev/zero"}, 2, {}, {"cannot read /dev/zero: the path is not a regular file"}, {}},
         {{"--log", pipe_, "show", average_}, 2, {}, {"cannot open the log file"}, {}},
         {{"--log", "/dev/zero", "show", average_}, 2, {}, {"cannot open the log file"}, {}},
         {{"--log", At("missing/x.log"), "diff", average_, average_}, 2, {}, {"cannot open the log file"}, {}},
@@ -225,11 +224,15 @@ TEST_F(TrustToolTest, APackOfTwoIsKeptWholeAndCheckFindsAnItemBehindAnotherType)
                          ::Test::PackEntry("FAULTY", "", "strModelFlags", "  <strModelFlags>XYZ</strModelFlags>")}));
     const ToolResult faulty = Tool({"check", "--item", "FAULTY", behind});
     EXPECT_EQ(faulty.exitCode, 1) << faulty.out << faulty.err;
-    EXPECT_THAT(faulty.out, HasSubstr("(handling FAULTY, item 2 of 2, sets 49 of 53 fields), 1 problem\n"));
-    EXPECT_THAT(faulty.out, HasSubstr("(element strModelFlags of Item [FAULTY])"));
+    // The flag word that cannot be read is not set, and its one line on standard error is the
+    // only one: the clean Item's lines are not FAULTY's.
+    EXPECT_THAT(faulty.out, HasSubstr("(handling FAULTY, item 2 of 2, sets 48 of 53 fields), 1 error, 0 warnings\n"));
+    EXPECT_THAT(faulty.err, HasSubstr(": error: strModelFlags \"XYZ\" is not a hexadecimal number"));
+    EXPECT_EQ(std::count(faulty.err.begin(), faulty.err.end(), '\n'), 1) << faulty.err;
     const ToolResult clean = Tool({"check", "--item", "CLEAN", behind});
     EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
-    EXPECT_THAT(clean.out, HasSubstr("(handling CLEAN, item 1 of 2, sets 49 of 53 fields), 0 problems\n"));
+    EXPECT_THAT(clean.out, HasSubstr("(handling CLEAN, item 1 of 2, sets 49 of 53 fields), 0 errors, 0 warnings\n"));
+    EXPECT_EQ(clean.err, "");
 }
 
 // Two files alike but for the handling name differ: diff says so and exits as diff(1) does.

@@ -89,6 +89,11 @@ TEST(WindowHelpLine, NamesTheMenuKeyAndTheCombinationOfTheSettingsOrTheDefaults)
     const std::string set = HelpText(ReadMenuKeys(file));
     EXPECT_NE(set.find("Menu: F9"), std::string::npos) << set;
     EXPECT_NE(set.find("Controller: hold RB, press D-pad right"), std::string::npos) << set;
+    // Read as the plug-in reads it: f9 is F9, and a name of no key leaves the default.
+    std::ofstream(file, std::ios::trunc) << "[MENU]\nMenuKey = f9\nMenuUp = F99\n";
+    const std::string lower = HelpText(ReadMenuKeys(file));
+    EXPECT_NE(lower.find("Menu: F9"), std::string::npos) << lower;
+    EXPECT_NE(lower.find("Move: Up "), std::string::npos) << lower;
     std::filesystem::remove_all(folder);
 }
 

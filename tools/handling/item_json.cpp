@@ -86,10 +86,11 @@ void VisitSet(Visit&& visit, V& v, std::uint64_t absent) {
 }  // namespace
 
 std::string SetsText(const VARN::CHandlingDataItem& item) {
-    if (HandlingFields::SetsEveryField(item)) {
+    // A file that holds every field but cannot read one sets fewer than all.
+    const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
+    if (tally.set == tally.total) {
         return {};
     }
-    const HandlingFields::FieldTally tally = HandlingFields::TallyFields(item);
     return fmt::format("sets {} of {} fields", tally.set, tally.total);
 }
 

@@ -17,7 +17,8 @@ nlohmann::ordered_json ItemToJson(const VARN::CHandlingDataItem& item);
 // One field per line, sub-items indented below the main record.
 std::string ItemListing(const VARN::CHandlingDataItem& item);
 
-// "sets N of M fields" for a definition whose file leaves some fields out; empty for a complete one.
+// "sets N of M fields" for a definition whose file leaves some fields out or holds one it cannot
+// read; empty for one that sets every field.
 std::string SetsText(const VARN::CHandlingDataItem& item);
 
 // The shortest decimal that reads back as the same float, as a JSON number.

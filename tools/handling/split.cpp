@@ -18,6 +18,7 @@
 #include "files/handling_reader.h"
 #include "files/xml_structure.h"
 #include "script/safe_file.h"
+#include "tools/handling/tool_input.h"
 
 namespace fs = std::filesystem;
 using tinyxml2::XMLDocument;
@@ -41,49 +42,24 @@ void CollectDefinitions(const XMLElement& parent, std::vector<const XMLElement*>
 }
 
 
-// The file's text, held to a pack's size; why not, when it cannot be had. Only a regular file is
-// opened: a pipe would wait for a writer and a device such as /dev/zero never ends.
-std::optional<std::string> ReadInput(const std::string& input, std::string& error) {
-    std::error_code code;
-    const fs::file_status status = fs::status(fs::path(input), code);
-    if (!fs::exists(status)) {
-        error = fmt::format("cannot open {}", input);
-        return std::nullopt;
-    }
+// Whether `path` is a regular file (not a link) that holds `bytes`, as the split's own earlier
+// file for a definition does; written in text mode, so line ends may be the platform's.
+bool SameContent(const fs::path& path, std::string_view bytes) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
     if (!fs::is_regular_file(status)) {
-        error = fs::is_directory(status) ? "the path is a folder, not a file" : "the path is not a regular file";
-        return std::nullopt;
+        return false;
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        error = fmt::format("cannot open {}", input);
-        return std::nullopt;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size > bytes.size() * 2) {
+        return false;
     }
-    // Sized by the file, as the library reads it: filling the cap's 4 MiB for every file would
-    // cost more than reading it. One byte more than announced shows a file that grew meanwhile.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        error = "the file cannot be read";
-        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = held.find("\r\n"); at != std::string::npos; at = held.find("\r\n", at)) {
+        held.erase(at, 1);
     }
-    if (static_cast<std::uintmax_t>(size) > kMaxHandlingPackBytes) {
-        error = fmt::format("the file is larger than {} bytes", kMaxHandlingPackBytes);
-        return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        error = "the file cannot be read";
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxHandlingPackBytes) {
-        error = fmt::format("the file is larger than {} bytes", kMaxHandlingPackBytes);
-        return std::nullopt;
-    }
-    return text;
+    return held == bytes;
 }
 
 // A name of white space alone is none: written out, the XML library reads it back as no text, so
@@ -102,7 +78,7 @@ std::string HandlingNameOf(const XMLElement& definition) {
 SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFolder) {
     SplitResult result;
     XMLDocument source;
-    const std::optional<std::string> read = ReadInput(input, result.error);
+    const std::optional<std::string> read = ReadToolInput(input, result.error);
     if (!read) {
         return result;
     }
@@ -120,7 +96,12 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
 
     std::vector<const XMLElement*> definitions;
     for (const XMLElement* top = source.FirstChildElement(); top != nullptr; top = top->NextSiblingElement()) {
-        CollectDefinitions(*top, definitions);
+        const char* type = top->Attribute("type");
+        if (std::strcmp(top->Name(), "Item") == 0 && type != nullptr && std::strcmp(type, "CHandlingData") == 0) {
+            definitions.push_back(top);  // a file of one definition
+        } else {
+            CollectDefinitions(*top, definitions);
+        }
     }
     if (definitions.empty()) {
         return result;
@@ -156,21 +137,37 @@ SplitResult SplitHandlingFile(const std::string& input, const fs::path& outputFo
         // The whole definition is written beside its final name first, and only a complete file
         // takes a name, never one that exists already.
         const std::string stem = SafeFileStem(name);
-        SafeFile::TemporaryFile temporary = SafeFile::TemporaryFile::Write(
-            outputFolder.string(), stem, std::string_view(printer.CStr(), size), SafeFile::Mode::Text);
-        if (!temporary.Ready()) {
-            result.problems.push_back(fmt::format("{}: {}", name, temporary.Result().error));
-            continue;
-        }
+        const std::string_view bytes(printer.CStr(), size);
+        std::optional<SafeFile::TemporaryFile> temporary;
         fs::path path;
-        SafeFile::Outcome placed;
+        SafeFile::Outcome placed{SafeFile::Status::TargetExists, "every name is taken", {}};
+        bool already = false;
         int& number = nextNumber.try_emplace(stem, 1).first->second;
         for (const int last = number + 10000; number <= last; ++number) {
             path = outputFolder / (number == 1 ? stem + ".xml" : fmt::format("{}_{}.xml", stem, number));
-            placed = temporary.PlaceAs(path.string(), Platform::ExistingFile::Keep);
+            if (SameContent(path, bytes)) {
+                already = true;
+                break;
+            }
+            if (!temporary) {
+                temporary.emplace(SafeFile::TemporaryFile::Write(outputFolder.string(), stem, bytes, SafeFile::Mode::Text));
+                if (!temporary->Ready()) {
+                    break;
+                }
+            }
+            placed = temporary->PlaceAs(path.string(), Platform::ExistingFile::Keep);
             if (placed.status != SafeFile::Status::TargetExists) {
                 break;
             }
+        }
+        if (already) {
+            ++number;
+            ++result.kept;
+            continue;
+        }
+        if (temporary && !temporary->Ready()) {
+            result.problems.push_back(fmt::format("{}: {}", name, temporary->Result().error));
+            continue;
         }
         if (placed) {
             ++number;

@@ -14,7 +14,7 @@ void ToolLog::Take(void* context, LogLevel level, std::string_view message) {
 }
 
 ToolLog::ToolLog(const std::optional<std::string>& file, std::ostream& errors, bool verbose)
-    : shown_(verbose ? LogLevel::Debug : LogLevel::Warning), errors_(errors) {
+    : shown_(verbose ? LogLevel::Debug : LogLevel::Warning), showNothing_(!verbose && !file), errors_(errors) {
     if (file) {
         useFile_ = true;
         // Something there that is not a regular file is not even opened for writing: a device
@@ -41,15 +41,10 @@ ToolLog::~ToolLog() {
 }
 
 void ToolLog::Show(LogLevel level, std::string_view message) {
-    if (static_cast<int>(level) < static_cast<int>(shown_)) {
+    if (showNothing_ || static_cast<int>(level) < static_cast<int>(shown_)) {
         return;
     }
-    const Platform::LocalTime now = Platform::CurrentLocalTime();
-    char stamp[32];
-    const int stampSize = std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d.%03d] ", now.hour, now.minute,
-                                        now.second, now.millisecond);
-    std::string line(stamp, stampSize > 0 ? static_cast<std::size_t>(stampSize) : 0);
-    line += '[';
+    std::string line = "[";
     line += Logger::LevelName(level);
     line += "] ";
     line += message;

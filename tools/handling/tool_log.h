@@ -26,7 +26,8 @@ struct LogRecord {
 class ToolLog {
 public:
     // With a file, lines are appended to it (a regular file only: a pipe would hold the tool up
-    // and a device would be written into); without one, they go to `errors` (standard error).
+    // and a device would be written into); without one, with `verbose`, they go to `errors`
+    // (standard error).
     ToolLog(const std::optional<std::string>& file, std::ostream& errors, bool verbose);
     ~ToolLog();
     ToolLog(const ToolLog&) = delete;
@@ -48,6 +49,7 @@ private:
     bool ready_ = false;
     bool writeFailed_ = false;
     LogLevel shown_ = LogLevel::Warning;
+    bool showNothing_ = false;
     std::ostream& errors_;
     std::vector<LogRecord> records_;
 };
