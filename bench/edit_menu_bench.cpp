@@ -5,6 +5,7 @@
 // start-up scan; nothing of the simulated game runs during a frame.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,11 @@
 #include "mainmenu/compare_menu.h"
 #include "memory/handling_access.h"
 #include "mainmenu/load_menu.h"
+#include "mainmenu/performance_menu.h"
 #include "memory/vehicle_offsets.h"
+#include "perf/run_results.h"
+#include "perf/runs_csv.h"
+#include "plugin/drive_sampling.h"
 #include "plugin/menu_tick.h"
 #include "script/platform.h"
 #include "sim/world/world.h"
@@ -333,6 +338,68 @@ void LoadMenuSearchOverAMegabyteDescription(benchmark::State& state) {
     state.counters["search_bytes"] = static_cast<double>(search.size());
 }
 BENCHMARK(LoadMenuSearchOverAMegabyteDescription)->Arg(100)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Every run with a result on the handling now and on the one before, so that each row formats
+// both.
+void DriveTwoHandlings(std::uint32_t model) {
+    Perf::RunResults& results = Perf::Results();
+    results.Clear();
+    for (const std::uint64_t fingerprint : {1u, 2u}) {
+        results.SetCurrent(model, fingerprint);
+        for (std::size_t run = 0; run < Perf::kRunCount; ++run) {
+            results.Add({static_cast<Perf::Run>(run), 4.0 + static_cast<double>(run + fingerprint), 178.0});
+        }
+    }
+}
+
+// A frame of the Performance menu on the car: live speed, gear and wheels, every run's best with
+// the one before, the estimates, against a host that answers at once.
+void PerformanceMenuFrame(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    DriveTwoHandlings(world.ModelHash(world.PlayerVehicle()));
+    g_instantHostAnswers[0xD5037BA82E12416F] = std::bit_cast<std::uint32_t>(27.5f);  // speed
+    Tessel::Menu& menu = GetMenu();
+    menu.EnterMenu(kPerformanceMenuName);
+    menu.currentOption = static_cast<std::int32_t>(state.range(0));
+    MeasureSteadyFrames(state, menu);
+    Perf::Results().Clear();
+}
+// Argument: the highlighted option (1: the speed; 4: 0-100 km/h; 15: the row that clears).
+BENCHMARK(PerformanceMenuFrame)->Arg(1)->Arg(4)->Arg(15)->ArgName("option")->Unit(benchmark::kMicrosecond);
+
+// The frame loop's sample of the player's vehicle, menu closed: the vehicle and its record looked
+// up, the record's fingerprint, the game's reports and one step of the run detector, while the
+// car drives at 99 km/h.
+void DriveSampleFrame(benchmark::State& state) {
+    Sim::World world(80);
+    if (!SetUpTheCar(world, state)) {
+        return;
+    }
+    Perf::SetRunsFolder({});
+    Perf::Results().Clear();
+    ForgetDrive();
+    g_instantHostAnswers[0xD5037BA82E12416F] = std::bit_cast<std::uint32_t>(27.5f);  // speed
+    g_instantHostAnswers[0x9A8D700A51CB7B0D] = std::bit_cast<std::uint32_t>(0.5f);   // velocity (x)
+    std::uint64_t& timer = g_instantHostAnswers[0x9CD27B0045628463];
+    timer = 0;
+    for (int i = 0; i < 200; ++i) {
+        timer += 16;
+        SampleDrive();
+    }
+    const std::uint64_t allocationsBefore = g_heapAllocations;
+    for (auto _ : state) {
+        timer += 16;
+        SampleDrive();
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_heapAllocations - allocationsBefore) / static_cast<double>(state.iterations()));
+    ForgetDrive();
+    Perf::Results().Clear();
+}
+BENCHMARK(DriveSampleFrame)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -377,6 +377,12 @@ void UpdateLoadMenu() {
     MarkWithoutEntryRow(menu, model, markPressed);
 }
 
+TopSpeedEstimate TopSpeedRuleOfThumb(float initialDriveMaxFlatVel) {
+    // The game's own gauge factors, in single precision as it computes them.
+    const float kph = initialDriveMaxFlatVel * 1.3333334f;
+    return {kph, kph * 0.6213712f};
+}
+
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
     return LoadMenuOverview(item, LibraryPlace{}, std::nullopt);
 }
@@ -384,9 +390,7 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
                                           std::optional<std::size_t> differing,
                                           std::optional<HandlingFields::FieldTally> onVehicle) {
-    // The game's own gauge factors, in single precision as it computes them.
-    const float kph = item.fInitialDriveMaxFlatVel * 1.3333334f;
-    const float mph = kph * 0.6213712f;
+    const auto [kph, mph] = TopSpeedRuleOfThumb(item.fInitialDriveMaxFlatVel);
     std::vector<std::string> lines = {
         place.count > 1 ? fmt::format("File: {} (item {} of {})", item.FileName, place.index, place.count)
                         : fmt::format("File: {}", item.FileName),

@@ -19,6 +19,14 @@ void UpdateLoadMenu();
 // Drops the search in use and what the menu kept of the library, as a fresh process starts.
 void ForgetLoadMenu();
 
+// The top speed the overview reads from fInitialDriveMaxFlatVel (km/h, file units): the game's
+// gauge factor, in single precision as the game computes it. A rule of thumb, not a measurement.
+struct TopSpeedEstimate {
+    float kph = 0.0f;
+    float mph = 0.0f;
+};
+TopSpeedEstimate TopSpeedRuleOfThumb(float initialDriveMaxFlatVel);
+
 // Five lines: file, description, top speed in kph and mph, front drive bias, traction range.
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item);
 // The same, the file line naming the entry's place in a file of several ("File: NAME (item K of

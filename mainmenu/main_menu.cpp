@@ -10,6 +10,7 @@
 #include "editor/menu_instance.h"
 #include "mainmenu/changes_menu.h"
 #include "mainmenu/history_rows.h"
+#include "mainmenu/performance_menu.h"
 #include "mainmenu/player_ui.h"
 #include "mainmenu/restore_option.h"
 #include "memory/save_flow.h"
@@ -45,6 +46,8 @@ const Tessel::Details kSaveChangesOfDrivenDetails = {
     "Applied to another vehicle, the file sets those fields and leaves the others as they are."};
 const Tessel::Details kChangesDetails = {"Every field changed since the game loaded this handling.",
                                          "Select one to put it back alone."};
+const Tessel::Details kPerformanceDetails = {"Speed, and the runs measured on this handling beside the last one's.",
+                                             "0-100 km/h, 0-60 mph, 0-200 km/h, 402 m, 100-0 km/h and top speed."};
 const Tessel::Details kAboutDetails = {"Varnwright", kAuthorCredit, "beta"};
 
 }  // namespace
@@ -100,6 +103,10 @@ void UpdateMainMenu() {
     } else {
         menu.Option("Unavailable", UnavailableDetails());
     }
+
+    static const std::string kPerformanceLabel = "Performance";
+    static const std::string kPerformanceMenu = kPerformanceMenuName;
+    menu.MenuOption(kPerformanceLabel, kPerformanceMenu, kPerformanceDetails);
 
     if (menu.Option("About", kAboutDetails).Highlighted) {
         menu.OptionPlusPanel({fmt::format("Parameter notes version: {}", Notes::GetVersionString()),

@@ -1,6 +1,5 @@
 #include "memory/handling_changes.h"
 
-#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <string_view>
@@ -95,12 +94,28 @@ bool KeepChangedSubs(std::vector<SubItem>& now, const std::vector<SubItem>& was)
     return any;
 }
 
+// Eight bytes at a time, since the fingerprint is taken every frame; each word's high bits are
+// folded down, so that they reach every bit of the fingerprint.
 std::uint64_t Mix(std::uint64_t hash, const void* bytes, std::size_t size) {
     const auto* at = static_cast<const std::uint8_t*>(bytes);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, at + i, sizeof word);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < size; ++i) {
         hash = (hash ^ at[i]) * 1099511628211ull;
     }
     return hash;
+}
+
+// The bytes of a record from the end of its table pointer to `end`: its values, no address.
+template <typename Record>
+std::uint64_t MixValues(std::uint64_t hash, const Record* record, std::size_t end = sizeof(Record)) {
+    constexpr std::size_t kAfterTable = sizeof(CHandlingObject);
+    return Mix(hash, reinterpret_cast<const std::uint8_t*>(record) + kAfterTable, end - kAfterTable);
 }
 
 }  // namespace
@@ -141,28 +156,31 @@ std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
 }
 
 std::uint64_t HandlingValuesFingerprint(const CHandlingData& record) {
-    constexpr std::size_t kSubHandlingData = 0x158;  // where the values end, pinned by the mirror
-    std::uint64_t hash = Mix(14695981039346656037ull, &record, kSubHandlingData);
+    // Values alone: the game's tables and the records' addresses differ from one run of the game
+    // to the next, and a replacement record of the same values is the same handling.
+    // Where the values end, each pinned by the mirror's static_asserts.
+    constexpr std::size_t kSubHandlingData = 0x158, kAdvancedData = 0x40, kEntryPadding = 0x14;
+    std::uint64_t hash = MixValues(14695981039346656037ull, &record, kSubHandlingData);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = record.GetSubHandling(i);
-        hash = Mix(hash, &sub, sizeof sub);
-        if (sub == nullptr) {
-            continue;
-        }
-        switch (GetHandlingType(sub)) {
-        case HANDLING_TYPE_BIKE: hash = Mix(hash, sub, sizeof(CBikeHandlingData)); break;
+        const std::int32_t type = GetHandlingType(sub);
+        hash = Mix(hash, &type, sizeof type);
+        switch (type) {
+        case HANDLING_TYPE_BIKE: hash = MixValues(hash, static_cast<const CBikeHandlingData*>(sub)); break;
         case HANDLING_TYPE_FLYING:
-        case HANDLING_TYPE_VERTICAL_FLYING: hash = Mix(hash, sub, sizeof(CFlyingHandlingData)); break;
-        case HANDLING_TYPE_BOAT: hash = Mix(hash, sub, sizeof(CBoatHandlingData)); break;
-        case HANDLING_TYPE_SEAPLANE: hash = Mix(hash, sub, sizeof(CSeaPlaneHandlingData)); break;
-        case HANDLING_TYPE_SUBMARINE: hash = Mix(hash, sub, sizeof(CSubmarineHandlingData)); break;
-        case HANDLING_TYPE_TRAILER: hash = Mix(hash, sub, sizeof(CTrailerHandlingData)); break;
-        case HANDLING_TYPE_SPECIALFLIGHT: hash = Mix(hash, sub, sizeof(CSpecialFlightHandlingData)); break;
+        case HANDLING_TYPE_VERTICAL_FLYING: hash = MixValues(hash, static_cast<const CFlyingHandlingData*>(sub)); break;
+        case HANDLING_TYPE_BOAT: hash = MixValues(hash, static_cast<const CBoatHandlingData*>(sub)); break;
+        case HANDLING_TYPE_SEAPLANE: hash = MixValues(hash, static_cast<const CSeaPlaneHandlingData*>(sub)); break;
+        case HANDLING_TYPE_SUBMARINE: hash = MixValues(hash, static_cast<const CSubmarineHandlingData*>(sub)); break;
+        case HANDLING_TYPE_TRAILER: hash = MixValues(hash, static_cast<const CTrailerHandlingData*>(sub)); break;
+        case HANDLING_TYPE_SPECIALFLIGHT:
+            hash = MixValues(hash, static_cast<const CSpecialFlightHandlingData*>(sub));
+            break;
         case HANDLING_TYPE_CAR: {
             const auto& car = static_cast<const CCarHandlingData&>(*sub);
-            hash = Mix(hash, sub, sizeof(CCarHandlingData));
-            if (car.AdvancedDataEntries() != 0) {
-                hash = Mix(hash, car.AdvancedData, car.AdvancedDataEntries() * sizeof(CAdvancedData));
+            hash = MixValues(hash, &car, kAdvancedData);
+            for (std::size_t e = 0; e < car.AdvancedDataEntries(); ++e) {
+                hash = MixValues(hash, car.GetAdvancedData(e), kEntryPadding);
             }
             break;
         }

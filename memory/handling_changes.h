@@ -17,5 +17,7 @@
 std::optional<VARN::CHandlingDataItem> ChangedHandling(const VARN::CHandlingData& record);
 
 // A fingerprint of the values of the record and its sub-handling records as they stand: a value
-// counted from the record is counted again when the fingerprint moves.
+// counted from the record is counted again when the fingerprint moves. Values alone, no table or
+// record address: the same values give the same fingerprint in another run of the game and on
+// Rebinder's replacement record, so results kept by it (the Performance menu's) find them again.
 std::uint64_t HandlingValuesFingerprint(const VARN::CHandlingData& record);

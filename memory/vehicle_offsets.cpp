@@ -200,6 +200,16 @@ VARN::CHandlingData* GetHandlingPtr(int vehicle) {
     return record;
 }
 
+int VehicleCurrentGear(int vehicle) {
+    const std::int32_t offset = g_offsets[VehicleOffset::CurrentGear];
+    if (offset == 0 || GetAddressOfEntity == nullptr) {
+        return -1;
+    }
+    const std::uint8_t* entity = EntityAddress(vehicle);
+    // The gear is a byte's worth, whichever width the game's word has.
+    return entity != nullptr ? entity[offset] : -1;
+}
+
 std::vector<ScanPattern> StartupScanPatterns(int gameVersion) {
     std::vector<ScanPattern> patterns{StartupPattern::kGetAddressOfEntity, GetModelInfoPattern(gameVersion)};
     for (const Step& step : Steps(gameVersion)) {

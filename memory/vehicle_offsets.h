@@ -78,6 +78,9 @@ const char* VehicleOffsetMessage(VehicleOffset::Row row);
 // The vehicle's handling record, or null (offset or function unknown, no such entity, or no
 // record). The record belongs to the game.
 VARN::CHandlingData* GetHandlingPtr(int vehicle);
+// The gear the vehicle is in (0 reverse, 1 the first), or -1 when the offset or the entity is
+// not known.
+int VehicleCurrentGear(int vehicle);
 
 // Every pattern text the start-up scan looks for with this game version, in scan order: the
 // game functions first, then the vehicle offsets.

@@ -11,6 +11,9 @@
 #include "handling/handling_history.h"
 #include "handling/original_handling.h"
 #include "menu/keyboard.h"
+#include "perf/run_results.h"
+#include "perf/runs_csv.h"
+#include "plugin/drive_sampling.h"
 #include "plugin/script_main.h"
 #include "script/data_folder.h"
 #include "script/host.h"
@@ -53,6 +56,9 @@ void Detach(void* module) {
     Autoload::ForgetMarks();
     ForgetLoadMenu();
     ForgetFieldSearches();
+    ForgetDrive();
+    Perf::Results().Clear();
+    Perf::SetRunsFolder({});
 }
 
 }  // namespace

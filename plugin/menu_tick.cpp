@@ -8,6 +8,7 @@
 #include "mainmenu/history_rows.h"
 #include "mainmenu/load_menu.h"
 #include "mainmenu/main_menu.h"
+#include "mainmenu/performance_menu.h"
 #include "editor/menu_instance.h"
 #include "editor/sub_menus.h"
 
@@ -34,6 +35,7 @@ constexpr MenuFunction kMenus[] = {
     {kLoadMenuName, UpdateLoadMenu},
     {kChangesMenuName, UpdateChangesMenu},
     {kCompareMenuName, UpdateCompareMenu},
+    {kPerformanceMenuName, UpdatePerformanceMenu},
 };
 
 }  // namespace

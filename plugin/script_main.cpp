@@ -12,6 +12,8 @@
 #include "memory/current_handling.h"
 #include "memory/vehicle_offsets.h"
 #include "menu/phone_block.h"
+#include "perf/runs_csv.h"
+#include "plugin/drive_sampling.h"
 #include "plugin/menu_tick.h"
 #include "plugin/startup_scan.h"
 #include "prompt/value_entry.h"
@@ -89,6 +91,8 @@ void Startup() {
     LoadMenuSettings();
 
     ReloadInfo();
+    Perf::SetRunsFolder(GetDataFolder());
+    ForgetDrive();
     // Last, so that the library is there before the first frame of the menu. Every file is read
     // and logged at start-up, even when the host restarts the scripts of a library it kept.
     ForgetHandlingFileCache();
@@ -108,6 +112,9 @@ void ScriptMain() {
             LoadMenuSettings();
         }
         ApplyMarkedHandling();
+        // After the menu and the marks: a change they made this frame starts the new handling's
+        // runs from this frame on.
+        SampleDrive();
         if (CheatJustEntered(Joaat(kReloadCheat))) {
             ReloadInfo();
         }

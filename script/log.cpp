@@ -116,179 +116,40 @@ constexpr std::uintmax_t kMostBytes = 32ull * 1024 * 1024;
 
 struct LoggerState {
     std::mutex mutex;
-    std::string file;
     // Lines go to the sink alone (SetSinkOnly): no file is opened or written.
     bool sinkOnly = false;
-    // Opened by the first line after SetFile, and again after a failed open.
-    Platform::AppendFile* handle = nullptr;
-    bool error = false;
+    AppendedFile file;
     // The messages every file the log starts begins with (WriteHeader).
     std::vector<std::pair<LogLevel, std::string>> header;
-
-    ~LoggerState() { CloseLocked(); }
-
-    void CloseLocked() {
-        if (handle != nullptr && !Platform::CloseAppendFile(std::exchange(handle, nullptr))) {
-            error = true;
-        }
-        unchecked.clear();
-    }
-
-    // A file deleted by someone else is replaced by a new one of the same name, as it would be if
-    // the file were opened for every line. Asking the system costs as much as writing a line, so
-    // it is asked at most once a millisecond; the lines written since it was last asked, which
-    // may have gone to the deleted file, are kept until then and written again into the new one,
-    // so that none is lost. A text too large to keep is followed by the question at once.
-    void AppendLocked(std::string_view text) {
-        const auto now = std::chrono::steady_clock::now();
-        if (handle != nullptr && now - checked >= kCheckEvery) {
-            RenewIfDeletedLocked(now, {});
-        }
-        const std::string_view inFile = WriteLocked(text);
-        if (handle == nullptr) {
-            return;
-        }
-        if (unchecked.size() + inFile.size() <= kMostUnchecked) {
-            unchecked.append(inFile);
-        } else {
-            RenewIfDeletedLocked(now, inFile);
-        }
-    }
-
-    // `alsoWritten`: written since, and not among the kept lines.
-    void RenewIfDeletedLocked(std::chrono::steady_clock::time_point now, std::string_view alsoWritten) {
-        checked = now;
-        if (Platform::AppendFileDeleted(handle)) {
-            std::string lines = std::move(unchecked);
-            lines.append(alsoWritten);
-            CloseLocked();
-            WriteLocked(lines);
-        }
-        unchecked.clear();
-    }
-
-    // Writes complete lines, moving the file aside between two of them whenever the next would
-    // take it past the cap; gives the part of the text that went into the file open now.
-    std::string_view WriteLocked(std::string_view text) {
-        if (sinkOnly) {
-            return {};
-        }
-        std::size_t inFileFrom = 0;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            if (handle == nullptr) {
-                OpenLocked(false);
-                if (handle == nullptr) {
-                    error = true;
-                    return {};
-                }
-            }
-            const std::string_view rest = text.substr(at);
-            const std::uintmax_t room = size < kMostBytes ? kMostBytes - size : 0;
-            if (rest.size() <= room) {
-                return AppendOrFail(rest) ? text.substr(inFileFrom) : std::string_view();
-            }
-            const std::size_t lastEnd = room == 0 ? std::string_view::npos : rest.rfind('\n', static_cast<std::size_t>(room - 1));
-            if (lastEnd != std::string_view::npos) {
-                if (!AppendOrFail(rest.substr(0, lastEnd + 1))) {
-                    return {};
-                }
-                at += lastEnd + 1;
-            } else if (size > started) {
-                RotateLocked();
-                inFileFrom = at;
-            } else {
-                // One line longer than a whole file: as much of it as fits, and the line ends.
-                const std::size_t lineEnd = rest.find('\n');
-                if (room > 1 && (!AppendOrFail(rest.substr(0, static_cast<std::size_t>(room - 1))) || !AppendOrFail("\n"))) {
-                    return {};
-                }
-                at += lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
-            }
-        }
-        return text.substr(inFileFrom);
-    }
-
-    bool AppendOrFail(std::string_view text) {
-        if (!Platform::AppendToFile(handle, text.data(), text.size())) {
-            error = true;
-            return false;
-        }
-        size += text.size();
-        return true;
-    }
-
-    // Opens the file; one that is empty begins with the header.
-    void OpenLocked(bool truncate) {
-        handle = Platform::OpenAppendFile(file, truncate);
-        unchecked.clear();
-        checked = std::chrono::steady_clock::now();
-        std::error_code ec;
-        const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(file), ec);
-        size = ec ? 0 : existing;
-        started = 0;
-        if (handle != nullptr && size == 0) {
-            for (const auto& [level, message] : header) {
-                const Line line(level, message);
-                if (!AppendOrFail(line.Text())) {
-                    return;
-                }
-            }
-            started = size;
-        }
-    }
-
-    // Moves the full file to its old name and starts a new one.
-    void RotateLocked() {
-        // Only a file of the log's own is moved aside: a path that leads to a device or a pipe
-        // (which the platforms refuse to open, but a path may change under an open log) would be
-        // renamed, and the system's device replaced by a file of log lines.
-        std::error_code statusError;
-        if (std::filesystem::status(Platform::PathFromNarrow(file), statusError).type() !=
-            std::filesystem::file_type::regular) {
-            size = 0;
-            started = 0;
-            return;
-        }
-        CloseLocked();
-        const std::string old = Logger::OldLogFile(file);
-        // The older one goes first: a move that replaces a file makes some file systems (ext4)
-        // write the moved file's 32 MiB out before the move returns, where a move to a free name
-        // only renames.
-        std::error_code removeError;
-        std::filesystem::remove(Platform::PathFromNarrow(old), removeError);
-        std::string why;
-        const bool moved = Platform::MoveFileIntoPlace(file, old, Platform::ExistingFile::Replace, {}, why) ==
-                           Platform::MoveOutcome::Moved;
-        // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
-        // file moved aside leaves its name free, and a new file needs no emptying: emptying makes
-        // the same file systems write the file out when it is closed.
-        OpenLocked(!moved);
-        if (handle == nullptr) {
-            return;
-        }
-        const std::string fileName = old.substr(old.find_last_of(Platform::PathSeparator == '/' ? "/" : "/\\") + 1);
-        const std::string message =
-            moved ? "Log reached 32 MiB; the earlier lines are in [" + fileName + "]"
-                  : "Log reached 32 MiB and could not be moved to [" + fileName + "] (" + why + "); the earlier lines are gone";
-        const Line line(moved ? LogLevel::Info : LogLevel::Warning, message);
-        if (AppendOrFail(line.Text())) {
-            started = size;
-        }
-    }
-
-    static constexpr std::chrono::milliseconds kCheckEvery{1};
-    // The file's size as this process last knew it: what it had when opened plus what was written.
-    std::uintmax_t size = 0;
-    // The size of what the log began the file with (header, rotation line): a line that does not
-    // fit after that alone would not fit in any file.
-    std::uintmax_t started = 0;
-    static constexpr std::size_t kMostUnchecked = 64 * 1024;
-    // The lines written since the system was last asked whether the file was deleted.
-    std::string unchecked;
-    std::chrono::steady_clock::time_point checked;
     LogSink sink = nullptr;
     void* sinkContext = nullptr;
+
+    void AppendLocked(std::string_view text) {
+        if (!sinkOnly) {
+            file.Append(text);
+        }
+    }
+
+    // The header, stamped anew, and after a rotation the line that says where the earlier
+    // lines went.
+    static std::string Beginning(void* context, const AppendedFile::NewFile& start) {
+        const auto& state = *static_cast<const LoggerState*>(context);
+        std::string text;
+        for (const auto& [level, message] : state.header) {
+            if (start.empty) {
+                text.append(Line(level, message).Text());
+            }
+        }
+        if (start.rotated) {
+            const std::string fileName(start.oldName);
+            const std::string message =
+                start.moved ? "Log reached 32 MiB; the earlier lines are in [" + fileName + "]"
+                            : "Log reached 32 MiB and could not be moved to [" + fileName + "] (" + std::string(start.why) +
+                                  "); the earlier lines are gone";
+            text.append(Line(start.moved ? LogLevel::Info : LogLevel::Warning, message).Text());
+        }
+        return text;
+    }
 };
 
 // Read by every line, so kept apart from the state: plain atomics are ready before any code runs
@@ -396,33 +257,27 @@ void Logger::WriteLines(std::string_view lines) {
 void Logger::Clear() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.CloseLocked();
+    state.file.Close();
     if (state.sinkOnly) {
         return;
     }
-    state.OpenLocked(true);
-    if (state.handle == nullptr) {
-        state.error = true;
-    }
+    state.file.Open(true);
 }
 
 void Logger::SetFile(const std::string& path) {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.CloseLocked();
-    state.file = path;
     state.sinkOnly = false;
     state.header.clear();
     // The error flag speaks of the file: a new one starts without the old one's trouble, or a
     // plug-in loaded again would take a game folder that works for one that did not.
-    state.error = false;
+    state.file.SetFile(path, OldLogFile(path), kMostBytes, &LoggerState::Beginning, &state);
 }
 
 void Logger::SetSinkOnly() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.CloseLocked();
-    state.file.clear();
+    state.file.SetFile({}, {}, kMostBytes, &LoggerState::Beginning, &state);
     state.sinkOnly = true;
     state.header.clear();
 }
@@ -436,7 +291,7 @@ std::string Logger::OldLogFile(const std::string& path) {
 std::string Logger::File() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.file;
+    return state.file.Path();
 }
 
 LogLevel Logger::MinLevel() { return static_cast<LogLevel>(g_minLevel.load(std::memory_order_relaxed)); }
@@ -446,13 +301,13 @@ void Logger::SetMinLevel(LogLevel level) { g_minLevel.store(static_cast<int>(lev
 bool Logger::HasError() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    return state.error;
+    return state.file.HasError();
 }
 
 void Logger::ClearError() {
     LoggerState& state = State();
     std::lock_guard lock(state.mutex);
-    state.error = false;
+    state.file.ClearError();
 }
 
 Logger::Batch::Batch() {
@@ -502,4 +357,181 @@ void Logger::SetSink(LogSink sink, void* context) {
     state.sink = sink;
     state.sinkContext = context;
     g_hasSink.store(sink != nullptr, std::memory_order_release);
+}
+
+// ---- AppendedFile ---------------------------------------------------------------------------
+
+namespace {
+
+// Asking the system whether the file was deleted costs as much as writing a line.
+constexpr std::chrono::milliseconds kCheckEvery{1};
+constexpr std::size_t kMostUnchecked = 64 * 1024;
+
+}  // namespace
+
+void AppendedFile::SetFile(std::string path, std::string oldPath, std::uintmax_t mostBytes, Beginning beginning,
+                           void* context) {
+    Close();
+    path_ = std::move(path);
+    oldPath_ = std::move(oldPath);
+    mostBytes_ = mostBytes;
+    beginning_ = beginning;
+    context_ = context;
+    error_ = false;
+}
+
+void AppendedFile::Close() {
+    if (handle_ != nullptr && !Platform::CloseAppendFile(std::exchange(handle_, nullptr))) {
+        error_ = true;
+    }
+    unchecked_.clear();
+}
+
+// A file deleted by someone else is replaced by a new one of the same name, as it would be if
+// the file were opened for every line. Asking the system costs as much as writing a line, so
+// it is asked at most once a millisecond; the lines written since it was last asked, which
+// may have gone to the deleted file, are kept until then and written again into the new one,
+// so that none is lost. A text too large to keep is followed by the question at once.
+bool AppendedFile::Append(std::string_view text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (handle_ != nullptr && now - checked_ >= kCheckEvery) {
+        RenewIfDeleted(now, {});
+    }
+    const bool before = error_;
+    error_ = false;
+    const std::string_view inFile = Write(text);
+    const bool failed = error_;
+    error_ = error_ || before;
+    if (handle_ == nullptr) {
+        return false;
+    }
+    if (unchecked_.size() + inFile.size() <= kMostUnchecked) {
+        unchecked_.append(inFile);
+    } else {
+        RenewIfDeleted(now, inFile);
+    }
+    return !failed;
+}
+
+// `alsoWritten`: written since, and not among the kept lines.
+void AppendedFile::RenewIfDeleted(std::chrono::steady_clock::time_point now, std::string_view alsoWritten) {
+    checked_ = now;
+    if (Platform::AppendFileDeleted(handle_)) {
+        std::string lines = std::move(unchecked_);
+        lines.append(alsoWritten);
+        Close();
+        Write(lines);
+    }
+    unchecked_.clear();
+}
+
+// Writes complete lines, moving the file aside between two of them whenever the next would
+// take it past the cap; gives the part of the text that went into the file open now.
+std::string_view AppendedFile::Write(std::string_view text) {
+    std::size_t inFileFrom = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (handle_ == nullptr && !Open(false)) {
+            return {};
+        }
+        const std::string_view rest = text.substr(at);
+        const std::uintmax_t room = size_ < mostBytes_ ? mostBytes_ - size_ : 0;
+        if (rest.size() <= room) {
+            return AppendOrFail(rest) ? text.substr(inFileFrom) : std::string_view();
+        }
+        const std::size_t lastEnd = room == 0 ? std::string_view::npos : rest.rfind('\n', static_cast<std::size_t>(room - 1));
+        if (lastEnd != std::string_view::npos) {
+            if (!AppendOrFail(rest.substr(0, lastEnd + 1))) {
+                return {};
+            }
+            at += lastEnd + 1;
+        } else if (size_ > started_) {
+            Rotate();
+            inFileFrom = at;
+        } else {
+            // One line longer than a whole file: as much of it as fits, and the line ends.
+            const std::size_t lineEnd = rest.find('\n');
+            if (room > 1 && (!AppendOrFail(rest.substr(0, static_cast<std::size_t>(room - 1))) || !AppendOrFail("\n"))) {
+                return {};
+            }
+            at += lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1;
+        }
+    }
+    return text.substr(inFileFrom);
+}
+
+bool AppendedFile::AppendOrFail(std::string_view text) {
+    if (!Platform::AppendToFile(handle_, text.data(), text.size())) {
+        error_ = true;
+        return false;
+    }
+    size_ += text.size();
+    return true;
+}
+
+// Opens the file; one that is empty begins with the owner's beginning.
+bool AppendedFile::Open(bool truncate) {
+    Close();
+    handle_ = path_.empty() ? nullptr : Platform::OpenAppendFile(path_, truncate);
+    checked_ = std::chrono::steady_clock::now();
+    if (handle_ == nullptr) {
+        error_ = true;
+        return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(path_), ec);
+    size_ = ec ? 0 : existing;
+    started_ = 0;
+    if (size_ == 0) {
+        Begin({});
+    }
+    return true;
+}
+
+void AppendedFile::Begin(const NewFile& file) {
+    if (beginning_ == nullptr) {
+        return;
+    }
+    const std::string text = beginning_(context_, file);
+    if (AppendOrFail(text)) {
+        started_ = size_;
+    }
+}
+
+// Moves the full file to its old name and starts a new one.
+void AppendedFile::Rotate() {
+    // Only a file of the owner's own is moved aside: a path that leads to a device or a pipe
+    // (which the platforms refuse to open, but a path may change under an open file) would be
+    // renamed, and the system's device replaced by a file of lines.
+    std::error_code statusError;
+    if (std::filesystem::status(Platform::PathFromNarrow(path_), statusError).type() !=
+        std::filesystem::file_type::regular) {
+        size_ = 0;
+        started_ = 0;
+        return;
+    }
+    Close();
+    // The older one goes first: a move that replaces a file makes some file systems (ext4)
+    // write the moved file out before the move returns, where a move to a free name only renames.
+    std::error_code removeError;
+    std::filesystem::remove(Platform::PathFromNarrow(oldPath_), removeError);
+    std::string why;
+    const bool moved = Platform::MoveFileIntoPlace(path_, oldPath_, Platform::ExistingFile::Replace, {}, why) ==
+                       Platform::MoveOutcome::Moved;
+    // Kept growing, the file would take the disk: when it cannot move aside it starts again. A
+    // file moved aside leaves its name free, and a new file needs no emptying: emptying makes
+    // the same file systems write the file out when it is closed.
+    const bool truncate = !moved;
+    handle_ = Platform::OpenAppendFile(path_, truncate);
+    checked_ = std::chrono::steady_clock::now();
+    if (handle_ == nullptr) {
+        error_ = true;
+        return;
+    }
+    std::error_code ec;
+    const std::uintmax_t existing = truncate ? 0 : std::filesystem::file_size(Platform::PathFromNarrow(path_), ec);
+    size_ = ec ? 0 : existing;
+    started_ = 0;
+    const std::string oldName = oldPath_.substr(oldPath_.find_last_of(Platform::PathSeparator == '/' ? "/" : "/\\") + 1);
+    Begin({true, moved, why, oldName, size_ == 0});
 }

@@ -3,9 +3,15 @@
 // that it stays readable (and deletable) by others while the game runs. Every line reaches the
 // system before Write returns, except inside a Batch, which hands its lines over together.
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace Platform {
+struct AppendFile;
+}
 
 // Severity of a log line; lines below the minimum level are dropped.
 enum class LogLevel : int { Debug = 0, Info = 1, Warning = 2, Error = 3, Fatal = 4 };
@@ -103,4 +109,70 @@ public:
     static void WriteLines(std::string_view lines);
     // Also hands every message to `sink` (null: no longer).
     static void SetSink(LogSink sink, void* context);
+};
+
+// A file that whole lines are appended to as the log appends its own: held open and shared with
+// other programs, opened only when it is a regular file and never through a link, made again
+// when someone else deletes it without losing a line, and moved aside to another name before a
+// write would take it past its cap (an older file there is removed first), as often as a large
+// write takes. A file it starts, or opens empty, begins with what its owner's `Beginning` gives.
+// Not locked: its owner serialises the calls.
+class AppendedFile {
+public:
+    // How the file about to begin came to be.
+    struct NewFile {
+        // The last one reached the cap: it moved aside (`moved`), or could not and the file starts
+        // again, emptied (`why` then holds the system's text).
+        bool rotated = false;
+        bool moved = false;
+        std::string_view why;
+        // The file name the earlier lines moved to.
+        std::string_view oldName;
+        // Whether the file is empty: one someone else made at the name after a move may not be.
+        bool empty = true;
+    };
+    // Whole lines that a new file begins with; empty for none.
+    using Beginning = std::string (*)(void* context, const NewFile& file);
+
+    AppendedFile() = default;
+    ~AppendedFile() { Close(); }
+    AppendedFile(const AppendedFile&) = delete;
+    AppendedFile& operator=(const AppendedFile&) = delete;
+
+    // The file and its rules; closes the one before and forgets its error.
+    void SetFile(std::string path, std::string oldPath, std::uintmax_t mostBytes, Beginning beginning, void* context);
+    const std::string& Path() const { return path_; }
+    // Writes whole lines (each ending in a line feed); false when they did not all reach the file.
+    bool Append(std::string_view lines);
+    // Opens the file now, emptied when `truncate`; false when it cannot be opened.
+    bool Open(bool truncate);
+    // Closes the file; the next Append opens it again.
+    void Close();
+    // Set when opening, writing or closing failed since SetFile or ClearError.
+    bool HasError() const { return error_; }
+    void ClearError() { error_ = false; }
+
+private:
+    void RenewIfDeleted(std::chrono::steady_clock::time_point now, std::string_view alsoWritten);
+    std::string_view Write(std::string_view text);
+    bool AppendOrFail(std::string_view text);
+    void Begin(const NewFile& file);
+    void Rotate();
+
+    std::string path_;
+    std::string oldPath_;
+    std::uintmax_t mostBytes_ = 0;
+    Beginning beginning_ = nullptr;
+    void* context_ = nullptr;
+    // Opened by the first write, and again after a failed open.
+    Platform::AppendFile* handle_ = nullptr;
+    bool error_ = false;
+    // The file's size as this process last knew it: what it had when opened plus what was written.
+    std::uintmax_t size_ = 0;
+    // The size of what the file began with: a line that does not fit after that alone would not
+    // fit in any file.
+    std::uintmax_t started_ = 0;
+    // The lines written since the system was last asked whether the file was deleted.
+    std::string unchecked_;
+    std::chrono::steady_clock::time_point checked_;
 };

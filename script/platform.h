@@ -24,6 +24,10 @@ struct LocalTime {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    // The date, for files that outlive a day (runs.csv); the log's lines need only the time.
+    int year = 0;
+    int month = 0;
+    int day = 0;
 };
 
 // Address range of a loaded module's image.

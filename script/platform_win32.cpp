@@ -150,7 +150,7 @@ std::uint64_t TickCount64() { return GetTickCount64(); }
 LocalTime CurrentLocalTime() {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+    return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, now.wYear, now.wMonth, now.wDay};
 }
 
 bool GameWindowHasFocus() {

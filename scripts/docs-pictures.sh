@@ -12,6 +12,7 @@ pictures=(
   "menu-edit.png 310"    # "Edit current handling" on the car, its overlay drawn on the car
   "menu-load.png 950"    # "Load handling", the first file's overview beside it
   "menu-changes.png 1240"  # "Changes": every changed field, ORIGINAL -> NOW
+  "menu-performance.png 3610"  # "Performance": a 0-100 km/h after one field changed, and before
 )
 
 frames=()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -66,6 +67,12 @@ LocalTime CurrentLocalTime() {
     t.second = static_cast<int>(ms / 1000 % 60);
     t.minute = static_cast<int>(ms / 60000 % 60);
     t.hour = static_cast<int>(ms / 3600000 % 24);
+    // The simulated calendar starts on a fixed day, so that every run writes the same dates.
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{2027} / 1 / 5} +
+                                           std::chrono::days{static_cast<int>(ms / 86400000)}};
+    t.year = static_cast<int>(date.year());
+    t.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    t.day = static_cast<int>(static_cast<unsigned>(date.day()));
     return t;
 }
 

@@ -92,16 +92,17 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     ASSERT_NE(record.FindText("Varnwright"), nullptr);
     EXPECT_EQ(record.FindText("Varnwright")->font, 1);
     EXPECT_NE(record.FindText("v3.0.0"), nullptr);
+    // Eight rows at once; "About" is the eleventh and last.
     EXPECT_EQ(OptionTexts(record),
               (std::vector<std::string>{"Edit current handling", "Respawn vehicle", "Load handling",
                                         "Restore original handling", "Save", "Save changes only", "Changes", "Undo"}))
-        << "the first eight of ten rows, as many as the menu shows";
-    EXPECT_NE(record.FindText("1 / 10"), nullptr);
+        << "the first eight of eleven rows, as many as the menu shows";
+    EXPECT_NE(record.FindText("1 / 11"), nullptr);
     EXPECT_EQ(record.FindText("Info"), nullptr);
 
     Down(3);
     const Sim::FrameRecord& restore = Frames(1);
-    EXPECT_NE(restore.FindText("4 / 10"), nullptr);
+    EXPECT_NE(restore.FindText("4 / 11"), nullptr);
     // The detail line says what the row does (wrapped to the panel's width).
     std::string detail;
     for (const Sim::TextDraw* text : restore.Texts()) {
@@ -123,9 +124,9 @@ TEST_F(MenuScenario, TheMainMenuOffersItsEntriesAndTheAboutPanelShowsTheInfoVers
     EXPECT_NE(saveChanges.find("Save only the fields changed since the game loaded this handling."), std::string::npos)
         << saveChanges;
 
-    Down(4);
+    Down(5);
     const Sim::FrameRecord& about = Frames(1);
-    EXPECT_NE(about.FindText("10 / 10"), nullptr);
+    EXPECT_NE(about.FindText("11 / 11"), nullptr);
     EXPECT_NE(about.FindText("Info"), nullptr);
     EXPECT_NE(about.FindText("Parameter notes version: 1.1 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 1.0 "), nullptr);
@@ -147,7 +148,7 @@ TEST_F(MenuScenario, WithoutInfoFilesTheVersionsShowAsZero) {
     Start(false);
     Tap(kMenuKey);
     Frames(2);
-    Down(9);
+    Down(10);
     const Sim::FrameRecord& about = Frames(1);
     EXPECT_NE(about.FindText("Parameter notes version: 0.0 "), nullptr);
     EXPECT_NE(about.FindText("Flags notes version: 0.0 "), nullptr);
@@ -158,7 +159,7 @@ TEST_F(MenuScenario, OnFootOnlyUnavailableStandsInForTheVehicleEntries) {
     Session().GameWorld().PutPlayerIn(0);
     Tap(kMenuKey);
     const Sim::FrameRecord& record = Frames(3);
-    EXPECT_EQ(OptionTexts(record), (std::vector<std::string>{"Edit current handling", "Unavailable", "About"}));
+    EXPECT_EQ(OptionTexts(record), (std::vector<std::string>{"Edit current handling", "Unavailable", "Performance", "About"}));
     Down(1);
     EXPECT_NE(Frames(1).FindText("Only available while in a vehicle. "), nullptr);
     Tap(kSelect);

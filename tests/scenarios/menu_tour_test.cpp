@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,7 +40,7 @@ const Sim::TextDraw* HighlightedRow(const Sim::FrameRecord& frame) {
 TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     const Sim::InputScript tour = Tour();
     const std::vector<std::uint64_t> shots = tour.ShotFrames();
-    ASSERT_EQ(shots.size(), 26u) << "the tour below names twenty-six moments";
+    ASSERT_EQ(shots.size(), 28u) << "the tour below names twenty-eight moments";
     ::Test::TestGame game;
     // The menu lives as long as the process, and every session's clock starts afresh: the time
     // of the last key action an earlier test left in it would lie in this session's future
@@ -198,6 +199,27 @@ TEST(MenuTour, EachPictureShowsItsMomentAndTheBarAndTextAreWhereRecorded) {
     EXPECT_GT(turned, 5.0f);
     EXPECT_LT(turned, 180.0f);
     EXPECT_GT(moved(24, 25), 20.0f);
+
+    // Measuring a change: fInitialDriveForce typed, then the Performance menu's 0-100 km/h row
+    // with the run after the change, as the game measured it, and the slower one before.
+    EXPECT_EQ(highlighted(26), "fInitialDriveForce *");
+    EXPECT_EQ(Sim::Get<float>(game.Session().GameWorld().VehicleHandling(vehicleAtEnd), 0x60), 0.5f);
+    EXPECT_NE(record(27).FindText("Performance"), nullptr);
+    EXPECT_EQ(highlighted(27), "0-100 km/h");
+    const auto& launch = game.Session().Run().ZeroToHundred();
+    ASSERT_TRUE(launch);
+    // The first row with a result and the one before is 0-100 km/h's; 0-60 mph's follows.
+    bool bothShown = false;
+    for (const Sim::TextDraw* t : record(27).Texts()) {
+        double now = 0.0, was = 0.0;
+        if (std::sscanf(t->text.c_str(), "%lf s (was %lf s)", &now, &was) == 2) {
+            bothShown = true;
+            EXPECT_NEAR(now, launch->seconds, 0.015) << t->text;
+            EXPECT_GT(was, now + 0.5) << "more drive force, a quicker launch: " << t->text;
+            break;
+        }
+    }
+    EXPECT_TRUE(bothShown);
 
     // The picture of About has the highlight bar and the row's text where the record put them.
     const Sim::FrameRecord* frame = &record(3);

@@ -109,7 +109,7 @@ TEST(Demo, TheTourWritesItsPicturesAndListsThem) {
     const DemoRun run = Demo("--carvault --input '" + std::string(VARN_SOURCE_DIR) + "/scripts/tour.txt' --screenshot 3 --out '" +
                              out.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(run.Has("Pictures:      27 in " + out.string() + "\n")) << run.output;
+    EXPECT_TRUE(run.Has("Pictures:      29 in " + out.string() + "\n")) << run.output;
     // The drive at the tour's end, as the game measured it.
     EXPECT_TRUE(run.Has("\n               0-100 km/h in ")) << run.output;
     EXPECT_TRUE(run.Has("\n               100-0 km/h in ")) << run.output;

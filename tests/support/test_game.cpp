@@ -66,6 +66,7 @@ void TestGame::NewSession() {
     }
     options.gameVersion = setup_.gameVersion;
     options.gameBuild = setup_.gameBuild;
+    options.frameMs = setup_.frameMs;
     session_ = std::make_unique<Sim::Session>(options);
     // A menu opening reads the library's changed files on a worker; the next frame installs
     // them, whatever the machine's speed.

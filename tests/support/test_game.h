@@ -22,6 +22,8 @@ struct GameSetup {
     std::optional<std::array<std::uint16_t, 4>> gameBuild = std::nullopt;
     bool hasAppData = true;
     std::string pluginFileName = "Varnwright.asi";
+    // Virtual milliseconds per frame (1000 / the frame rate).
+    double frameMs = 16.0;
     // Start waits for the downloads begun in the first frame before the next frames run.
     bool waitForDownloads = true;
 };

@@ -109,6 +109,9 @@ TEST(WinClock, LocalTimeIsTheSystemsTimeOfDay) {
     if (b <= a) {  // not across midnight
         EXPECT_GE(t, b);
         EXPECT_LE(t, a);
+        EXPECT_EQ(now.year, before.wYear);
+        EXPECT_EQ(now.month, before.wMonth);
+        EXPECT_EQ(now.day, before.wDay);
     }
 }
 
