@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "menu/menu.h"
 #include "script/log.h"
+#include "script/platform.h"
 #include "script/log_safe.h"
 
 namespace Tessel {
@@ -29,25 +29,21 @@ namespace {
 // that a folder answers with nonsense. The file is read at every opening of the menu: one far
 // larger than any settings file would hold that frame up for seconds.
 std::string ReadWholeFile(const std::string& path) {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    if (path.empty()) {
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    // Read up to one byte past the cap, so a file that grows while it is read is caught too.
-    std::string bytes(kMostSettingsBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMostSettingsBytes) {
+    // Opened without waiting and kept only as a regular file: a pipe swapped in after a check of
+    // the path would hold the menu until a writer came.
+    std::string bytes;
+    switch (Platform::ReadRegularFile(path, kMostSettingsBytes, bytes)) {
+    case Platform::ReadOutcome::Read: return bytes;
+    case Platform::ReadOutcome::TooLarge:
         Logger::Write(LogLevel::Error, fmt::format("[Menu] Settings file '{}' is larger than {} bytes, not read; "
                                                    "every setting keeps its default",
                                                    LogSafe(path), kMostSettingsBytes));
         return {};
+    default: return {};
     }
-    return in.bad() ? std::string() : bytes;
 }
 
 // A value the float field cannot hold, or one that is not a number at all ("nan", "inf"),
