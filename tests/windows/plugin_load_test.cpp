@@ -244,7 +244,7 @@ TEST_F(PluginLoad, ScriptRunsItsStartUpAndFramesOnAFiber) {
     // Start-up in its order: Rebinder, offsets, notes, flags (their local files), handling
     // files; then the downloads, notes first, checked once both are done.
     const std::vector<std::string> milestones = {
-        "[Compat] Rebinder.asi not found", "Couldn't find GetAddressOfEntity", "[Notes] Version '1.0'",
+        "[Compat] Rebinder.asi not found", "Couldn't find GetAddressOfEntity", "[Notes] Version '1.1'",
         "[Flags] Version '1.0'", "[Files] Configs loaded: 1", "[Notes] Download of 'https://",
         "[Notes] Remote '", "[Flags] Download of 'https://", "[Flags] Remote '"};
     std::size_t at = 0;
@@ -392,7 +392,7 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
     const std::string installed = ReadAll(ModuleCandidate() / "notes.json");
     const std::string installedFlags = ReadAll(ModuleCandidate() / "flags.json");
     std::string published = installed;
-    const std::string version = "\"version\": \"1.0\"";
+    const std::string version = "\"version\": \"1.1\"";  // the shipped notes.json's
     ASSERT_NE(published.find(version), std::string::npos);
     published.replace(published.find(version), version.size(), "\"version\": \"1.7\"");
     // Only the notes are published; the flags answer 404.
@@ -406,7 +406,7 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
 
     const auto log = ReadLines(ModuleCandidate() / "Varnwright.log");
     const std::vector<std::string> milestones = {
-        "[Notes] Successfully got json file", "[Notes] Remote '1.7' was newer than local '1.0', using remote",
+        "[Notes] Successfully got json file", "[Notes] Remote '1.7' was newer than local '1.1', using remote",
         "[Notes] Downloaded new notes file", "[Flags] Failed to get json file, status code: 404",
         "[Flags] Remote '0.0' was older than or same as local '1.0', ignoring remote"};
     std::size_t at = 0;
@@ -415,7 +415,7 @@ TEST_F(PluginLoad, InfoUpdateDownloadsANewerFileOverTls) {
         ASSERT_LT(at, log.size()) << "missing or out of order: " << milestone;
     }
     EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json"), published);
-    EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json.1.0.bak"), installed);
+    EXPECT_EQ(ReadAll(ModuleCandidate() / "notes.json.1.1.bak"), installed);
     for (const auto& entry : fs::directory_iterator(ModuleCandidate())) {
         EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary file was left: " << entry.path();
     }
