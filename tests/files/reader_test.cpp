@@ -17,6 +17,7 @@
 #include "files/handling_reader.h"
 #include "sim/host/session.h"
 #include "tests/files/file_fixture.h"
+#include "tests/support/pipe_swap.h"
 
 namespace FilesTest {
 namespace {
@@ -339,32 +340,9 @@ TEST_F(ReaderTest, OnlyRegularFilesAreOpened) {
 TEST_F(ReaderTest, AFileSwappedForAPipeJustBeforeTheOpenIsRefusedWithoutWaiting) {
     const std::string path = Put("swapped.xml", ::Test::ReadFile(kTypicalCar));
     Sim::Session session({Folder(), std::nullopt});
-    session.OnFileOpen([&](const std::string& opened) {
-        if (opened == path && fs::is_regular_file(path)) {
-            fs::remove(path);
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
-        }
-    });
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool unblocked = false;
-    std::thread rescue([&] {
-        std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
-            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            unblocked = fd >= 0;
-            if (fd >= 0) close(fd);
-        }
-    });
+    ::Test::PipeSwap swap(session, path);
     const CHandlingDataItem item = ReadHandlingFile(path);
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_all();
-    rescue.join();
-    EXPECT_FALSE(unblocked) << "the reader waited for a writer on the pipe";
+    EXPECT_FALSE(swap.Waited()) << "the reader waited for a writer on the pipe";
     EXPECT_TRUE(item.Name.empty());
     EXPECT_EQ(LogLines(LogLevel::Error, "[Parse] Error details: the path is not a regular file").size(), 1u);
     EXPECT_TRUE(fs::is_fifo(path));

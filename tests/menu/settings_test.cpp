@@ -2,22 +2,15 @@
 // the key names behind the key settings.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "menu/menu.h"
 #include "script/log.h"
 #include "tests/support/test_game.h"
 #include "sim/host/install.h"
 #include "sim/host/session.h"
+#include "tests/support/pipe_swap.h"
 
 namespace {
 
@@ -311,32 +304,9 @@ TEST_F(SettingsFile, AFileLargerThanItsCapIsNotRead) {
 TEST_F(SettingsFile, AFileSwappedForAPipeJustBeforeTheOpenIsNotWaitedFor) {
     Write("[MENU]\nMenuKey = F5\n");
     Sim::Session session({folder, std::nullopt});
-    session.OnFileOpen([&](const std::string& opened) {
-        if (opened == path.string() && fs::is_regular_file(path)) {
-            fs::remove(path);
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        }
-    });
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool unblocked = false;
-    std::thread rescue([&] {
-        std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::seconds(5), [&] { return done; })) {
-            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            unblocked = fd >= 0;
-            if (fd >= 0) close(fd);
-        }
-    });
+    ::Test::PipeSwap swap(session, path.string());
     Load();
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    finished.notify_all();
-    rescue.join();
-    EXPECT_FALSE(unblocked) << "the settings read waited for a writer on the pipe";
+    EXPECT_FALSE(swap.Waited()) << "the settings read waited for a writer on the pipe";
     EXPECT_EQ(Key(Tessel::NavKey::Menu), 0xDB) << "the default VK_OEM_4, not the swapped file's F5";
     EXPECT_TRUE(fs::is_fifo(path));
 }
