@@ -305,10 +305,12 @@ bool RefusedInEnhancedEdition() {
 
 void SettleUnchangedFields(CHandlingData& record) {
     static OriginalHandlingCopy kept;
-    if (!kept.Take(record)) {
-        return;
+    if (kept.Take(record)) {
+        SettleUnchangedFields(record, kept.Record());
     }
-    const CHandlingData& was = kept.Record();
+}
+
+void SettleUnchangedFields(CHandlingData& record, const CHandlingData& was) {
     const auto settle = [&](std::uint32_t offset, std::size_t size) {
         if (StoredDiffers(&record, &was, offset, size)) {
             std::memcpy(reinterpret_cast<std::uint8_t*>(&record) + offset,
@@ -411,7 +413,7 @@ void UpdateEditMenu() {
     FieldOptions(vehicle, *record, was);
     // An edit that brought a field back to what the game loaded leaves the game's own words.
     if (was != nullptr) {
-        SettleUnchangedFields(*record);
+        SettleUnchangedFields(*record, *was);
     }
     AiHandlingOption(*record, was);
     SubHandlingEntries(*record);

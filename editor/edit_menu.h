@@ -43,6 +43,8 @@ bool MainFieldDiffers(const VARN::CHandlingData& record, const VARN::CHandlingDa
 // gets the original's exact words back, its own and its companion's, and the traction curve's
 // span once both ends are the original's. Nothing without a kept original.
 void SettleUnchangedFields(VARN::CHandlingData& record);
+// The same against `original`, the kept original's copy a caller has taken already this frame.
+void SettleUnchangedFields(VARN::CHandlingData& record, const VARN::CHandlingData& original);
 
 // The detail line of a menu's "Unavailable" row: why there is no vehicle's handling to show.
 const Tessel::Details& UnavailableDetails();
