@@ -55,7 +55,7 @@ std::uint8_t* Bike(GameHeap& heap, const BikeDef& d) {
     Put(o, 0x14, d.leanBakForceMult);
     Put(o, 0x18, Radians(d.maxBankAngle));
     Put(o, 0x1C, Radians(d.fullAnimAngle));
-    Put(o, 0x20, 1.0f / Radians(d.maxBankAngle));  // the game's own derived value
+    Put(o, Stored::BikeInverseMaxBank, 1.0f / Radians(d.maxBankAngle));  // the game's own derived value
     Put(o, 0x24, d.desLeanReturnFrac);
     Put(o, 0x28, d.stickLeanMult);
     Put(o, 0x2C, d.brakingStabilityMult);
@@ -270,7 +270,7 @@ std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& d) {
     Put(o, Stored::DragCoeff, d.initialDragCoeff / 10000.0f);
     Put(o, 0x14, d.downforceModifier);
     Put(o, 0x18, d.popUpLightRotation);
-    Put(o, 0x1C, 1.0f / d.mass);  // the game's own inverse mass
+    Put(o, Stored::InverseMass, 1.0f / d.mass);  // the game's own inverse mass
     PutVec(o, 0x20, d.centreOfMassOffset);
     PutVec(o, 0x30, d.inertiaMultiplier);
     Put(o, 0x40, d.percentSubmerged);
@@ -294,7 +294,7 @@ std::uint8_t* BuildHandlingRecord(GameHeap& heap, const HandlingDef& d) {
     Put(o, Stored::DriveMaxVel, d.initialDriveMaxFlatVel / 3.0f);
     Put(o, Stored::DriveMaxFlatVel, d.initialDriveMaxFlatVel / 3.6f);
     Put(o, Stored::BrakeForce, d.brakeForce);
-    Put(o, 0x70, d.brakeForce * 4.0f);
+    Put(o, Stored::BrakeForceWorking, d.brakeForce * 4.0f);
     Put(o, Stored::BrakeFront, 2.0f * d.brakeBiasFront);
     Put(o, Stored::BrakeRear, 2.0f * (1.0f - d.brakeBiasFront));
     Put(o, Stored::HandBrakeForce, d.handBrakeForce);

@@ -181,6 +181,9 @@ inline constexpr std::size_t DragCoeff = 0x10, DriveFront = 0x48, DriveRear = 0x
                              TractionCurveMax = 0x88, TractionCurveMaxInverse = 0x8C, TractionCurveMin = 0x90,
                              TractionCurveRangeInverse = 0x94, TractionCurveLateral = 0x98,
                              TractionCurveLateralInverse = 0x9C, TractionFront = 0xB0, TractionRear = 0xB4;
+// Working values the game works out for itself as it loads a definition: the inverse mass, the
+// brake force's working copy, a bike's inverse bank angle.
+inline constexpr std::size_t InverseMass = 0x1C, BrakeForceWorking = 0x70, BikeInverseMaxBank = 0x20;
 // The entry's slot 2: its handling type.
 inline constexpr std::size_t VirtualTable = 0x00, TypeSlot = 2;
 }  // namespace Stored
