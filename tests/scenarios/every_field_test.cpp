@@ -144,7 +144,7 @@ bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tol
     }
     const std::string others = Differences(now, want);
     if (!wrong.empty() || !others.empty()) {
-        return ::testing::AssertionFailure() << field.name << " at " << value << ":" << wrong
+        return ::testing::AssertionFailure() << field.name << " at " << static_cast<float>(value) << ":" << wrong
                                              << (others.empty() ? "" : " and other words moved: " + others);
     }
     return ::testing::AssertionSuccess();
@@ -378,8 +378,26 @@ std::string OneFieldFile(const std::string& name, const Sim::HandlingDef& def, c
 
 class FieldWalk {
 public:
-    explicit FieldWalk(const Sim::FleetModel& model) : model_(model), def_(model.handling), g_(model.name) {
+    // Behind Rebinder the vehicle drives on a replacement of the model's record; with "Edit
+    // original?" off every step works on the replacement, and the model's own record stays as the
+    // game loaded it.
+    FieldWalk(const Sim::FleetModel& model, bool rebinder)
+        : model_(model), def_(model.handling), g_(model.name, rebinder), tag_(rebinder ? " (replacement)" : "") {
+        if (rebinder) {
+            g_.World().ReplaceHandling(g_.Vehicle());
+            EditOriginal = false;
+            g_.Frame();
+            // Rebinder's copy is its own: heavier than the model's.
+            def_.mass = Sim::Get<float>(g_.Record(), Sim::Stored::Mass);
+            modelRecord_ = g_.World().ModelHandling(model.name);
+            modelOwn_ = Test::Bytes(modelRecord_, Sim::Stored::SubArray);
+        }
         original_ = Take(g_.Record(), def_);
+    }
+    ~FieldWalk() {
+        if (modelRecord_ != nullptr) {
+            EXPECT_EQ(Test::Bytes(modelRecord_, Sim::Stored::SubArray), modelOwn_) << "the model's own record was written";
+        }
     }
 
     EditorGame& Game() { return g_; }
@@ -581,7 +599,7 @@ private:
         if (!ChooseMain("Changes") || !Expect(g_.Menu().currentMenu == "ChangesMenu", "the Changes menu opens")) {
             return false;
         }
-        const std::string label = MenuLabel(field);
+        const std::string label = MenuLabel(field) + tag_;
         const std::string shown = EditorGame::HighlightedText(g_.Highlight(1), label);
         if (!Expect(g_.Menu().optionCount == 1, fmt::format("f. Changes lists one row, not {}", g_.Menu().optionCount)) ||
             !Expect(shown == label, "f. Changes lists " + label + ", not " + shown)) {
@@ -595,6 +613,9 @@ private:
     const Sim::FleetModel& model_;
     Sim::HandlingDef def_;
     EditorGame g_;
+    std::string tag_;  // what ends a "Changes" row of the record walked
+    std::uint8_t* modelRecord_ = nullptr;
+    std::vector<std::uint8_t> modelOwn_;
     Snapshot original_;
     std::map<std::string, std::vector<std::string>> rows_;
 };
@@ -602,7 +623,10 @@ private:
 class EveryField : public ::testing::TestWithParam<std::string> {
 protected:
     ~EveryField() override { GetMenu() = Tessel::Menu(); }
+    void WalkAll(bool rebinder);
 };
+
+class EveryFieldBehindRebinder : public EveryField {};
 
 const Sim::FleetModel& ModelNamed(const std::string& name) {
     for (const Sim::FleetModel& m : Sim::Fleet()) {
@@ -613,10 +637,11 @@ const Sim::FleetModel& ModelNamed(const std::string& name) {
     throw std::runtime_error("no fleet model " + name);
 }
 
-TEST_P(EveryField, IsChangedSavedRestoredAppliedAndPutBackAsTheGameStoresIt) {
+void EveryField::WalkAll(bool rebinder) {
     const Sim::FleetModel& model = ModelNamed(GetParam());
-    FieldWalk walk(model);
-    // The records stand as the game's own building makes them, field by field.
+    FieldWalk walk(model, rebinder);
+    // The records stand as the game's own building makes them, field by field (a replacement's
+    // copy of the working words the game worked out for the model's record aside).
     for (const Place& place : walk.Places()) {
         for (const FileFieldInfo& field : Sim::FileFields(place.kind)) {
             const std::vector<std::uint8_t> built =
@@ -624,7 +649,9 @@ TEST_P(EveryField, IsChangedSavedRestoredAppliedAndPutBackAsTheGameStoresIt) {
             const std::vector<std::uint8_t>& live = place.sub ? walk.Original().subs[*place.sub] : walk.Original().main;
             for (const Sim::ByteRange& w : place.sub ? Sim::StoredWordsOf(walk.Def().subs[*place.sub], field)
                                                      : Sim::StoredWordsOf(walk.Def(), field)) {
-                ASSERT_EQ(std::memcmp(live.data() + w.offset, built.data() + w.offset, w.size), 0) << field.name;
+                if (!(rebinder && w.atLoadOnly)) {
+                    ASSERT_EQ(std::memcmp(live.data() + w.offset, built.data() + w.offset, w.size), 0) << field.name;
+                }
             }
         }
     }
@@ -643,6 +670,10 @@ TEST_P(EveryField, IsChangedSavedRestoredAppliedAndPutBackAsTheGameStoresIt) {
     }
 }
 
+TEST_P(EveryField, IsChangedSavedRestoredAppliedAndPutBackAsTheGameStoresIt) { WalkAll(false); }
+
+TEST_P(EveryFieldBehindRebinder, IsChangedSavedRestoredAppliedAndPutBackInTheReplacement) { WalkAll(true); }
+
 std::vector<std::string> FleetNames() {
     std::vector<std::string> names;
     for (const Sim::FleetModel& m : Sim::Fleet()) {
@@ -652,6 +683,9 @@ std::vector<std::string> FleetNames() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fleet, EveryField, ::testing::ValuesIn(FleetNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+// The car with advanced data, the VTOL plane with its two flying records, the hover car.
+INSTANTIATE_TEST_SUITE_P(Fleet, EveryFieldBehindRebinder, ::testing::Values("corsair", "heron", "skylark"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
