@@ -245,6 +245,7 @@ TEST(HandlingFieldDescription, NamesSayWhereAFileHoldsTheField) {
     EXPECT_EQ(Sim::KindOf(SubOf(RecordKind::Trailer)), RecordKind::Trailer);
     EXPECT_EQ(Sim::KindOf(Sub(Sim::SubDef::Kind::Other)), std::nullopt);
     EXPECT_EQ(Sim::KindOf(Sub(Sim::SubDef::Kind::Null)), std::nullopt);
+    EXPECT_EQ(Sim::HandlingTypeName(Sim::HandlingType::Bike), "HANDLING_TYPE_BIKE");
     EXPECT_EQ(Sim::HandlingTypeName(Sim::HandlingType::SpecialFlight), "HANDLING_TYPE_SPECIALFLIGHT");
     EXPECT_EQ(Sim::HandlingTypeName(11), "");
     EXPECT_EQ(Sim::HandlingTypeName(-1), "");
