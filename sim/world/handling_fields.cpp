@@ -574,6 +574,16 @@ std::vector<std::uint8_t> StoredBytes(const SubDef& sub) {
     return record == nullptr ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(record, record + heap.SizeOf(record));
 }
 
+std::vector<std::uint8_t> StoredAdvancedBytes(const SubDef& sub) {
+    if (sub.kind != SubDef::Kind::Car || sub.car.advanced.empty()) {
+        return {};
+    }
+    GameHeap heap;
+    const std::uint8_t* record = BuildSubRecord(heap, sub);
+    const std::uint8_t* entries = GetPointer(record, Stored::CarAdvanced);
+    return {entries, entries + Get<std::uint16_t>(record, Stored::CarAdvancedCount) * Stored::AdvancedStride};
+}
+
 std::vector<ByteRange> StoredWordsOf(const HandlingDef& def, const FileFieldInfo& field) {
     if (field.kind != K::Main) {
         return {};

@@ -94,6 +94,9 @@ std::vector<ByteRange> StoredWordsOf(const SubDef& sub, const FileFieldInfo& fie
 // whole sub-handling record (a car's without its advanced-data entries).
 std::vector<std::uint8_t> StoredBytes(const HandlingDef& def);
 std::vector<std::uint8_t> StoredBytes(const SubDef& sub);
+// A car record's advanced-data entries as the game stores them, back to back; empty for an entry
+// of another kind.
+std::vector<std::uint8_t> StoredAdvancedBytes(const SubDef& sub);
 
 // Sets a numeric main field, in file units (integers take the value's whole part); the menu's
 // names of the seat offsets ("vecSeatOffsetDistX") are taken too. False for a name the definition

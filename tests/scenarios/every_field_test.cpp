@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -374,6 +375,95 @@ std::string OneFieldFile(const std::string& name, const Sim::HandlingDef& def, c
     return fmt::format("<Item type=\"CHandlingData\"><handlingName>{}</handlingName>{}</Item>\n", name, body);
 }
 
+// ---- A car record's advanced-data entries ------------------------------------------------------
+
+enum class AdvancedPart { Slot, Index, Value };
+
+const char* PartLabel(AdvancedPart part) {
+    return part == AdvancedPart::Slot ? "Slot ID" : part == AdvancedPart::Index ? "Index" : "Value";
+}
+
+// The car record's entries now hold what the game stores for the changed definition's entries
+// (`built`): each word the change moves within a float's rounding, every other byte of every
+// record as the game loaded it.
+::testing::AssertionResult HoldsEntries(const Snapshot& now, const Snapshot& was, std::size_t sub,
+                                        const std::vector<std::uint8_t>& built) {
+    const std::vector<std::uint8_t>& live = now.advanced[sub];
+    const std::vector<std::uint8_t>& own = was.advanced[sub];
+    if (live.size() != built.size() || own.size() != built.size()) {
+        return ::testing::AssertionFailure() << "the entries are " << live.size() << " bytes, the game's " << built.size();
+    }
+    Snapshot want = was;
+    std::string wrong;
+    for (std::size_t at = 0; at + 4 <= built.size(); at += 4) {
+        if (std::memcmp(built.data() + at, own.data() + at, 4) == 0) {
+            continue;  // unmoved: compared with the rest below
+        }
+        const float a = Sim::Get<float>(live.data(), at), b = Sim::Get<float>(built.data(), at);
+        if (std::memcmp(live.data() + at, built.data() + at, 4) != 0 && !Near(a, b, 2e-5)) {
+            wrong += fmt::format(" entry byte 0x{:X} holds {:08X} where the game stores {:08X};", at,
+                                 Sim::Get<std::uint32_t>(live.data(), at), Sim::Get<std::uint32_t>(built.data(), at));
+        }
+        std::memcpy(want.advanced[sub].data() + at, live.data() + at, 4);
+    }
+    const std::string others = Differences(now, want);
+    if (!wrong.empty() || !others.empty()) {
+        return ::testing::AssertionFailure() << wrong << (others.empty() ? "" : " and other words moved: " + others);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The file holds the car record's advanced data alone, `entries` as the record has them now. A
+// changed value is saved as its entry alone, which a car's entry of the same slot and index
+// takes; a changed slot or index no entry of the car has yet, so every entry is saved, which a
+// car with as many takes by position.
+::testing::AssertionResult FileHoldsEntries(const std::filesystem::path& path, const std::string& name,
+                                            std::vector<Sim::AdvancedDef> entries) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(Test::ReadFile(path).c_str()) != tinyxml2::XML_SUCCESS) {
+        return ::testing::AssertionFailure() << path << " is no XML";
+    }
+    const tinyxml2::XMLElement* root = doc.FirstChildElement("Item");
+    std::string problem;
+    const tinyxml2::XMLElement* named = root == nullptr ? nullptr : root->FirstChildElement("handlingName");
+    if (named == nullptr || named->GetText() == nullptr || named->GetText() != name) {
+        problem += " the handling name is not " + name + ";";
+    }
+    const tinyxml2::XMLElement* subs = root == nullptr ? nullptr : root->FirstChildElement("SubHandlingData");
+    const tinyxml2::XMLElement* car = subs == nullptr ? nullptr : OnlyChild(subs, problem);
+    if (car == nullptr || car->Attribute("type", "CCarHandlingData") == nullptr) {
+        return ::testing::AssertionFailure() << "no CCarHandlingData Item:" << problem;
+    }
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Name(), "handlingName") != 0 && std::strcmp(e->Name(), "SubHandlingData") != 0) {
+            problem += fmt::format(" main field <{}> saved;", e->Name());
+        }
+    }
+    const tinyxml2::XMLElement* data = OnlyChild(car, problem);
+    if (data == nullptr || std::strcmp(data->Name(), "AdvancedData") != 0) {
+        return ::testing::AssertionFailure() << "no AdvancedData alone:" << problem;
+    }
+    std::size_t i = 0;
+    for (const tinyxml2::XMLElement* e = data->FirstChildElement(); e != nullptr; e = e->NextSiblingElement(), ++i) {
+        const auto number = [&](const char* part) {
+            const tinyxml2::XMLElement* p = e->FirstChildElement(part);
+            return p == nullptr ? -12345.0 : p->DoubleAttribute("value", -12345.0);
+        };
+        if (i < entries.size() && (number("Slot") != entries[i].slot || number("Index") != entries[i].index ||
+                                   !Near(number("Value"), entries[i].value, 1e-4))) {
+            problem += fmt::format(" entry {} is {} {} {} where the record holds {} {} {};", i, number("Slot"), number("Index"),
+                                   number("Value"), entries[i].slot, entries[i].index, entries[i].value);
+        }
+    }
+    if (i != entries.size()) {
+        problem += fmt::format(" {} entries where the record has {};", i, entries.size());
+    }
+    if (!problem.empty()) {
+        return ::testing::AssertionFailure() << path.filename() << ":" << problem;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // ---- The walk ---------------------------------------------------------------------------------
 
 class FieldWalk {
@@ -428,7 +518,6 @@ public:
             text = NewClass(Sim::FileText(def_, field));
             value = Sim::GameHash(text);
         }
-        const std::string name = fmt::format("WALK_{}", number), file = fmt::format("walk {}", number);
         const std::filesystem::path library = HandlingLibraryFolder();
 
         // a. Changed in the menu, or by a file where no row edits it.
@@ -460,8 +549,57 @@ public:
                 g_.Type(fmt::format("{}", value));
             }
         }
+        return SavedRestoredAppliedPutBack(
+            number, [&] { return HoldsOnly(Now(), original_, def_, place, field, value, text); },
+            [&](const std::filesystem::path& path, const std::string& name) {
+                return FileHoldsOnly(path, name, def_, place, field, value, text);
+            },
+            MenuLabel(field));
+    }
+
+    // One part of a car record's advanced-data entry (its slot, index or value), walked as a field.
+    bool WalkAdvanced(const Place& place, std::size_t entry, AdvancedPart part, int number) {
+        const Sim::AdvancedDef& own = def_.subs[*place.sub].car.advanced[entry];
+        const std::string label = fmt::format("[{}] {}", entry, PartLabel(part));
+        if (!OpenRecordMenu(place)) {
+            return false;
+        }
+        const int row = RowOf(label);
+        if (row == 0) {
+            return false;
+        }
+        g_.Highlight(row);
+        Sim::HandlingDef changed = def_;
+        Sim::AdvancedDef& now = changed.subs[*place.sub].car.advanced[entry];
+        if (part == AdvancedPart::Value) {
+            now.value = static_cast<float>(std::round((own.value * 0.25 + 0.25) * 1000.0) / 1000.0);
+            g_.Type(fmt::format("{}", now.value));
+        } else {
+            g_.Step(kRight);
+            const int shown = std::atoi(EditorGame::HighlightedValue(g_.Frame()).c_str());
+            (part == AdvancedPart::Slot ? now.slot : now.index) = shown;
+            EXPECT_NE(shown, part == AdvancedPart::Slot ? own.slot : own.index) << label << " after a step";
+        }
+        return SavedRestoredAppliedPutBack(
+            number, [&] { return HoldsEntries(Now(), original_, *place.sub, Sim::StoredAdvancedBytes(changed.subs[*place.sub])); },
+            [&](const std::filesystem::path& path, const std::string& name) {
+                const std::vector<Sim::AdvancedDef>& all = changed.subs[*place.sub].car.advanced;
+                return FileHoldsEntries(path, name, part == AdvancedPart::Value ? std::vector{all[entry]} : all);
+            },
+            label);
+    }
+
+    // Steps b to f, once the change is made: `holds` checks the records, `fileHolds` the file
+    // "Save changes only" writes, and `label` is the row "Changes" lists.
+    bool SavedRestoredAppliedPutBack(
+        int number, const std::function<::testing::AssertionResult()>& holds,
+        const std::function<::testing::AssertionResult(const std::filesystem::path&, const std::string&)>& fileHolds,
+        const std::string& label) {
+        const std::string name = fmt::format("WALK_{}", number), file = fmt::format("walk {}", number);
+        const std::filesystem::path library = HandlingLibraryFolder();
+
         // b. Only its words moved, to what the game stores for the new value.
-        if (!Expect(HoldsOnly(Now(), original_, def_, place, field, value, text), "b. changed")) {
+        if (!Expect(holds(), "b. changed")) {
             return false;
         }
 
@@ -473,7 +611,7 @@ public:
         }
         g_.Frames(20);
         if (!Expect(g_.LastPosted() == "Saved as " + file, "c. saved: " + g_.LastPosted()) ||
-            !Expect(FileHoldsOnly(library / (file + ".xml"), name, def_, place, field, value, text), "c. the file")) {
+            !Expect(fileHolds(library / (file + ".xml"), name), "c. the file")) {
             return false;
         }
 
@@ -485,13 +623,13 @@ public:
         }
 
         // e. The saved file applied again.
-        if (!Apply(name) || !Expect(HoldsOnly(Now(), original_, def_, place, field, value, text), "e. applied")) {
+        if (!Apply(name) || !Expect(holds(), "e. applied")) {
             return false;
         }
         std::filesystem::remove(library / (file + ".xml"));
 
         // f. Put back from "Changes", the one row there.
-        if (!PutBack(field) || !Expect(Same(Now(), original_), "f. put back")) {
+        if (!PutBack(label) || !Expect(Same(Now(), original_), "f. put back")) {
             return false;
         }
         return true;
@@ -595,11 +733,11 @@ private:
         }
         return Expect(false, "the load menu lists " + name);
     }
-    bool PutBack(const FileFieldInfo& field) {
+    bool PutBack(const std::string& row) {
         if (!ChooseMain("Changes") || !Expect(g_.Menu().currentMenu == "ChangesMenu", "the Changes menu opens")) {
             return false;
         }
-        const std::string label = MenuLabel(field) + tag_;
+        const std::string label = row + tag_;
         const std::string shown = EditorGame::HighlightedText(g_.Highlight(1), label);
         if (!Expect(g_.Menu().optionCount == 1, fmt::format("f. Changes lists one row, not {}", g_.Menu().optionCount)) ||
             !Expect(shown == label, "f. Changes lists " + label + ", not " + shown)) {
@@ -665,6 +803,17 @@ void EveryField::WalkAll(bool rebinder) {
                                      field.name));
             if (!walk.Walk(place, field, ++number)) {
                 walk.Reset();
+            }
+        }
+        if (place.kind != RecordKind::Car) {
+            continue;
+        }
+        for (std::size_t entry = 0; entry < walk.Def().subs[*place.sub].car.advanced.size(); ++entry) {
+            for (const AdvancedPart part : {AdvancedPart::Slot, AdvancedPart::Index, AdvancedPart::Value}) {
+                SCOPED_TRACE(fmt::format("{} CCarHandlingData.AdvancedData[{}] {}", model.name, entry, PartLabel(part)));
+                if (!walk.WalkAdvanced(place, entry, part, ++number)) {
+                    walk.Reset();
+                }
             }
         }
     }

@@ -251,6 +251,25 @@ TEST(HandlingFieldDescription, NamesSayWhereAFileHoldsTheField) {
     EXPECT_EQ(Sim::HandlingTypeName(-1), "");
 }
 
+// A car's advanced-data entries as the game lays them out: 0x18 bytes apart, the slot at 0x08,
+// the index at 0x0C and the value at 0x10 of each.
+TEST(HandlingFieldDescription, AdvancedDataEntriesAreStoredBackToBack) {
+    Sim::SubDef car = SubOf(RecordKind::Car);
+    EXPECT_TRUE(Sim::StoredAdvancedBytes(car).empty());
+    car.car.advanced = {{3, 7, 1.5f}, {10, 2, -0.25f}};
+    const std::vector<std::uint8_t> entries = Sim::StoredAdvancedBytes(car);
+    ASSERT_EQ(entries.size(), 0x30u);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x08), 3);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x0C), 7);
+    EXPECT_EQ(Sim::Get<float>(entries.data(), 0x10), 1.5f);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x18 + 0x08), 10);
+    EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x18 + 0x0C), 2);
+    EXPECT_EQ(Sim::Get<float>(entries.data(), 0x18 + 0x10), -0.25f);
+    Sim::SubDef boat = SubOf(RecordKind::Boat);
+    boat.car.advanced = car.car.advanced;  // a boat has none, whatever its unused car part holds
+    EXPECT_TRUE(Sim::StoredAdvancedBytes(boat).empty());
+}
+
 // The older entry points keep taking the menu's names of the seat offsets and numbers only.
 TEST(HandlingFieldDescription, SetFileFieldTakesNumericMainFieldsByFileOrMenuName) {
     Sim::HandlingDef def;
