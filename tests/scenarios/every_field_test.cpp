@@ -219,12 +219,10 @@ std::string NewClass(const std::string& old) { return old == "TRUCK" ? "AVERAGE"
 
 // ---- The file "Save changes only" writes ------------------------------------------------------
 
-const tinyxml2::XMLElement* OnlyChild(const tinyxml2::XMLElement* parent, std::string& problem, const char* skip = nullptr) {
+// The one child element of `parent`; any other is named in `problem`.
+const tinyxml2::XMLElement* OnlyChild(const tinyxml2::XMLElement* parent, std::string& problem) {
     const tinyxml2::XMLElement* only = nullptr;
     for (const tinyxml2::XMLElement* e = parent->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
-        if (skip != nullptr && std::strcmp(e->Name(), skip) == 0) {
-            continue;
-        }
         if (only != nullptr) {
             problem += fmt::format(" <{}> beside <{}>;", e->Name(), only->Name());
             continue;
@@ -273,7 +271,6 @@ bool OnlyPlaceholders(const tinyxml2::XMLElement* subs) {
     };
     if (place.sub) {
         // Beside the name, only the sub-handling list, holding only this record.
-        std::string around;
         for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
             if (std::strcmp(e->Name(), "handlingName") != 0 && std::strcmp(e->Name(), "SubHandlingData") != 0) {
                 problem += fmt::format(" main field <{}> saved;", e->Name());
