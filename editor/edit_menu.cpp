@@ -194,7 +194,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, shown);
                 PutBackWhenShownAsLoaded(record, original, field);
-                tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
+                tractionCurveChanged |= IsTractionCurveEnd(field);
             }
             break;
         }
@@ -230,13 +230,17 @@ void AiHandlingOption(const CHandlingData& record, const CHandlingData* original
         }
         return all;
     }();
-    if (!FieldShown("AIHandling")) {
+    const HandlingSchema::Field& field = HandlingSchema::kAiClass;
+    static const std::string name = field.name;
+    if (!FieldShown(name)) {
         return;
     }
+    const auto hash = [&](const CHandlingData& r) { return WordAt(const_cast<CHandlingData*>(&r), field.offset); };
     static std::string label;
-    label.assign("AIHandling: ");
-    AppendAiHandlingName(label, record.AIHandling);
-    if (original != nullptr && original->AIHandling != record.AIHandling) {
+    label.assign(name);
+    label += ": ";
+    AppendAiHandlingName(label, hash(record));
+    if (original != nullptr && hash(*original) != hash(record)) {
         label += kChangeMark;
     }
     GetMenu().Option(label, details);
@@ -326,9 +330,9 @@ void SettleUnchangedFields(CHandlingData& record, const CHandlingData& was) {
             settle(companion, 4);
         }
     }
-    constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
-    if (!StoredDiffers(&record, &was, kTractionCurveMax, 4) && !StoredDiffers(&record, &was, kTractionCurveMin, 4)) {
-        settle(kTractionCurveSpan, 4);
+    if (!StoredDiffers(&record, &was, HandlingSchema::kTractionCurveMax.offset, 4) &&
+        !StoredDiffers(&record, &was, HandlingSchema::kTractionCurveMin.offset, 4)) {
+        settle(HandlingSchema::kSpanOffset, 4);
     }
 }
 

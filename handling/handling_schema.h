@@ -72,6 +72,14 @@ enum class SpanEnd : std::uint8_t { None, Max, Min };
 // Which flags table of flags.json names a flag word's bits, in the file's order.
 enum class FlagKind : std::uint8_t { Model = 0, Handling = 1, Damage = 2, Advanced = 3 };
 
+// How an edit menu shows a field.
+enum class Shown : std::uint8_t {
+    Rows,       // the menu's walk of its fields edits it
+    ReadOnly,   // a row of its own, "NAME: HEX", after the fields; listed in "Changes"
+    OwnOption,  // by the menu's own option (the AI class by its name, the advanced flags)
+    Hidden,     // not at all (the flying record's type, which its entry's detail names)
+};
+
 struct Field {
     const char* name = "";        // the file's element name, also the row's label and note key
     std::uint16_t offset = 0;     // of the own word in the record (items keep file units there)
@@ -86,14 +94,13 @@ struct Field {
     float derivedFactor = 0.0f;   // Derived::Scaled
     FlagKind flags = FlagKind::Model;  // Flags only
     bool pushesCentreOfMass = false;   // the live vehicle keeps its own copy, told after an edit
-    // The edit menu's row: a vector gets one per component ("name.x"); a field without a row is
-    // shown or edited by its menu's own option (the AI class, the advanced flags) or not at all.
-    bool row = true;
+    // The edit menu's rows: a vector gets one per component ("name.x").
+    Shown shown = Shown::Rows;
     const char* label = nullptr;  // the row's label where it is not the name
     float min = -1000.0f, max = 1000.0f, step = 0.01f;
 
     constexpr Field Optional() const { Field f = *this; f.required = false; return f; }
-    constexpr Field NoRow() const { Field f = *this; f.row = false; return f; }
+    constexpr Field As(Shown how) const { Field f = *this; f.shown = how; return f; }
     constexpr Field Label(const char* text) const { Field f = *this; f.label = text; return f; }
     constexpr Field Range(float lo, float hi, float by) const {
         Field f = *this;
@@ -212,7 +219,7 @@ inline constexpr Field kMain[] = {
     M(strHandlingFlags, Flags).FlagsOf(FlagKind::Handling),
     M(strDamageFlags, Flags).FlagsOf(FlagKind::Damage),
     // Shown by the edit menu's own row, with the class's name.
-    M(AIHandling, ClassName).NoRow(),
+    M(AIHandling, ClassName).As(Shown::OwnOption),
 };
 // The traction curve's span inverse, which follows both SpanEnd fields.
 inline constexpr std::size_t kSpanOffset = MAT(fTractionCurveRatio);
@@ -290,7 +297,7 @@ inline constexpr Field kFlying[] = {
     S(fExtraLiftWithRoll, Float),
     // The record's own type number: which of the two flying kinds it is. A file's entry without
     // it stands for the vehicle's first flying record, whose type stays.
-    S(handlingType, TypeName).NoRow(),
+    S(handlingType, TypeName).As(Shown::Hidden),
 };
 #undef S
 
@@ -324,9 +331,8 @@ inline constexpr Field kSpecialFlight[] = {
     S(fStabilityAssist, Float),
     S(fMinSpeedForThrustFalloff, Float),
     S(fBrakingThrustScale, Float),
-    // Shown read-only, in "Changes" alone.
-    S(mode, Int).NoRow(),
-    S(strFlags, Flags).NoRow(),
+    S(mode, Int).As(Shown::ReadOnly),
+    S(strFlags, Flags).As(Shown::ReadOnly),
 };
 #undef S
 
@@ -425,12 +431,12 @@ inline constexpr Field kCar[] = {
     S(fJumpForceScale, Float),
     S(fIncreasedRammingForceScale, Float),
     // Edited by the car menu's flags row, above its advanced-data entries.
-    S(strAdvancedFlags, Flags).FlagsOf(FlagKind::Advanced).NoRow(),
+    S(strAdvancedFlags, Flags).FlagsOf(FlagKind::Advanced).As(Shown::OwnOption),
 };
 #undef S
 
 // One advanced-data entry: all three children are required.
-#define S(member, form) VARN_FIELD(VARN::CAdvancedData, member, form).NoRow()
+#define S(member, form) VARN_FIELD(VARN::CAdvancedData, member, form).As(Shown::OwnOption)
 inline constexpr Field kAdvanced[] = {
     S(Slot, Int),
     S(Index, Int),
