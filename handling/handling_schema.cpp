@@ -58,6 +58,10 @@ const Field* FindByName(std::string_view name) {
     return nullptr;
 }
 
+float ItemValue(const Field& field, const void* item, std::size_t component) {
+    return FloatAt(item, field.offset + component * sizeof(float));
+}
+
 float ShownValue(const Field& field, const void* record, std::size_t component) {
     const float word = FloatAt(record, field.offset + component * sizeof(float));
     switch (field.unit) {

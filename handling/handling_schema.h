@@ -533,6 +533,8 @@ struct Report {
     void (*tell)(std::string_view what) = nullptr;
 };
 
+// A field's number as an item keeps it, in file units already.
+float ItemValue(const Field& field, const void* item, std::size_t component = 0);
 // A field's number in file units from the record's words: a vector's component `component`.
 // Float and Vector fields only.
 float ShownValue(const Field& field, const void* record, std::size_t component = 0);
