@@ -11,6 +11,7 @@
 #include "editor/field_search.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
+#include "handling/handling_schema.h"
 #include "script/version.h"
 #include "prompt/value_entry.h"
 #include "handling/original_handling.h"
@@ -174,10 +175,11 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             }
             break;
         case MainForm::Gears: {
-            std::int32_t gears = record.nInitialDriveGears;
+            auto& word = *(reinterpret_cast<std::uint8_t*>(&record) + field.offset);
+            std::int32_t gears = word;
             if (OptionFieldInt(name, gears, static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max),
                                changed)) {
-                record.nInitialDriveGears = static_cast<std::uint8_t>(gears & 0xFF);
+                word = static_cast<std::uint8_t>(gears & 0xFF);
             }
             break;
         }
@@ -207,7 +209,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
         StoreTractionCurveSpan(record);
     }
     if (centreOfMassChanged) {
-        const VARN::CVector3& c = record.vecCentreOfMassOffset;
+        const VARN::CVector3& c = HandlingSchema::CentreOfMassOf(record);
         Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
     }
 }

@@ -40,19 +40,14 @@ float Finite(float value, const Report& report, std::string_view before, std::st
     return FiniteValue(value, report.context, what);
 }
 
-constexpr std::span<const Field> kTables[] = {kMain,  kBike,     kFlying,     kSpecialFlight, kBoat,
-                                              kSeaPlane, kSubmarine, kTrailer, kCar,           kAdvanced};
-
 }  // namespace
 
 const Field& NoSuchField() { return kMain[0]; }
 
-const Field* FindByName(std::string_view name) {
-    for (const std::span<const Field> table : kTables) {
-        for (const Field& f : table) {
-            if (name == f.name) {
-                return &f;
-            }
+const Field* FindIn(std::span<const Field> table, std::string_view name) {
+    for (const Field& f : table) {
+        if (name == f.name) {
+            return &f;
         }
     }
     return nullptr;

@@ -94,6 +94,8 @@ struct Field {
     float derivedFactor = 0.0f;   // Derived::Scaled
     FlagKind flags = FlagKind::Model;  // Flags only
     bool pushesCentreOfMass = false;   // the live vehicle keeps its own copy, told after an edit
+    bool unsetWhenNaN = false;    // the game keeps NaN where its own file left the field out: no
+                                  // element is written for it
     // The edit menu's rows: a vector gets one per component ("name.x").
     Shown shown = Shown::Rows;
     const char* label = nullptr;  // the row's label where it is not the name
@@ -132,6 +134,7 @@ struct Field {
     constexpr Field SpanOf(SpanEnd end) const { Field f = *this; f.span = end; return f; }
     constexpr Field FlagsOf(FlagKind kind) const { Field f = *this; f.flags = kind; return f; }
     constexpr Field CentreOfMass() const { Field f = *this; f.pushesCentreOfMass = true; return f; }
+    constexpr Field UnsetWhenNaN() const { Field f = *this; f.unsetWhenNaN = true; return f; }
 
     // The row's label.
     constexpr std::string_view RowLabel() const { return label != nullptr ? label : name; }
@@ -159,8 +162,8 @@ constexpr Field Make(const char* name, std::size_t offset, std::size_t size, For
 inline constexpr Field kMain[] = {
     M(fMass, Float).Range(0.0f, 1000000000.0f, 5.0f),
     M(fInitialDragCoeff, Float).Scaled(10000.0f).Range(0.0f, 100.0f, 0.05f),
-    M(fDownforceModifier, Float).Optional().Range(0.0f, 1000.0f, 0.5f),
-    M(fPopUpLightRotation, Float).Optional().Range(-360.0f, 360.0f, 0.5f),
+    M(fDownforceModifier, Float).Optional().UnsetWhenNaN().Range(0.0f, 1000.0f, 0.5f),
+    M(fPopUpLightRotation, Float).Optional().UnsetWhenNaN().Range(-360.0f, 360.0f, 0.5f),
     M(fPercentSubmerged, Float).With(Derived::Percent, MAT(fSubmergedRatio)).Range(0.0f, 100.0f, 1.0f),
     M(vecCentreOfMassOffset, Vector).CentreOfMass().Range(-20.0f, 20.0f, 0.01f),
     M(vecInertiaMultiplier, Vector).Range(-100.0f, 100.0f, 0.1f),
@@ -512,6 +515,9 @@ inline constexpr const Field& kTopSpeed = Named(kMain, "fInitialDriveMaxFlatVel"
 inline constexpr const Field& kDriveBias = Named(kMain, "fDriveBiasFront");
 inline constexpr const Field& kTractionCurveMax = Named(kMain, "fTractionCurveMax");
 inline constexpr const Field& kTractionCurveMin = Named(kMain, "fTractionCurveMin");
+inline constexpr const Field& kCentreOfMass = Named(kMain, "vecCentreOfMassOffset");
+inline constexpr const Field& kRollCentreFront = Named(kMain, "fRollCentreHeightFront");
+inline constexpr const Field& kRollCentreRear = Named(kMain, "fRollCentreHeightRear");
 inline constexpr const Field& kAiClass = *FirstOfForm(kMain, Form::ClassName);
 inline constexpr const Field& kFlyingType = *FirstOfForm(kFlying, Form::TypeName);
 inline constexpr const Field& kAdvancedFlags = *FirstOfForm(kCar, Form::Flags);
@@ -521,8 +527,16 @@ static_assert(std::size(kMain) < 64 && std::size(kFlying) < 64 && std::size(kSpe
 static_assert(kTractionCurveMax.span == SpanEnd::Max && kTractionCurveMin.span == SpanEnd::Min);
 static_assert(&kTractionCurveMax < &kTractionCurveMin, "the span is written at its later end");
 
-// The field of any table with that file name (names are unique across the tables), or null.
-const Field* FindByName(std::string_view name);
+static_assert(kCentreOfMass.pushesCentreOfMass);
+
+// The field of the table with that file name, or null.
+const Field* FindIn(std::span<const Field> table, std::string_view name);
+
+// The record's centre of mass, which the live vehicle keeps a copy of.
+inline const VARN::CVector3& CentreOfMassOf(const VARN::CHandlingData& record) {
+    return *reinterpret_cast<const VARN::CVector3*>(reinterpret_cast<const std::uint8_t*>(&record) +
+                                                     kCentreOfMass.offset);
+}
 
 // ---- 3. Conversions -------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "editor/menu_instance.h"
 #include "files/field_values.h"
 #include "handling/handling_history.h"
+#include "handling/handling_schema.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -52,7 +53,7 @@ void AppendMainValue(std::string& out, const CHandlingData& record, const MainFi
     case MainForm::Direct:
     case MainForm::PercentSubmerged:
     case MainForm::CentreOfMass: fmt::format_to(std::back_inserter(out), "{}", FloatAt(const_cast<CHandlingData*>(&record), field.offset)); break;
-    case MainForm::Gears: fmt::format_to(std::back_inserter(out), "{}", static_cast<unsigned>(record.nInitialDriveGears)); break;
+    case MainForm::Gears: fmt::format_to(std::back_inserter(out), "{}", static_cast<unsigned>(*(reinterpret_cast<const std::uint8_t*>(&record) + field.offset))); break;
     case MainForm::Int: fmt::format_to(std::back_inserter(out), "{}", IntAt(const_cast<CHandlingData*>(&record), field.offset)); break;
     case MainForm::Flags: fmt::format_to(std::back_inserter(out), "{:X}", WordAt(const_cast<CHandlingData*>(&record), field.offset)); break;
     default: fmt::format_to(std::back_inserter(out), "{}", ShownValue(record, field)); break;
@@ -278,7 +279,7 @@ void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const 
             }
         }
         if (field.form == MainForm::CentreOfMass) {
-            const CVector3& c = record.vecCentreOfMassOffset;
+            const CVector3& c = HandlingSchema::CentreOfMassOf(record);
             Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
         }
         return;

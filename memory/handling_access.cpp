@@ -382,7 +382,7 @@ bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vecto
     if (skipped != nullptr) {
         NoteItemsWithoutRecord(*record, item, *skipped);
     }
-    const CVector3& centre = record->vecCentreOfMassOffset;
+    const CVector3& centre = HandlingSchema::CentreOfMassOf(*record);
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     return true;
 }

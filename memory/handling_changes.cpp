@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/handling_fields.h"
+#include "handling/handling_schema.h"
 #include "handling/original_handling.h"
 #include "memory/handling_access.h"
 
@@ -25,7 +26,7 @@ bool MarkUnchanged(Item& now, const Item& was, std::uint64_t& absent, Walk&& wal
     walk(std::as_const(now), [&](std::size_t index, const char* name, const auto* address, std::size_t size) {
         const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - nowBase);
         // The type names the record; it is no tuning of it.
-        if (std::string_view(name) == "handlingType") {
+        if (name == std::string_view(HandlingSchema::kFlyingType.name)) {
             return;
         }
         if (std::memcmp(nowBase + offset, wasBase + offset, size) == 0 ||
