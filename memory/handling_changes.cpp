@@ -1,6 +1,7 @@
 #include "memory/handling_changes.h"
 
 #include <cstring>
+#include <span>
 #include <utility>
 #include <string_view>
 #include <type_traits>
@@ -112,11 +113,14 @@ std::uint64_t Mix(std::uint64_t hash, const void* bytes, std::size_t size) {
     return hash;
 }
 
-// The bytes of a record from the end of its table pointer to `end`: its values, no address.
-template <typename Record>
-std::uint64_t MixValues(std::uint64_t hash, const Record* record, std::size_t end = sizeof(Record)) {
-    constexpr std::size_t kAfterTable = sizeof(CHandlingObject);
-    return Mix(hash, reinterpret_cast<const std::uint8_t*>(record) + kAfterTable, end - kAfterTable);
+// The words a table's fields decide in a record: their own and the ones derived from them.
+std::uint64_t MixFields(std::uint64_t hash, std::span<const HandlingSchema::Field> table, const void* record) {
+    for (const HandlingSchema::Field& field : table) {
+        HandlingSchema::ForEachWord(field, [&](std::size_t offset, std::size_t size) {
+            hash = Mix(hash, static_cast<const std::uint8_t*>(record) + offset, size);
+        });
+    }
+    return hash;
 }
 
 }  // namespace
@@ -157,35 +161,22 @@ std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
 }
 
 std::uint64_t HandlingValuesFingerprint(const CHandlingData& record) {
-    // Values alone: the game's tables and the records' addresses differ from one run of the game
-    // to the next, and a replacement record of the same values is the same handling.
-    // Where the values end, each pinned by the mirror's static_asserts.
-    constexpr std::size_t kSubHandlingData = 0x158, kAdvancedData = 0x40, kEntryPadding = 0x14;
-    std::uint64_t hash = MixValues(14695981039346656037ull, &record, kSubHandlingData);
+    // Values alone, the fields' words as the schema has them: the game's tables and the records'
+    // addresses differ from one run of the game to the next, a replacement record of the same
+    // values is the same handling, and the game's own working bytes are no handling at all.
+    std::uint64_t hash = Mix(14695981039346656037ull, &record.handlingName, sizeof record.handlingName);
+    hash = MixFields(hash, HandlingSchema::kMain, &record);
+    hash = Mix(hash, reinterpret_cast<const std::uint8_t*>(&record) + HandlingSchema::kSpanOffset, sizeof(float));
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = record.GetSubHandling(i);
         const std::int32_t type = GetHandlingType(sub);
         hash = Mix(hash, &type, sizeof type);
-        switch (type) {
-        case HANDLING_TYPE_BIKE: hash = MixValues(hash, static_cast<const CBikeHandlingData*>(sub)); break;
-        case HANDLING_TYPE_FLYING:
-        case HANDLING_TYPE_VERTICAL_FLYING: hash = MixValues(hash, static_cast<const CFlyingHandlingData*>(sub)); break;
-        case HANDLING_TYPE_BOAT: hash = MixValues(hash, static_cast<const CBoatHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SEAPLANE: hash = MixValues(hash, static_cast<const CSeaPlaneHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SUBMARINE: hash = MixValues(hash, static_cast<const CSubmarineHandlingData*>(sub)); break;
-        case HANDLING_TYPE_TRAILER: hash = MixValues(hash, static_cast<const CTrailerHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SPECIALFLIGHT:
-            hash = MixValues(hash, static_cast<const CSpecialFlightHandlingData*>(sub));
-            break;
-        case HANDLING_TYPE_CAR: {
+        hash = MixFields(hash, HandlingSchema::TableOfType(type), sub);
+        if (type == HANDLING_TYPE_CAR) {
             const auto& car = static_cast<const CCarHandlingData&>(*sub);
-            hash = MixValues(hash, &car, kAdvancedData);
             for (std::size_t e = 0; e < car.AdvancedDataEntries(); ++e) {
-                hash = MixValues(hash, car.GetAdvancedData(e), kEntryPadding);
+                hash = MixFields(hash, HandlingSchema::kAdvanced, car.GetAdvancedData(e));
             }
-            break;
-        }
-        default: break;
         }
     }
     return hash;
