@@ -1,5 +1,7 @@
 #include "memory/handling_changes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -113,12 +115,33 @@ std::uint64_t Mix(std::uint64_t hash, const void* bytes, std::size_t size) {
     return hash;
 }
 
-// The words a table's fields decide in a record: their own and the ones derived from them.
-std::uint64_t MixFields(std::uint64_t hash, std::span<const HandlingSchema::Field> table, const void* record) {
+// The words a table's fields decide in a record, their own and the ones derived from them, as
+// runs of adjacent bytes: the fingerprint is taken every frame, and a run mixes eight bytes at
+// a time.
+struct ByteRun {
+    std::size_t offset;
+    std::size_t size;
+};
+
+std::vector<ByteRun> RunsOf(std::span<const HandlingSchema::Field> table, std::vector<ByteRun> words = {}) {
     for (const HandlingSchema::Field& field : table) {
-        HandlingSchema::ForEachWord(field, [&](std::size_t offset, std::size_t size) {
-            hash = Mix(hash, static_cast<const std::uint8_t*>(record) + offset, size);
-        });
+        HandlingSchema::ForEachWord(field, [&](std::size_t offset, std::size_t size) { words.push_back({offset, size}); });
+    }
+    std::sort(words.begin(), words.end(), [](const ByteRun& a, const ByteRun& b) { return a.offset < b.offset; });
+    std::vector<ByteRun> runs;
+    for (const ByteRun& word : words) {
+        if (!runs.empty() && runs.back().offset + runs.back().size == word.offset) {
+            runs.back().size += word.size;
+        } else {
+            runs.push_back(word);
+        }
+    }
+    return runs;
+}
+
+std::uint64_t MixRuns(std::uint64_t hash, const std::vector<ByteRun>& runs, const void* record) {
+    for (const ByteRun& run : runs) {
+        hash = Mix(hash, static_cast<const std::uint8_t*>(record) + run.offset, run.size);
     }
     return hash;
 }
@@ -161,21 +184,33 @@ std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
 }
 
 std::uint64_t HandlingValuesFingerprint(const CHandlingData& record) {
-    // Values alone, the fields' words as the schema has them: the game's tables and the records'
-    // addresses differ from one run of the game to the next, a replacement record of the same
-    // values is the same handling, and the game's own working bytes are no handling at all.
+    // Values alone, the fields' words as the schema has them, and the name: the game's tables and
+    // the records' addresses differ from one run of the game to the next, a replacement record of
+    // the same values is the same handling, and the game's own working bytes are no handling.
+    static const std::vector<ByteRun> mainRuns =
+        RunsOf(HandlingSchema::kMain, {{HandlingSchema::kSpanOffset, sizeof(float)}});
+    static const std::vector<ByteRun> entryRuns = RunsOf(HandlingSchema::kAdvanced);
+    static const std::array<std::vector<ByteRun>, HANDLING_TYPE_MAX> subRuns = [] {
+        std::array<std::vector<ByteRun>, HANDLING_TYPE_MAX> all;
+        for (std::int32_t type = 0; type < HANDLING_TYPE_MAX; ++type) {
+            all[static_cast<std::size_t>(type)] = RunsOf(HandlingSchema::TableOfType(type));
+        }
+        return all;
+    }();
     std::uint64_t hash = Mix(14695981039346656037ull, &record.handlingName, sizeof record.handlingName);
-    hash = MixFields(hash, HandlingSchema::kMain, &record);
-    hash = Mix(hash, reinterpret_cast<const std::uint8_t*>(&record) + HandlingSchema::kSpanOffset, sizeof(float));
+    hash = MixRuns(hash, mainRuns, &record);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = record.GetSubHandling(i);
         const std::int32_t type = GetHandlingType(sub);
         hash = Mix(hash, &type, sizeof type);
-        hash = MixFields(hash, HandlingSchema::TableOfType(type), sub);
+        if (type < 0 || type >= HANDLING_TYPE_MAX) {
+            continue;
+        }
+        hash = MixRuns(hash, subRuns[static_cast<std::size_t>(type)], sub);
         if (type == HANDLING_TYPE_CAR) {
             const auto& car = static_cast<const CCarHandlingData&>(*sub);
             for (std::size_t e = 0; e < car.AdvancedDataEntries(); ++e) {
-                hash = MixFields(hash, HandlingSchema::kAdvanced, car.GetAdvancedData(e));
+                hash = MixRuns(hash, entryRuns, car.GetAdvancedData(e));
             }
         }
     }
