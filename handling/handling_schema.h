@@ -523,7 +523,9 @@ inline constexpr const Field& kFlyingType = *FirstOfForm(kFlying, Form::TypeName
 inline constexpr const Field& kAdvancedFlags = *FirstOfForm(kCar, Form::Flags);
 
 // Every field a table has fewer than 64 of, so an Absent word holds one bit for each.
-static_assert(std::size(kMain) < 64 && std::size(kFlying) < 64 && std::size(kSpecialFlight) < 64);
+static_assert(std::size(kMain) < 64 && std::size(kBike) < 64 && std::size(kFlying) < 64 &&
+              std::size(kSpecialFlight) < 64 && std::size(kBoat) < 64 && std::size(kSeaPlane) < 64 &&
+              std::size(kSubmarine) < 64 && std::size(kTrailer) < 64 && std::size(kCar) < 64);
 static_assert(kTractionCurveMax.span == SpanEnd::Max && kTractionCurveMin.span == SpanEnd::Min);
 static_assert(&kTractionCurveMax < &kTractionCurveMin, "the span is written at its later end");
 
