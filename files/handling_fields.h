@@ -38,23 +38,7 @@ concept RecordOf = std::is_same_v<std::remove_const_t<T>, Base> || std::is_base_
 
 // The record kind a record or an item of it is walked as.
 template <class T>
-using KindOf = std::conditional_t<
-    RecordOf<T, VARN::CHandlingData>, VARN::CHandlingData,
-    std::conditional_t<
-        RecordOf<T, VARN::CBikeHandlingData>, VARN::CBikeHandlingData,
-        std::conditional_t<
-            RecordOf<T, VARN::CFlyingHandlingData>, VARN::CFlyingHandlingData,
-            std::conditional_t<
-                RecordOf<T, VARN::CSpecialFlightHandlingData>, VARN::CSpecialFlightHandlingData,
-                std::conditional_t<
-                    RecordOf<T, VARN::CBoatHandlingData>, VARN::CBoatHandlingData,
-                    std::conditional_t<
-                        RecordOf<T, VARN::CSeaPlaneHandlingData>, VARN::CSeaPlaneHandlingData,
-                        std::conditional_t<
-                            RecordOf<T, VARN::CSubmarineHandlingData>, VARN::CSubmarineHandlingData,
-                            std::conditional_t<RecordOf<T, VARN::CTrailerHandlingData>, VARN::CTrailerHandlingData,
-                                               std::conditional_t<RecordOf<T, VARN::CCarHandlingData>,
-                                                                  VARN::CCarHandlingData, VARN::CAdvancedData>>>>>>>>>;
+using KindOf = HandlingSchema::KindOf<T>;
 
 // A field's word in the record, of the type its form gives, const as the record is.
 template <class T, class Record>

@@ -468,6 +468,21 @@ VARN_TABLE(CCarHandlingData, kCar);
 VARN_TABLE(CAdvancedData, kAdvanced);
 #undef VARN_TABLE
 
+// The record kind of a record or of an item of one (an item derives from its record): declared
+// only, for overload resolution to pick the record.
+VARN::CHandlingData KindOfRecord(const VARN::CHandlingData*);
+VARN::CBikeHandlingData KindOfRecord(const VARN::CBikeHandlingData*);
+VARN::CFlyingHandlingData KindOfRecord(const VARN::CFlyingHandlingData*);
+VARN::CSpecialFlightHandlingData KindOfRecord(const VARN::CSpecialFlightHandlingData*);
+VARN::CBoatHandlingData KindOfRecord(const VARN::CBoatHandlingData*);
+VARN::CSeaPlaneHandlingData KindOfRecord(const VARN::CSeaPlaneHandlingData*);
+VARN::CSubmarineHandlingData KindOfRecord(const VARN::CSubmarineHandlingData*);
+VARN::CTrailerHandlingData KindOfRecord(const VARN::CTrailerHandlingData*);
+VARN::CCarHandlingData KindOfRecord(const VARN::CCarHandlingData*);
+VARN::CAdvancedData KindOfRecord(const VARN::CAdvancedData*);
+template <class T>
+using KindOf = decltype(KindOfRecord(static_cast<const T*>(nullptr)));
+
 // The table of a sub-handling type number; empty for the types the plug-in does not write.
 constexpr std::span<const Field> TableOfType(std::int32_t type) {
     switch (type) {
