@@ -31,20 +31,16 @@ MainForm FormOf(const Field& f) {
     case Form::Vector: return f.pushesCentreOfMass ? MainForm::CentreOfMass : MainForm::Direct;
     default: break;
     }
-    switch (f.unit) {
-    case Unit::Scaled: return f.derived == Derived::Scaled ? MainForm::TopSpeed : MainForm::Scaled;
-    case Unit::Degrees: return MainForm::Angle;
-    case Unit::FrontShare: return MainForm::FrontShare;
-    case Unit::DriveBias: return MainForm::DriveBias;
-    case Unit::AsStored: break;
+    if (f.unit == Unit::DriveBias) {
+        return MainForm::DriveBias;
     }
     if (f.derived == Derived::Percent) {
         return MainForm::PercentSubmerged;
     }
-    if (f.derived == Derived::Inverse) {
-        return MainForm::Reciprocal;
-    }
-    return f.span == HandlingSchema::SpanEnd::Min ? MainForm::TractionCurveMin : MainForm::Direct;
+    // A converted word, or one with a word derived from it, is compared and put back by its shown
+    // value and its companion.
+    const bool converted = f.unit != Unit::AsStored || f.derived != Derived::None || f.span != HandlingSchema::SpanEnd::None;
+    return converted ? MainForm::Converted : MainForm::Direct;
 }
 
 // Labels of a vector's rows, made once and kept for the rows' views.

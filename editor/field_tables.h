@@ -27,13 +27,10 @@ enum class MainForm {
     Direct,            // float edited in place
     PercentSubmerged,  // in place; the ratio beside it becomes 100 / the new value
     CentreOfMass,      // in place; the live vehicle is told once the three components are shown
-    Scaled,            // shown and stored through the entry's factor
-    TopSpeed,          // km/h shown; m/s stored, and the second speed value beside it
-    FrontShare,        // shown = front × 0.5; front and rear shares stored
-    Angle,             // degrees shown, radians stored, the inverse beside it
-    Reciprocal,        // as stored, with its inverse beside it
-    TractionCurveMin,  // as stored; the span's inverse follows the maximum and the minimum
-    DriveBias,         // front and rear drive shares, with the pure front and rear cases
+    Converted,         // shown and stored through the entry's unit, with the word derived beside
+                       // it (an inverse, a rear share, the second top-speed word, the span)
+    DriveBias,         // as Converted, a shown value within half a step of either end pure front
+                       // or rear drive
     Gears,             // one byte shown as an integer
     Int,               // signed 32-bit integer in place
     Flags,             // a flag word, edited with the flags editor
