@@ -11,6 +11,7 @@
 #include "editor/field_search.h"
 #include "editor/flags_editor.h"
 #include "editor/menu_instance.h"
+#include "handling/handling_schema.h"
 #include "script/version.h"
 #include "prompt/value_entry.h"
 #include "handling/original_handling.h"
@@ -174,10 +175,11 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             }
             break;
         case MainForm::Gears: {
-            std::int32_t gears = record.nInitialDriveGears;
+            auto& word = *(reinterpret_cast<std::uint8_t*>(&record) + field.offset);
+            std::int32_t gears = word;
             if (OptionFieldInt(name, gears, static_cast<std::int32_t>(field.min), static_cast<std::int32_t>(field.max),
                                changed)) {
-                record.nInitialDriveGears = static_cast<std::uint8_t>(gears & 0xFF);
+                word = static_cast<std::uint8_t>(gears & 0xFF);
             }
             break;
         }
@@ -194,7 +196,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
             if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
                 StoreShownValue(record, field, shown);
                 PutBackWhenShownAsLoaded(record, original, field);
-                tractionCurveChanged |= &stored == &record.fTractionCurveMax || field.form == MainForm::TractionCurveMin;
+                tractionCurveChanged |= IsTractionCurveEnd(field);
             }
             break;
         }
@@ -207,7 +209,7 @@ void FieldOptions(std::int32_t vehicle, CHandlingData& record, const CHandlingDa
         StoreTractionCurveSpan(record);
     }
     if (centreOfMassChanged) {
-        const VARN::CVector3& c = record.vecCentreOfMassOffset;
+        const VARN::CVector3& c = HandlingSchema::CentreOfMassOf(record);
         Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
     }
 }
@@ -230,13 +232,17 @@ void AiHandlingOption(const CHandlingData& record, const CHandlingData* original
         }
         return all;
     }();
-    if (!FieldShown("AIHandling")) {
+    const HandlingSchema::Field& field = HandlingSchema::kAiClass;
+    static const std::string name = field.name;
+    if (!FieldShown(name)) {
         return;
     }
+    const auto hash = [&](const CHandlingData& r) { return WordAt(const_cast<CHandlingData*>(&r), field.offset); };
     static std::string label;
-    label.assign("AIHandling: ");
-    AppendAiHandlingName(label, record.AIHandling);
-    if (original != nullptr && original->AIHandling != record.AIHandling) {
+    label.assign(name);
+    label += ": ";
+    AppendAiHandlingName(label, hash(record));
+    if (original != nullptr && hash(*original) != hash(record)) {
         label += kChangeMark;
     }
     GetMenu().Option(label, details);
@@ -326,9 +332,9 @@ void SettleUnchangedFields(CHandlingData& record, const CHandlingData& was) {
             settle(companion, 4);
         }
     }
-    constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
-    if (!StoredDiffers(&record, &was, kTractionCurveMax, 4) && !StoredDiffers(&record, &was, kTractionCurveMin, 4)) {
-        settle(kTractionCurveSpan, 4);
+    if (!StoredDiffers(&record, &was, HandlingSchema::kTractionCurveMax.offset, 4) &&
+        !StoredDiffers(&record, &was, HandlingSchema::kTractionCurveMin.offset, 4)) {
+        settle(HandlingSchema::kSpanOffset, 4);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the edit menus show: every editable field of the main handling record and of each
-// sub-handling record, in menu order, with its range, step and the way the game stores it.
-// The menus walk these tables; so do the tests, so a row cannot be left out of one of them.
+// What the edit menus show: the rows of every editable field of the main handling record and of
+// each sub-handling record, in menu order, made once from the schema (handling/handling_schema.h),
+// which gives each its label, range, step and the way the game stores it. The menus walk these
+// rows; so do the tests, so a row cannot be left out of one of them.
 //
 // Contents
 //   1. Main record fields and their stored forms
@@ -16,39 +17,40 @@
 #include <string_view>
 
 #include "handling/handling_data.h"
+#include "handling/handling_schema.h"
 
 // ---- 1. Main record fields ----------------------------------------------------------------------
 
-// How the game keeps a main-record field, and so what the menu shows and stores.
+// How the game keeps a main-record field, and so what the menu shows and stores; each row's form
+// follows from its schema entry.
 enum class MainForm {
     Direct,            // float edited in place
     PercentSubmerged,  // in place; the ratio beside it becomes 100 / the new value
     CentreOfMass,      // in place; the live vehicle is told once the three components are shown
-    Scaled,            // shown = stored × showFactor; stored = shown × storeFactor
-    TopSpeed,          // km/h shown; m/s stored, and the second speed value at 0x64
-    FrontShare,        // shown = front × 0.5; front and rear shares (offset + 4) stored
-    Angle,             // degrees shown, radians stored, the inverse at offset + 4
-    Reciprocal,        // as stored, with its inverse at offset + 4
-    TractionCurveMin,  // as stored; the span's inverse at 0x94 follows the maximum and the minimum
-    DriveBias,         // front and rear drive shares, with the pure front and rear cases
+    Converted,         // shown and stored through the entry's unit, with the word derived beside
+                       // it (an inverse, a rear share, the second top-speed word, the span)
+    DriveBias,         // as Converted, a shown value within half a step of either end pure front
+                       // or rear drive
     Gears,             // one byte shown as an integer
     Int,               // signed 32-bit integer in place
     Flags,             // a flag word, edited with the flags editor
 };
 
 // The three flag words of the main record; the car's advanced flags are the fourth kind.
-enum class FlagKind : std::uint8_t { Model = 0, Handling = 1, Damage = 2, Advanced = 3 };
+using FlagKind = HandlingSchema::FlagKind;
 
+// One row of the edit menu: a field of the schema, or one component of a vector field.
 struct MainField {
     std::string_view name;  // the option's label and its note key
-    std::uint32_t offset;
+    std::uint32_t offset;   // the row's own word
     MainForm form;
     float min = 0.0f, max = 0.0f, step = 0.0f;
-    float showFactor = 1.0f, storeFactor = 1.0f;  // Scaled only
-    FlagKind flags = FlagKind::Model;             // Flags only
+    FlagKind flags = FlagKind::Model;  // Flags only
+    const HandlingSchema::Field* field = nullptr;
+    std::uint8_t component = 0;        // of a vector field
 };
 
-// Every field of the main record, in menu order.
+// Every row of the main record, in menu order.
 std::span<const MainField> MainFields();
 
 // ---- 2. Shown values and stores ----------------------------------------------------------------
@@ -66,10 +68,12 @@ std::size_t StoredSize(const MainField& field);
 // The offset of the word stored beside a main field and derived from it (its inverse, the rear
 // share, the ratio, the second top-speed word), or 0.
 std::uint32_t CompanionOffset(const MainField& field);
-// 0x94 from the traction curve maximum and minimum as they stand.
+// The span's inverse from the traction curve maximum and minimum as they stand.
 void StoreTractionCurveSpan(VARN::CHandlingData& record);
+// Whether the row is one end of the traction curve, whose span follows both.
+bool IsTractionCurveEnd(const MainField& field);
 
-// A field's bytes in the record; the tables' offsets are the game's, pinned by the mirrors.
+// A field's bytes in the record; the offsets are the schema's, taken from the mirrors.
 inline float& FloatAt(void* record, std::uint32_t offset) {
     return *reinterpret_cast<float*>(static_cast<std::uint8_t*>(record) + offset);
 }
@@ -92,17 +96,23 @@ struct SubField {
     std::string_view name;
     std::uint32_t offset;
     SubForm form = SubForm::Float;
-    float min = -1000.0f, max = 1000.0f;
+    float min = -1000.0f, max = 1000.0f, step = 0.01f;
+    const HandlingSchema::Field* field = nullptr;
+    std::uint8_t component = 0;
 };
 
-// The step of every sub-handling field option.
-inline constexpr float kSubFieldStep = 0.01f;
+// The value a sub-handling row shows, and the store of a shown value.
+float ShownSubValue(const void* sub, const SubField& field);
+void StoreSubValue(void* sub, const SubField& field, float shown);
 
 struct SubMenu {
     std::string_view menuName;  // the name the menu tick selects it by
     std::string_view title;
     std::int32_t type;          // the handling type it edits
     std::span<const SubField> fields;
+    // The record's fields its walk of rows leaves out but a row of their own shows (read-only
+    // words, the advanced flags), in the record's order.
+    std::span<const HandlingSchema::Field* const> others;
 };
 
 // One menu per handling type the editor supports (both flying types included), in the menu

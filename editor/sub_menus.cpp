@@ -21,20 +21,11 @@ using VARN::CHandlingData;
 
 namespace {
 
-// Degrees and radians in double precision, as the main record's angles convert.
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// The car record's advanced data: entries of 24 bytes, their pointer and 16-bit count.
-constexpr std::uint32_t kAdvancedFlags = 0x3C;
-constexpr std::uint32_t kAdvancedEntries = 0x40;
-constexpr std::uint32_t kAdvancedCount = 0x48;
-constexpr std::size_t kAdvancedStride = 24;
-constexpr std::uint32_t kSlot = 0x08, kIndex = 0x0C, kValue = 0x10;
-
-// The special-flight record's two words shown read-only.
-constexpr std::uint32_t kSpecialFlightMode = 0xB0;
-constexpr std::uint32_t kSpecialFlightFlags = 0xB8;
+// The car record's advanced data: packed entries.
+constexpr std::size_t kAdvancedStride = sizeof(VARN::CAdvancedData);
+constexpr const HandlingSchema::Field& kSlot = HandlingSchema::kAdvanced[0];
+constexpr const HandlingSchema::Field& kIndex = HandlingSchema::kAdvanced[1];
+constexpr const HandlingSchema::Field& kValue = HandlingSchema::kAdvanced[2];
 
 std::uint8_t* FirstOfType(CHandlingData& record, std::int32_t type) {
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
@@ -57,13 +48,12 @@ void FieldOptions(const SubMenu& menu, std::uint8_t* sub, const std::uint8_t* or
         const bool changed = StoredDiffers(sub, original, field.offset, 4);
         switch (field.form) {
         case SubForm::Float:
-            OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, kSubFieldStep, changed);
+            OptionFieldFloat(name, FloatAt(sub, field.offset), field.min, field.max, field.step, changed);
             break;
         case SubForm::Degrees: {
-            float& stored = FloatAt(sub, field.offset);
-            float shown = static_cast<float>(static_cast<double>(stored) * kDegreesPerRadian);
-            if (OptionFieldFloat(name, shown, field.min, field.max, kSubFieldStep, changed)) {
-                stored = static_cast<float>(static_cast<double>(shown) * kRadiansPerDegree);
+            float shown = ShownSubValue(sub, field);
+            if (OptionFieldFloat(name, shown, field.min, field.max, field.step, changed)) {
+                StoreSubValue(sub, field, shown);
             }
             break;
         }
@@ -85,16 +75,19 @@ void AppendSlotName(std::string& out, std::int32_t slot) {
 
 void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
     Tessel::Menu& menu = GetMenu();
-    static const std::string kAdvancedFlagsName = "strAdvancedFlags";
+    const HandlingSchema::Field& flags = HandlingSchema::kAdvancedFlags;
+    static const std::string kAdvancedFlagsName = flags.name;
     if (FieldShown(kAdvancedFlagsName)) {
-        OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, kAdvancedFlags),
-                    FlagCursors[static_cast<std::size_t>(FlagKind::Advanced)],
-                    StoredDiffers(car, original, kAdvancedFlags, 4));
+        OptionFlags(kAdvancedFlagsName, Flags::ActiveInfo().AdvancedFlags, WordAt(car, flags.offset),
+                    FlagCursors[static_cast<std::size_t>(flags.flags)], StoredDiffers(car, original, flags.offset, 4));
     }
     // The kept entries, while the record still has the array they were kept from.
-    const std::uint8_t* originalEntries = original != nullptr ? *reinterpret_cast<std::uint8_t* const*>(original + kAdvancedEntries) : nullptr;
-    const auto count = [car] { return *reinterpret_cast<const std::uint16_t*>(car + kAdvancedCount); };
-    std::uint8_t* const entries = *reinterpret_cast<std::uint8_t**>(car + kAdvancedEntries);
+    const auto* originalCar = reinterpret_cast<const VARN::CCarHandlingData*>(original);
+    const auto* originalEntries =
+        originalCar != nullptr ? reinterpret_cast<const std::uint8_t*>(originalCar->AdvancedData) : nullptr;
+    auto* const record = reinterpret_cast<VARN::CCarHandlingData*>(car);
+    const auto count = [record] { return record->AdvancedDataCount; };
+    std::uint8_t* const entries = reinterpret_cast<std::uint8_t*>(record->AdvancedData);
     // Texts of every frame go into storage kept from frame to frame: a steady frame allocates nothing.
     static std::string found;
     static std::vector<Tessel::Details> slotDetails;
@@ -106,7 +99,7 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
     // A count without entries behind it lists nothing rather than reading address zero.
     for (std::size_t j = 0; entries != nullptr && j < count(); ++j) {
         std::uint8_t* entry = entries + kAdvancedStride * j;
-        std::int32_t& slot = IntAt(entry, kSlot);
+        std::int32_t& slot = IntAt(entry, kSlot.offset);
         if (slotDetails.size() <= j) {
             slotDetails.resize(j + 1, Tessel::Details(1));
         }
@@ -114,8 +107,8 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
         detail.assign("Slot ID name: ");
         AppendSlotName(detail, slot);
         const std::uint8_t* was = originalEntries != nullptr ? originalEntries + kAdvancedStride * j : nullptr;
-        const char* slotMark = StoredDiffers(entry, was, kSlot, 4) ? kChangeMark : "";
-        const char* indexMark = StoredDiffers(entry, was, kIndex, 4) ? kChangeMark : "";
+        const char* slotMark = StoredDiffers(entry, was, kSlot.offset, 4) ? kChangeMark : "";
+        const char* indexMark = StoredDiffers(entry, was, kIndex.offset, 4) ? kChangeMark : "";
         // The names as the rows show them, in storage kept from frame to frame.
         static std::string slotName, indexName, valueName;
         slotName.clear();
@@ -128,31 +121,33 @@ void CarExtras(std::uint8_t* car, const std::uint8_t* original) {
         if (FieldShown(slotName) && menu.IntOption(slotName + slotMark, slot, 0, 255, nullptr, slotDetails[j]).Changed) {
             NoteEdit(slotName, slotWas, slot);
         }
-        std::int32_t& index = IntAt(entry, kIndex);
+        std::int32_t& index = IntAt(entry, kIndex.offset);
         const std::int32_t indexWas = index;
         if (FieldShown(indexName) && menu.IntOption(indexName + indexMark, index, 0, 255).Changed) {
             NoteEdit(indexName, indexWas, index);
         }
         if (FieldShown(valueName)) {
-            OptionFieldFloat(valueName, FloatAt(entry, kValue), -1000.0f, 1000.0f, 0.1f,
-                             StoredDiffers(entry, was, kValue, 4));
+            OptionFieldFloat(valueName, FloatAt(entry, kValue.offset), -1000.0f, 1000.0f, 0.1f,
+                             StoredDiffers(entry, was, kValue.offset, 4));
         }
     }
 }
 
-void SpecialFlightExtras(std::uint8_t* sub) {
-    Tessel::Menu& menu = GetMenu();
-    static std::string mode;
-    static std::string flags;
-    mode.clear();
-    fmt::format_to(std::back_inserter(mode), "mode: {:X}", IntAt(sub, kSpecialFlightMode));
-    flags.clear();
-    fmt::format_to(std::back_inserter(flags), "strFlags: {:X}", WordAt(sub, kSpecialFlightFlags));
-    if (FieldShown("mode")) {
-        menu.Option(mode);
-    }
-    if (FieldShown("strFlags")) {
-        menu.Option(flags);
+// The record's words shown read-only, after its fields.
+void ReadOnlyRows(const SubMenu& menu, std::uint8_t* sub) {
+    // Kept from frame to frame for their storage: a steady frame allocates nothing.
+    static std::string label;
+    for (const HandlingSchema::Field* field : menu.others) {
+        if (field->shown != HandlingSchema::Shown::ReadOnly || !FieldShown(field->name)) {
+            continue;
+        }
+        label.assign(field->name);
+        if (field->form == HandlingSchema::Form::Int) {
+            fmt::format_to(std::back_inserter(label), ": {:X}", IntAt(sub, field->offset));
+        } else {
+            fmt::format_to(std::back_inserter(label), ": {:X}", WordAt(sub, field->offset));
+        }
+        GetMenu().Option(label);
     }
 }
 
@@ -183,9 +178,8 @@ void UpdateSubMenu(std::int32_t type) {
                                              : nullptr;
     BeginEdits(Natives::EntityModel(vehicle), *record);
     FieldOptions(*sub, found, was);
-    if (type == VARN::HANDLING_TYPE_SPECIALFLIGHT) {
-        SpecialFlightExtras(found);
-    } else if (type == VARN::HANDLING_TYPE_CAR) {
+    ReadOnlyRows(*sub, found);
+    if (type == VARN::HANDLING_TYPE_CAR) {
         CarExtras(found, was);
     }
     EndEdits();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -16,7 +17,7 @@ namespace HandlingDiff {
 
 namespace {
 
-enum class Form { Float, Vector, Int, Gears, Flags, ClassName, TypeName };
+using HandlingSchema::Form;
 
 // One field's value as read from a record.
 struct Value {
@@ -24,58 +25,51 @@ struct Value {
     Form form = Form::Float;
     float f[3] = {};
     std::int64_t n = 0;
+    const HandlingSchema::Field* field = nullptr;
 };
 
-// Collects a record's fields in visiting order; a field the record does not hold (bit i of
-// `absent` for the i-th) is collected unnamed in value, as not set.
+// Collects a record's fields in visiting order, which is its table's; a field the record does not
+// hold (bit i of `absent` for the i-th) is collected unnamed in value, as not set.
 struct Collector {
+    explicit Collector(std::span<const HandlingSchema::Field> fields) : table(fields) {}
+    std::span<const HandlingSchema::Field> table;
     std::vector<Value> values;
     std::vector<bool> notSet;
     std::uint64_t absent = 0;
 
-    void Mark() { notSet.push_back((absent >> notSet.size() & 1) != 0); }
-
-    void Float(const char* name, float value, bool) { Mark(); values.push_back({name, Form::Float, {value, 0, 0}, 0}); }
-    void Vector(const char* name, const VARN::CVector3& v, bool) { Mark(); values.push_back({name, Form::Vector, {v.x, v.y, v.z}, 0}); }
-    void Int(const char* name, std::int32_t value, bool) { Mark(); values.push_back({name, Form::Int, {}, value}); }
-    void Gears(const char* name, std::uint8_t value, bool) { Mark(); values.push_back({name, Form::Gears, {}, value}); }
-    void Flags(const char* name, std::uint32_t value, bool) { Mark(); values.push_back({name, Form::Flags, {}, value}); }
-    void ClassName(const char* name, std::uint32_t value, bool) { Mark(); values.push_back({name, Form::ClassName, {}, value}); }
-    void TypeName(const char* name, std::int32_t value) { Mark(); values.push_back({name, Form::TypeName, {}, value}); }
+    void Add(const char* name, Form form, float x, float y, float z, std::int64_t n) {
+        notSet.push_back((absent >> notSet.size() & 1) != 0);
+        values.push_back({name, form, {x, y, z}, n, &table[values.size()]});
+    }
+    void Float(const char* name, float value, bool) { Add(name, Form::Float, value, 0, 0, 0); }
+    void Vector(const char* name, const VARN::CVector3& v, bool) { Add(name, Form::Vector, v.x, v.y, v.z, 0); }
+    void Int(const char* name, std::int32_t value, bool) { Add(name, Form::Int, 0, 0, 0, value); }
+    void Gears(const char* name, std::uint8_t value, bool) { Add(name, Form::Gears, 0, 0, 0, value); }
+    void Flags(const char* name, std::uint32_t value, bool) { Add(name, Form::Flags, 0, 0, 0, value); }
+    void ClassName(const char* name, std::uint32_t value, bool) { Add(name, Form::ClassName, 0, 0, 0, value); }
+    void TypeName(const char* name, std::int32_t value) { Add(name, Form::TypeName, 0, 0, 0, value); }
 };
 
-// Whether the game keeps the same floats for two values of a field given in file units: most
-// fields are kept as they are; these are scaled as the game's record takes them (their companions,
-// such as inverses and doubled shares, follow from the value kept, so they differ exactly when it
-// does). Field names are unique across the records.
-bool SameStored(std::string_view field, float a, float b) {
-    constexpr double kDegrees = 0.017453292519943295;
-    const auto radians = [&](float v) { return static_cast<float>(static_cast<double>(v) * kDegrees); };
-    if (field == "fInitialDragCoeff") return a * 0.0001f == b * 0.0001f;
-    if (field == "fInitialDriveMaxFlatVel") return a * 0.2777778f == b * 0.2777778f && a * 0.33333334f == b * 0.33333334f;
-    if (field == "fSuspensionCompDamp" || field == "fSuspensionReboundDamp") return a * 0.1f == b * 0.1f;
-    static constexpr std::string_view kAngles[] = {
-        "fSteeringLock",       "fTractionCurveLateral", "fMaxBankAngle",         "fFullAnimAngle",
-        "fWheelieBalancePoint", "fStoppieBalancePoint", "fBikeOnStandLeanAngle", "fGearDoorFrontOpen",
-        "fGearDoorRearOpen",   "fGearDoorRearOpen2",    "fGearDoorRearMOpen"};
-    if (std::find(std::begin(kAngles), std::end(kAngles), field) != std::end(kAngles)) {
-        return radians(a) == radians(b);
-    }
-    return a == b;
+template <class Record>
+Collector CollectorOf() {
+    return Collector(HandlingSchema::TableOf<HandlingFields::KindOf<Record>>::fields);
 }
 
-bool SameFloat(std::string_view field, float a, float b, Sameness sameness) {
+// Whether the game keeps the same words for two values of a field given in file units, as the
+// schema converts them (the companions, such as inverses and doubled shares, follow from the word
+// kept, so they differ exactly when it does).
+bool SameFloat(const HandlingSchema::Field& field, float a, float b, Sameness sameness) {
     if (std::isnan(a) || std::isnan(b)) {
         return std::isnan(a) && std::isnan(b);
     }
     if (sameness == Sameness::Stored) {
-        return SameStored(field, a, b);
+        return HandlingSchema::SameStored(field, a, b);
     }
     return a == b || std::fabs(a - b) <= 1e-6f * std::max(std::fabs(a), std::fabs(b));
 }
 
 bool Same(const Value& a, const Value& b, Sameness sameness) {
-    const auto same = [&](float x, float y) { return SameFloat(a.name, x, y, sameness); };
+    const auto same = [&](float x, float y) { return SameFloat(*a.field, x, y, sameness); };
     switch (a.form) {
         case Form::Float: return same(a.f[0], b.f[0]);
         case Form::Vector: return same(a.f[0], b.f[0]) && same(a.f[1], b.f[1]) && same(a.f[2], b.f[2]);
@@ -133,8 +127,8 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
             }
         }
     };
-    Collector mainLeft;
-    Collector mainRight;
+    Collector mainLeft(HandlingSchema::kMain);
+    Collector mainRight(HandlingSchema::kMain);
     mainLeft.absent = left.Absent;
     mainRight.absent = right.Absent;
     HandlingFields::VisitMain(static_cast<const VARN::CHandlingData&>(left), mainLeft);
@@ -155,8 +149,8 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
         for (std::size_t i = 0; i < count; ++i) {
             const auto* l = i < leftItems.size() ? &leftItems[i] : nullptr;
             const auto* r = i < rightItems->size() ? &(*rightItems)[i] : nullptr;
-            Collector a;
-            Collector b;
+            Collector a = CollectorOf<typename Items::value_type>();
+            Collector b = CollectorOf<typename Items::value_type>();
             a.absent = l != nullptr ? l->Absent : 0;
             b.absent = r != nullptr ? r->Absent : 0;
             if (l != nullptr) HandlingFields::VisitSub(*l, a);
@@ -168,8 +162,8 @@ void Compare(const VARN::CHandlingDataItem& left, const VARN::CHandlingDataItem&
                 const std::size_t leftCount = l != nullptr ? l->AdvancedDataItems.size() : none;
                 const std::size_t rightCount = r != nullptr ? r->AdvancedDataItems.size() : none;
                 for (std::size_t k = 0; k < std::max(leftCount, rightCount); ++k) {
-                    Collector x;
-                    Collector y;
+                    Collector x(HandlingSchema::kAdvanced);
+                    Collector y(HandlingSchema::kAdvanced);
                     if (k < leftCount) HandlingFields::VisitAdvanced(l->AdvancedDataItems[k], x);
                     if (k < rightCount) HandlingFields::VisitAdvanced(r->AdvancedDataItems[k], y);
                     records(fmt::format("{}AdvancedData[{}].", prefix, k), k < leftCount ? &x : nullptr,

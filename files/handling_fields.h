@@ -1,7 +1,7 @@
 #pragma once
-// The file fields of every handling record, in file order, as one list per record that the
-// reader, the writer and the command-line tool all walk. Keeping a single list is what keeps
-// the three in step: a field added here is read, written and shown.
+// The file fields of every handling record, in file order, walked from the schema
+// (handling/handling_schema.h) for the reader, the writer and the command-line tool: a field
+// added there is read, written and shown.
 //
 // A visitor provides one member per field form:
 //   Float(name, float&, required)            decimal number in attribute "value"
@@ -11,7 +11,7 @@
 //   Flags(name, uint32_t&, required)         hexadecimal text content
 //   ClassName(name, uint32_t&, required)     AI class name text, kept as its hash
 //   TypeName(name, int32_t&)                 handling type name text, kept as its number
-// Record is the mirror type, const or not, so the same list serves reading and writing.
+// Record is the mirror type, const or not, so the same walk serves reading and writing.
 
 #include <algorithm>
 #include <bit>
@@ -21,10 +21,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "handling/handling_data.h"
 #include "handling/handling_item.h"
+#include "handling/handling_schema.h"
 
 namespace HandlingFields {
 
@@ -34,278 +36,70 @@ inline constexpr bool kOptional = false;
 template <class T, class Base>
 concept RecordOf = std::is_same_v<std::remove_const_t<T>, Base> || std::is_base_of_v<Base, std::remove_const_t<T>>;
 
+// The record kind a record or an item of it is walked as.
+template <class T>
+using KindOf = HandlingSchema::KindOf<T>;
+
+// A field's word in the record, of the type its form gives, const as the record is.
+template <class T, class Record>
+auto& WordOf(Record& r, std::size_t offset) {
+    using Bytes = std::conditional_t<std::is_const_v<Record>, const std::uint8_t, std::uint8_t>;
+    using Word = std::conditional_t<std::is_const_v<Record>, const T, T>;
+    auto* base = reinterpret_cast<Bytes*>(static_cast<std::conditional_t<std::is_const_v<Record>, const KindOf<Record>,
+                                                                           KindOf<Record>>*>(&r));
+    return *reinterpret_cast<Word*>(base + offset);
+}
+
+// One entry of the schema handed to the visitor's member for its form; unrolled at compile time,
+// so a visitor needs only the members of the forms its record has.
+template <const auto& Table, std::size_t I, class Record, class Visitor>
+void VisitEntry(Record& r, Visitor& v) {
+    using HandlingSchema::Form;
+    constexpr HandlingSchema::Field f = Table[I];
+    if constexpr (f.form == Form::Float) {
+        v.Float(f.name, WordOf<float>(r, f.offset), f.required);
+    } else if constexpr (f.form == Form::Vector) {
+        v.Vector(f.name, WordOf<VARN::CVector3>(r, f.offset), f.required);
+    } else if constexpr (f.form == Form::Int) {
+        v.Int(f.name, WordOf<std::int32_t>(r, f.offset), f.required);
+    } else if constexpr (f.form == Form::Gears) {
+        v.Gears(f.name, WordOf<std::uint8_t>(r, f.offset), f.required);
+    } else if constexpr (f.form == Form::Flags) {
+        v.Flags(f.name, WordOf<std::uint32_t>(r, f.offset), f.required);
+    } else if constexpr (f.form == Form::ClassName) {
+        v.ClassName(f.name, WordOf<std::uint32_t>(r, f.offset), f.required);
+    } else {
+        v.TypeName(f.name, WordOf<std::int32_t>(r, f.offset));
+    }
+}
+
+template <class Record, class Visitor>
+void VisitTable(Record& r, Visitor& v) {
+    constexpr const auto& table = HandlingSchema::TableOf<KindOf<Record>>::table;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (VisitEntry<table, I>(r, v), ...);
+    }(std::make_index_sequence<std::size(table)>{});
+}
+
 // The main record's fields after handlingName; SubHandlingData is walked separately.
 template <class Record, class Visitor>
     requires RecordOf<Record, VARN::CHandlingData>
 void VisitMain(Record& r, Visitor& v) {
-    v.Float("fMass", r.fMass, kRequired);
-    v.Float("fInitialDragCoeff", r.fInitialDragCoeff, kRequired);
-    v.Float("fDownforceModifier", r.fDownforceModifier, kOptional);
-    v.Float("fPopUpLightRotation", r.fPopUpLightRotation, kOptional);
-    v.Float("fPercentSubmerged", r.fPercentSubmerged, kRequired);
-    v.Vector("vecCentreOfMassOffset", r.vecCentreOfMassOffset, kRequired);
-    v.Vector("vecInertiaMultiplier", r.vecInertiaMultiplier, kRequired);
-    v.Float("fDriveBiasFront", r.fDriveBiasFront, kRequired);
-    v.Gears("nInitialDriveGears", r.nInitialDriveGears, kRequired);
-    v.Float("fInitialDriveForce", r.fInitialDriveForce, kRequired);
-    v.Float("fDriveInertia", r.fDriveInertia, kRequired);
-    v.Float("fClutchChangeRateScaleUpShift", r.fClutchChangeRateScaleUpShift, kRequired);
-    v.Float("fClutchChangeRateScaleDownShift", r.fClutchChangeRateScaleDownShift, kRequired);
-    v.Float("fInitialDriveMaxFlatVel", r.fInitialDriveMaxFlatVel, kRequired);
-    v.Float("fBrakeForce", r.fBrakeForce, kRequired);
-    v.Float("fBrakeBiasFront", r.fBrakeBiasFront, kRequired);
-    v.Float("fHandBrakeForce", r.fHandBrakeForce, kRequired);
-    v.Float("fSteeringLock", r.fSteeringLock, kRequired);
-    v.Float("fTractionCurveMax", r.fTractionCurveMax, kRequired);
-    v.Float("fTractionCurveMin", r.fTractionCurveMin, kRequired);
-    v.Float("fTractionCurveLateral", r.fTractionCurveLateral, kRequired);
-    v.Float("fTractionSpringDeltaMax", r.fTractionSpringDeltaMax, kRequired);
-    v.Float("fLowSpeedTractionLossMult", r.fLowSpeedTractionLossMult, kRequired);
-    v.Float("fCamberStiffnesss", r.fCamberStiffnesss, kRequired);
-    v.Float("fTractionBiasFront", r.fTractionBiasFront, kRequired);
-    v.Float("fTractionLossMult", r.fTractionLossMult, kRequired);
-    v.Float("fSuspensionForce", r.fSuspensionForce, kRequired);
-    v.Float("fSuspensionCompDamp", r.fSuspensionCompDamp, kRequired);
-    v.Float("fSuspensionReboundDamp", r.fSuspensionReboundDamp, kRequired);
-    v.Float("fSuspensionUpperLimit", r.fSuspensionUpperLimit, kRequired);
-    v.Float("fSuspensionLowerLimit", r.fSuspensionLowerLimit, kRequired);
-    v.Float("fSuspensionRaise", r.fSuspensionRaise, kRequired);
-    v.Float("fSuspensionBiasFront", r.fSuspensionBiasFront, kRequired);
-    v.Float("fAntiRollBarForce", r.fAntiRollBarForce, kRequired);
-    v.Float("fAntiRollBarBiasFront", r.fAntiRollBarBiasFront, kRequired);
-    v.Float("fRollCentreHeightFront", r.fRollCentreHeightFront, kRequired);
-    v.Float("fRollCentreHeightRear", r.fRollCentreHeightRear, kRequired);
-    v.Float("fCollisionDamageMult", r.fCollisionDamageMult, kRequired);
-    v.Float("fWeaponDamageMult", r.fWeaponDamageMult, kRequired);
-    v.Float("fDeformationDamageMult", r.fDeformationDamageMult, kRequired);
-    v.Float("fEngineDamageMult", r.fEngineDamageMult, kRequired);
-    v.Float("fPetrolTankVolume", r.fPetrolTankVolume, kRequired);
-    v.Float("fOilVolume", r.fOilVolume, kRequired);
-    v.Float("fSeatOffsetDistX", r.fSeatOffsetDistX, kRequired);
-    v.Float("fSeatOffsetDistY", r.fSeatOffsetDistY, kRequired);
-    v.Float("fSeatOffsetDistZ", r.fSeatOffsetDistZ, kRequired);
-    v.Int("nMonetaryValue", r.nMonetaryValue, kRequired);
-    v.Float("fRocketBoostCapacity", r.fRocketBoostCapacity, kOptional);
-    v.Float("fBoostMaxSpeed", r.fBoostMaxSpeed, kOptional);
-    v.Flags("strModelFlags", r.strModelFlags, kRequired);
-    v.Flags("strHandlingFlags", r.strHandlingFlags, kRequired);
-    v.Flags("strDamageFlags", r.strDamageFlags, kRequired);
-    v.ClassName("AIHandling", r.AIHandling, kRequired);
+    VisitTable(r, v);
 }
 
+// A sub-handling record's fields; the car's AdvancedData list follows its fields.
 template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CBikeHandlingData>
+    requires(!RecordOf<Record, VARN::CHandlingData> && !RecordOf<Record, VARN::CAdvancedData>)
 void VisitSub(Record& r, Visitor& v) {
-    v.Float("fLeanFwdCOMMult", r.fLeanFwdCOMMult, kOptional);
-    v.Float("fLeanFwdForceMult", r.fLeanFwdForceMult, kOptional);
-    v.Float("fLeanBakCOMMult", r.fLeanBakCOMMult, kOptional);
-    v.Float("fLeanBakForceMult", r.fLeanBakForceMult, kOptional);
-    v.Float("fMaxBankAngle", r.fMaxBankAngle, kOptional);
-    v.Float("fFullAnimAngle", r.fFullAnimAngle, kOptional);
-    v.Float("fDesLeanReturnFrac", r.fDesLeanReturnFrac, kOptional);
-    v.Float("fStickLeanMult", r.fStickLeanMult, kOptional);
-    v.Float("fBrakingStabilityMult", r.fBrakingStabilityMult, kOptional);
-    v.Float("fInAirSteerMult", r.fInAirSteerMult, kOptional);
-    v.Float("fWheelieBalancePoint", r.fWheelieBalancePoint, kOptional);
-    v.Float("fStoppieBalancePoint", r.fStoppieBalancePoint, kOptional);
-    v.Float("fWheelieSteerMult", r.fWheelieSteerMult, kOptional);
-    v.Float("fRearBalanceMult", r.fRearBalanceMult, kOptional);
-    v.Float("fFrontBalanceMult", r.fFrontBalanceMult, kOptional);
-    v.Float("fBikeGroundSideFrictionMult", r.fBikeGroundSideFrictionMult, kOptional);
-    v.Float("fBikeWheelGroundSideFrictionMult", r.fBikeWheelGroundSideFrictionMult, kOptional);
-    v.Float("fBikeOnStandLeanAngle", r.fBikeOnStandLeanAngle, kOptional);
-    v.Float("fBikeOnStandSteerAngle", r.fBikeOnStandSteerAngle, kOptional);
-    v.Float("fJumpForce", r.fJumpForce, kOptional);
+    VisitTable(r, v);
 }
 
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CFlyingHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Float("fThrust", r.fThrust, kOptional);
-    v.Float("fThrustFallOff", r.fThrustFallOff, kOptional);
-    v.Float("fThrustVectoring", r.fThrustVectoring, kOptional);
-    v.Float("fInitialThrust", r.fInitialThrust, kOptional);
-    v.Float("fInitialThrustFallOff", r.fInitialThrustFallOff, kOptional);
-    v.Float("fYawMult", r.fYawMult, kOptional);
-    v.Float("fYawStabilise", r.fYawStabilise, kOptional);
-    v.Float("fSideSlipMult", r.fSideSlipMult, kOptional);
-    v.Float("fInitialYawMult", r.fInitialYawMult, kOptional);
-    v.Float("fRollMult", r.fRollMult, kOptional);
-    v.Float("fRollStabilise", r.fRollStabilise, kOptional);
-    v.Float("fInitialRollMult", r.fInitialRollMult, kOptional);
-    v.Float("fPitchMult", r.fPitchMult, kOptional);
-    v.Float("fPitchStabilise", r.fPitchStabilise, kOptional);
-    v.Float("fInitialPitchMult", r.fInitialPitchMult, kOptional);
-    v.Float("fFormLiftMult", r.fFormLiftMult, kOptional);
-    v.Float("fAttackLiftMult", r.fAttackLiftMult, kOptional);
-    v.Float("fAttackDiveMult", r.fAttackDiveMult, kOptional);
-    v.Float("fGearDownDragV", r.fGearDownDragV, kOptional);
-    v.Float("fGearDownLiftMult", r.fGearDownLiftMult, kOptional);
-    v.Float("fWindMult", r.fWindMult, kOptional);
-    v.Float("fMoveRes", r.fMoveRes, kOptional);
-    v.Vector("vecTurnRes", r.vecTurnRes, kOptional);
-    v.Vector("vecSpeedRes", r.vecSpeedRes, kOptional);
-    v.Float("fGearDoorFrontOpen", r.fGearDoorFrontOpen, kOptional);
-    v.Float("fGearDoorRearOpen", r.fGearDoorRearOpen, kOptional);
-    v.Float("fGearDoorRearOpen2", r.fGearDoorRearOpen2, kOptional);
-    v.Float("fGearDoorRearMOpen", r.fGearDoorRearMOpen, kOptional);
-    v.Float("fTurublenceMagnitudeMax", r.fTurublenceMagnitudeMax, kOptional);
-    v.Float("fTurublenceForceMulti", r.fTurublenceForceMulti, kOptional);
-    v.Float("fTurublenceRollTorqueMulti", r.fTurublenceRollTorqueMulti, kOptional);
-    v.Float("fTurublencePitchTorqueMulti", r.fTurublencePitchTorqueMulti, kOptional);
-    v.Float("fBodyDamageControlEffectMult", r.fBodyDamageControlEffectMult, kOptional);
-    v.Float("fInputSensitivityForDifficulty", r.fInputSensitivityForDifficulty, kOptional);
-    v.Float("fOnGroundYawBoostSpeedPeak", r.fOnGroundYawBoostSpeedPeak, kOptional);
-    v.Float("fOnGroundYawBoostSpeedCap", r.fOnGroundYawBoostSpeedCap, kOptional);
-    v.Float("fEngineOffGlideMulti", r.fEngineOffGlideMulti, kOptional);
-    v.Float("fAfterburnerEffectRadius", r.fAfterburnerEffectRadius, kOptional);
-    v.Float("fAfterburnerEffectDistance", r.fAfterburnerEffectDistance, kOptional);
-    v.Float("fAfterburnerEffectForceMulti", r.fAfterburnerEffectForceMulti, kOptional);
-    v.Float("fSubmergeLevelToPullHeliUnderwater", r.fSubmergeLevelToPullHeliUnderwater, kOptional);
-    v.Float("fExtraLiftWithRoll", r.fExtraLiftWithRoll, kOptional);
-    v.TypeName("handlingType", r.handlingType);
-}
-
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CSpecialFlightHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Vector("vecAngularDamping", r.vecAngularDamping, kOptional);
-    v.Vector("vecAngularDampingMin", r.vecAngularDampingMin, kOptional);
-    v.Vector("vecLinearDamping", r.vecLinearDamping, kOptional);
-    v.Vector("vecLinearDampingMin", r.vecLinearDampingMin, kOptional);
-    v.Float("fLiftCoefficient", r.fLiftCoefficient, kOptional);
-    v.Float("fCriticalLiftAngle", r.fCriticalLiftAngle, kOptional);
-    v.Float("fInitialLiftAngle", r.fInitialLiftAngle, kOptional);
-    v.Float("fMaxLiftAngle", r.fMaxLiftAngle, kOptional);
-    v.Float("fDragCoefficient", r.fDragCoefficient, kOptional);
-    v.Float("fBrakingDrag", r.fBrakingDrag, kOptional);
-    v.Float("fMaxLiftVelocity", r.fMaxLiftVelocity, kOptional);
-    v.Float("fMinLiftVelocity", r.fMinLiftVelocity, kOptional);
-    v.Float("fRollTorqueScale", r.fRollTorqueScale, kOptional);
-    v.Float("fMaxTorqueVelocity", r.fMaxTorqueVelocity, kOptional);
-    v.Float("fMinTorqueVelocity", r.fMinTorqueVelocity, kOptional);
-    v.Float("fYawTorqueScale", r.fYawTorqueScale, kOptional);
-    v.Float("fSelfLevelingPitchTorqueScale", r.fSelfLevelingPitchTorqueScale, kOptional);
-    v.Float("fInitalOverheadAssist", r.fInitalOverheadAssist, kOptional);
-    v.Float("fMaxPitchTorque", r.fMaxPitchTorque, kOptional);
-    v.Float("fMaxSteeringRollTorque", r.fMaxSteeringRollTorque, kOptional);
-    v.Float("fPitchTorqueScale", r.fPitchTorqueScale, kOptional);
-    v.Float("fSteeringTorqueScale", r.fSteeringTorqueScale, kOptional);
-    v.Float("fMaxThrust", r.fMaxThrust, kOptional);
-    v.Float("fTransitionDuration", r.fTransitionDuration, kOptional);
-    v.Float("fHoverVelocityScale", r.fHoverVelocityScale, kOptional);
-    v.Float("fStabilityAssist", r.fStabilityAssist, kOptional);
-    v.Float("fMinSpeedForThrustFalloff", r.fMinSpeedForThrustFalloff, kOptional);
-    v.Float("fBrakingThrustScale", r.fBrakingThrustScale, kOptional);
-    v.Int("mode", r.mode, kOptional);
-    v.Flags("strFlags", r.strFlags, kOptional);
-}
-
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CBoatHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Float("fBoxFrontMult", r.fBoxFrontMult, kOptional);
-    v.Float("fBoxRearMult", r.fBoxRearMult, kOptional);
-    v.Float("fBoxSideMult", r.fBoxSideMult, kOptional);
-    v.Float("fSampleTop", r.fSampleTop, kOptional);
-    v.Float("fSampleBottom", r.fSampleBottom, kOptional);
-    v.Float("fSampleBottomTestCorrection", r.fSampleBottomTestCorrection, kOptional);
-    v.Float("fAquaplaneForce", r.fAquaplaneForce, kOptional);
-    v.Float("fAquaplanePushWaterMult", r.fAquaplanePushWaterMult, kOptional);
-    v.Float("fAquaplanePushWaterCap", r.fAquaplanePushWaterCap, kOptional);
-    v.Float("fAquaplanePushWaterApply", r.fAquaplanePushWaterApply, kOptional);
-    v.Float("fRudderForce", r.fRudderForce, kOptional);
-    v.Float("fRudderOffsetSubmerge", r.fRudderOffsetSubmerge, kOptional);
-    v.Float("fRudderOffsetForce", r.fRudderOffsetForce, kOptional);
-    v.Float("fRudderOffsetForceZMult", r.fRudderOffsetForceZMult, kOptional);
-    v.Float("fWaveAudioMult", r.fWaveAudioMult, kOptional);
-    v.Vector("vecMoveResistance", r.vecMoveResistance, kOptional);
-    v.Vector("vecTurnResistance", r.vecTurnResistance, kOptional);
-    v.Float("fLook_L_R_CamHeight", r.fLook_L_R_CamHeight, kOptional);
-    v.Float("fDragCoefficient", r.fDragCoefficient, kOptional);
-    v.Float("fKeelSphereSize", r.fKeelSphereSize, kOptional);
-    v.Float("fPropRadius", r.fPropRadius, kOptional);
-    v.Float("fLowLodAngOffset", r.fLowLodAngOffset, kOptional);
-    v.Float("fLowLodDraughtOffset", r.fLowLodDraughtOffset, kOptional);
-    v.Float("fImpellerOffset", r.fImpellerOffset, kOptional);
-    v.Float("fImpellerForceMult", r.fImpellerForceMult, kOptional);
-    v.Float("fDinghySphereBuoyConst", r.fDinghySphereBuoyConst, kOptional);
-    v.Float("fProwRaiseMult", r.fProwRaiseMult, kOptional);
-    v.Float("fDeepWaterSampleBuoyancyMult", r.fDeepWaterSampleBuoyancyMult, kOptional);
-    v.Float("fTransmissionMultiplier", r.fTransmissionMultiplier, kOptional);
-    v.Float("fTractionMultiplier", r.fTractionMultiplier, kOptional);
-}
-
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CSeaPlaneHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Int("fLeftPontoonComponentId", r.fLeftPontoonComponentId, kOptional);
-    v.Int("fRightPontoonComponentId", r.fRightPontoonComponentId, kOptional);
-    v.Float("fPontoonBuoyConst", r.fPontoonBuoyConst, kOptional);
-    v.Float("fPontoonSampleSizeFront", r.fPontoonSampleSizeFront, kOptional);
-    v.Float("fPontoonSampleSizeMiddle", r.fPontoonSampleSizeMiddle, kOptional);
-    v.Float("fPontoonSampleSizeRear", r.fPontoonSampleSizeRear, kOptional);
-    v.Float("fPontoonLengthFractionForSamples", r.fPontoonLengthFractionForSamples, kOptional);
-    v.Float("fPontoonDragCoefficient", r.fPontoonDragCoefficient, kOptional);
-    v.Float("fPontoonVerticalDampingCoefficientUp", r.fPontoonVerticalDampingCoefficientUp, kOptional);
-    v.Float("fPontoonVerticalDampingCoefficientDown", r.fPontoonVerticalDampingCoefficientDown, kOptional);
-    v.Float("fKeelSphereSize", r.fKeelSphereSize, kOptional);
-}
-
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CSubmarineHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Vector("vTurnRes", r.vTurnRes, kOptional);
-    v.Float("fMoveResXY", r.fMoveResXY, kOptional);
-    v.Float("fMoveResZ", r.fMoveResZ, kOptional);
-    v.Float("fPitchMult", r.fPitchMult, kOptional);
-    v.Float("fPitchAngle", r.fPitchAngle, kOptional);
-    v.Float("fYawMult", r.fYawMult, kOptional);
-    v.Float("fDiveSpeed", r.fDiveSpeed, kOptional);
-    v.Float("fRollMult", r.fRollMult, kOptional);
-    v.Float("fRollStab", r.fRollStab, kOptional);
-}
-
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CTrailerHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Float("fAttachLimitPitch", r.fAttachLimitPitch, kOptional);
-    v.Float("fAttachLimitRoll", r.fAttachLimitRoll, kOptional);
-    v.Float("fAttachLimitYaw", r.fAttachLimitYaw, kOptional);
-    v.Float("fUprightSpringConstant", r.fUprightSpringConstant, kOptional);
-    v.Float("fUprightDampingConstant", r.fUprightDampingConstant, kOptional);
-    v.Float("fAttachedMaxDistance", r.fAttachedMaxDistance, kOptional);
-    v.Float("fAttachedMaxPenetration", r.fAttachedMaxPenetration, kOptional);
-    v.Float("fAttachRaiseZ", r.fAttachRaiseZ, kOptional);
-    v.Float("fPosConstraintMassRatio", r.fPosConstraintMassRatio, kOptional);
-}
-
-// The car record's fields up to strAdvancedFlags; its AdvancedData list follows them.
-template <class Record, class Visitor>
-    requires RecordOf<Record, VARN::CCarHandlingData>
-void VisitSub(Record& r, Visitor& v) {
-    v.Float("fBackEndPopUpCarImpulseMult", r.fBackEndPopUpCarImpulseMult, kOptional);
-    v.Float("fBackEndPopUpBuildingImpulseMult", r.fBackEndPopUpBuildingImpulseMult, kOptional);
-    v.Float("fBackEndPopUpMaxDeltaSpeed", r.fBackEndPopUpMaxDeltaSpeed, kOptional);
-    v.Float("fToeFront", r.fToeFront, kOptional);
-    v.Float("fToeRear", r.fToeRear, kOptional);
-    v.Float("fCamberFront", r.fCamberFront, kOptional);
-    v.Float("fCamberRear", r.fCamberRear, kOptional);
-    v.Float("fCastor", r.fCastor, kOptional);
-    v.Float("fEngineResistance", r.fEngineResistance, kOptional);
-    v.Float("fMaxDriveBiasTransfer", r.fMaxDriveBiasTransfer, kOptional);
-    v.Float("fJumpForceScale", r.fJumpForceScale, kOptional);
-    v.Float("fIncreasedRammingForceScale", r.fIncreasedRammingForceScale, kOptional);
-    v.Flags("strAdvancedFlags", r.strAdvancedFlags, kOptional);
-}
-
-// One advanced-data entry: all three children are required.
+// One advanced-data entry.
 template <class Record, class Visitor>
     requires RecordOf<Record, VARN::CAdvancedData>
 void VisitAdvanced(Record& r, Visitor& v) {
-    v.Int("Slot", r.Slot, kRequired);
-    v.Int("Index", r.Index, kRequired);
-    v.Float("Value", r.Value, kRequired);
+    VisitTable(r, v);
 }
 
 // Calls f(className, vector) for the item's eight sub-item vectors, in the item's order, which
@@ -387,28 +181,23 @@ inline bool SetsEveryField(const VARN::CHandlingDataItem& item) {
     return every;
 }
 
-// Whether the item holds the main field `name` (every item holds one of a name it has not).
+// Whether the item holds the main field (every item holds one of a name it has not).
+inline bool HoldsMainField(const VARN::CHandlingDataItem& item, const HandlingSchema::Field& field) {
+    return (item.Absent >> HandlingSchema::IndexIn(HandlingSchema::kMain, field) & 1) == 0;
+}
 inline bool HoldsMainField(const VARN::CHandlingDataItem& item, std::string_view name) {
-    bool held = true;
-    ForEachMainField(static_cast<const VARN::CHandlingData&>(item), [&](std::size_t index, const char* field, const auto*,
-                                                                       std::size_t) {
-        if (name == field) {
-            held = (item.Absent >> index & 1) == 0;
+    for (const HandlingSchema::Field& field : HandlingSchema::kMain) {
+        if (name == field.name) {
+            return HoldsMainField(item, field);
         }
-    });
-    return held;
+    }
+    return true;
 }
 
 // Whether a flying record of a file names no handlingType: it then stands for the vehicle's first
 // flying record, whose type stays.
 inline bool HoldsNoType(const VARN::CFlyingHandlingDataItem& flying) {
-    bool none = false;
-    ForEachSubField(flying, [&](std::size_t index, const char* name, const auto*, std::size_t) {
-        if (std::string_view(name) == "handlingType") {
-            none = (flying.Absent >> index & 1) != 0;
-        }
-    });
-    return none;
+    return (flying.Absent >> HandlingSchema::IndexIn(HandlingSchema::kFlying, HandlingSchema::kFlyingType) & 1) != 0;
 }
 
 // Whether two sub-items of a kind stand for the same record of a vehicle, which has one of each

@@ -20,6 +20,12 @@ using tinyxml2::XMLElement;
 
 namespace {
 
+// A main field whose NaN the game keeps for "not in its file".
+bool UnsetWhenNaN(const char* name) {
+    const HandlingSchema::Field* field = HandlingSchema::FindIn(HandlingSchema::kMain, name);
+    return field != nullptr && field->unsetWhenNaN;
+}
+
 // Appends one child element per field to a record element, but for the fields `absent` marks
 // (bit i for the i-th field visited): a file of some fields leaves the others out.
 class FieldWriter {
@@ -100,8 +106,7 @@ public:
         if (!Held()) {
             return;
         }
-        const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
+        if (std::isnan(value) && UnsetWhenNaN(name)) {
             return;
         }
         PutFloat(name, value);
@@ -190,8 +195,7 @@ class UnreadableMainValueFinder : public UnreadableValueFinder {
 public:
     using UnreadableValueFinder::UnreadableValueFinder;
     void Float(const char* name, float value, bool required) {
-        const std::string_view field(name);
-        if ((field == "fDownforceModifier" || field == "fPopUpLightRotation") && std::isnan(value)) {
+        if (std::isnan(value) && UnsetWhenNaN(name)) {
             Skip();
             return;
         }

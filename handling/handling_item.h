@@ -29,8 +29,8 @@
 namespace VARN {
 
 // Each item says which file fields it holds in a word named Absent: bit i set means the record's
-// i-th field, in the order of the field lists (files/handling_fields.h), was not in the file, so
-// applying the item keeps the vehicle's own value for it. Every field list has fewer than 64
+// i-th field, in the order of its schema table (handling/handling_schema.h), was not in the
+// file, so applying the item keeps the vehicle's own value for it. Every table has fewer than 64
 // fields. An item taken from a vehicle, and one read from a complete file, have it 0.
 
 // ---- 1. Sub-items -------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <span>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "handling/handling_schema.h"
 #include "info/info_file.h"
 #include "info/remote.h"
 #include "script/data_folder.h"
@@ -62,16 +64,19 @@ SFlagsInfo Parse(const std::string& text, bool* complete) {
         if (!flags.is_object()) {
             throw std::runtime_error("member \"flags\" is not an object");
         }
-        const std::array<std::pair<const char*, std::vector<SFlag>*>, 4> lists = {{
-            {"strModelFlags", &result.ModelFlags},
-            {"strHandlingFlags", &result.HandlingFlags},
-            {"strDamageFlags", &result.DamageFlags},
-            {"strAdvancedFlags", &result.AdvancedFlags},
-        }};
+        // One list per flag word of the main and car records, under the word's field name.
+        std::vector<SFlag>* const byKind[] = {&result.ModelFlags, &result.HandlingFlags, &result.DamageFlags,
+                                              &result.AdvancedFlags};
         bool allLists = true;
-        for (const auto& [key, list] : lists) {
-            ReadList(flags, key, *list);
-            allLists = allLists && list->size() == 32;
+        for (const std::span<const HandlingSchema::Field> table : {std::span<const HandlingSchema::Field>(HandlingSchema::kMain),
+                                                                   std::span<const HandlingSchema::Field>(HandlingSchema::kCar)}) {
+            for (const HandlingSchema::Field& field : table) {
+                if (field.form == HandlingSchema::Form::Flags) {
+                    std::vector<SFlag>& list = *byKind[static_cast<std::size_t>(field.flags)];
+                    ReadList(flags, field.name, list);
+                    allLists = allLists && list.size() == 32;
+                }
+            }
         }
         Info("Finished reading flag info");
         if (complete != nullptr) {

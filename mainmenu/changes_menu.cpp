@@ -13,6 +13,7 @@
 #include "editor/menu_instance.h"
 #include "files/field_values.h"
 #include "handling/handling_history.h"
+#include "handling/handling_schema.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -24,15 +25,13 @@ using namespace VARN;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using HandlingSchema::Field;
 
-// The car record's advanced data and the special-flight record's two words no row edits; the
-// offsets are the game's, as the sub-handling menus have them.
-constexpr std::uint32_t kAdvancedFlags = 0x3C;
-constexpr std::uint32_t kEntrySlot = 0x08, kEntryIndex = 0x0C, kEntryValue = 0x10;
-constexpr std::uint32_t kSpecialFlightMode = 0xB0, kSpecialFlightFlags = 0xB8;
-constexpr std::uint32_t kAiHandling = 0x13C;
-constexpr std::uint32_t kTractionCurveMax = 0x88, kTractionCurveMin = 0x90, kTractionCurveSpan = 0x94;
+// The advanced-data entry's three words, in the order its rows list them.
+constexpr const Field& kEntrySlot = HandlingSchema::kAdvanced[0];
+constexpr const Field& kEntryIndex = HandlingSchema::kAdvanced[1];
+constexpr const Field& kEntryValue = HandlingSchema::kAdvanced[2];
+constexpr const Field& kAiClass = HandlingSchema::kAiClass;
 
 const std::uint8_t* Bytes(const void* p) { return static_cast<const std::uint8_t*>(p); }
 std::uint8_t* Bytes(void* p) { return static_cast<std::uint8_t*>(p); }
@@ -54,7 +53,7 @@ void AppendMainValue(std::string& out, const CHandlingData& record, const MainFi
     case MainForm::Direct:
     case MainForm::PercentSubmerged:
     case MainForm::CentreOfMass: fmt::format_to(std::back_inserter(out), "{}", FloatAt(const_cast<CHandlingData*>(&record), field.offset)); break;
-    case MainForm::Gears: fmt::format_to(std::back_inserter(out), "{}", static_cast<unsigned>(record.nInitialDriveGears)); break;
+    case MainForm::Gears: fmt::format_to(std::back_inserter(out), "{}", static_cast<unsigned>(*(reinterpret_cast<const std::uint8_t*>(&record) + field.offset))); break;
     case MainForm::Int: fmt::format_to(std::back_inserter(out), "{}", IntAt(const_cast<CHandlingData*>(&record), field.offset)); break;
     case MainForm::Flags: fmt::format_to(std::back_inserter(out), "{:X}", WordAt(const_cast<CHandlingData*>(&record), field.offset)); break;
     default: fmt::format_to(std::back_inserter(out), "{}", ShownValue(record, field)); break;
@@ -62,15 +61,21 @@ void AppendMainValue(std::string& out, const CHandlingData& record, const MainFi
 }
 
 void AppendSubValue(std::string& out, const void* sub, const SubField& field) {
-    void* at = const_cast<void*>(sub);
-    switch (field.form) {
-    case SubForm::Float: fmt::format_to(std::back_inserter(out), "{}", FloatAt(at, field.offset)); break;
-    case SubForm::Degrees:
-        fmt::format_to(std::back_inserter(out), "{}",
-                       static_cast<float>(static_cast<double>(FloatAt(at, field.offset)) * kDegreesPerRadian));
-        break;
-    case SubForm::Int: fmt::format_to(std::back_inserter(out), "{}", IntAt(at, field.offset)); break;
+    if (field.form == SubForm::Int) {
+        fmt::format_to(std::back_inserter(out), "{}", IntAt(const_cast<void*>(sub), field.offset));
+    } else {
+        fmt::format_to(std::back_inserter(out), "{}", ShownSubValue(sub, field));
     }
+}
+
+// The sub-handling field listed as a SubWord at `offset`, or null.
+const Field* OtherAt(const SubMenu& menu, std::uint32_t offset) {
+    for (const Field* field : menu.others) {
+        if (field->offset == offset) {
+            return field;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -97,8 +102,8 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
             out.push_back({FieldChange::Where::Main, row, 0, 0, 0});
         }
     }
-    if (record.AIHandling != was.AIHandling) {
-        out.push_back({FieldChange::Where::AiHandling, 0, 0, 0, kAiHandling});
+    if (Differs(&record, &was, kAiClass.offset, kAiClass.size)) {
+        out.push_back({FieldChange::Where::AiHandling, 0, 0, 0, kAiClass.offset});
     }
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = SubAt(record, i);
@@ -116,22 +121,18 @@ void ListChanges(const CHandlingData& record, const OriginalHandlingCopy& origin
                 out.push_back({FieldChange::Where::Sub, row, i, 0, 0});
             }
         }
-        if (type == HANDLING_TYPE_SPECIALFLIGHT) {
-            for (const std::uint32_t word : {kSpecialFlightMode, kSpecialFlightFlags}) {
-                if (Differs(sub, copy, word, 4)) {
-                    out.push_back({FieldChange::Where::SubWord, 0, i, 0, word});
-                }
+        for (const Field* field : menu->others) {
+            if (Differs(sub, copy, field->offset, field->size)) {
+                out.push_back({FieldChange::Where::SubWord, 0, i, 0, field->offset});
             }
-        } else if (type == HANDLING_TYPE_CAR) {
-            if (Differs(sub, copy, kAdvancedFlags, 4)) {
-                out.push_back({FieldChange::Where::SubWord, 0, i, 0, kAdvancedFlags});
-            }
+        }
+        if (type == HANDLING_TYPE_CAR) {
             const auto& car = static_cast<const CCarHandlingData&>(*sub);
             const auto& carWas = static_cast<const CCarHandlingData&>(*copy);
             for (std::size_t e = 0; e < SharedEntries(car, carWas); ++e) {
-                for (const std::uint32_t word : {kEntrySlot, kEntryIndex, kEntryValue}) {
-                    if (Differs(car.GetAdvancedData(e), carWas.GetAdvancedData(e), word, 4)) {
-                        out.push_back({FieldChange::Where::AdvancedEntry, 0, i, e, word});
+                for (const Field& word : HandlingSchema::kAdvanced) {
+                    if (Differs(car.GetAdvancedData(e), carWas.GetAdvancedData(e), word.offset, word.size)) {
+                        out.push_back({FieldChange::Where::AdvancedEntry, 0, i, e, word.offset});
                     }
                 }
             }
@@ -156,12 +157,14 @@ void DescribeInOrder(const CHandlingData& record, const OriginalHandlingCopy& or
         AppendMainValue(value, record, field);
         return;
     }
-    case FieldChange::Where::AiHandling:
-        label.assign("AIHandling");
-        value += FieldValues::AIHandlingName(was.AIHandling);
+    case FieldChange::Where::AiHandling: {
+        const auto hash = [](const CHandlingData& r) { return WordAt(const_cast<CHandlingData*>(&r), kAiClass.offset); };
+        label.assign(kAiClass.name);
+        value += FieldValues::AIHandlingName(hash(was));
         arrow();
-        value += FieldValues::AIHandlingName(record.AIHandling);
+        value += FieldValues::AIHandlingName(hash(record));
         return;
+    }
     default: break;
     }
     const CBaseSubHandlingData* sub = SubAt(record, change.sub);
@@ -179,8 +182,11 @@ void DescribeInOrder(const CHandlingData& record, const OriginalHandlingCopy& or
         return;
     }
     case FieldChange::Where::SubWord: {
-        const bool mode = change.offset == kSpecialFlightMode;
-        label.assign(change.offset == kAdvancedFlags ? "strAdvancedFlags" : mode ? "mode" : "strFlags");
+        const Field* field = OtherAt(*SubMenuOfType(GetHandlingType(sub)), change.offset);
+        if (field == nullptr) {
+            return;
+        }
+        label.assign(field->name);
         const auto word = [&](const void* r) { return WordAt(const_cast<void*>(r), change.offset); };
         fmt::format_to(std::back_inserter(value), "{:X} -> {:X}", word(copy), word(sub));
         return;
@@ -193,13 +199,18 @@ void DescribeInOrder(const CHandlingData& record, const OriginalHandlingCopy& or
         if (now == nullptr || then == nullptr) {
             return;
         }
-        const char* part = change.offset == kEntrySlot ? "Slot ID" : change.offset == kEntryIndex ? "Index" : "Value";
+        const char* part = change.offset == kEntrySlot.offset    ? "Slot ID"
+                           : change.offset == kEntryIndex.offset ? "Index"
+                                                                 : "Value";
         fmt::format_to(std::back_inserter(label), "[{}] {}", change.entry, part);
-        if (change.offset == kEntryValue) {
-            fmt::format_to(std::back_inserter(value), "{} -> {}", then->Value, now->Value);
+        void* const nowBytes = const_cast<CAdvancedData*>(now);
+        void* const thenBytes = const_cast<CAdvancedData*>(then);
+        if (change.offset == kEntryValue.offset) {
+            fmt::format_to(std::back_inserter(value), "{} -> {}", FloatAt(thenBytes, change.offset),
+                           FloatAt(nowBytes, change.offset));
         } else {
-            const auto word = [&](const CAdvancedData* d) { return change.offset == kEntrySlot ? d->Slot : d->Index; };
-            fmt::format_to(std::back_inserter(value), "{} -> {}", word(then), word(now));
+            fmt::format_to(std::back_inserter(value), "{} -> {}", IntAt(thenBytes, change.offset),
+                           IntAt(nowBytes, change.offset));
         }
         return;
     }
@@ -258,21 +269,22 @@ void PutBack(CHandlingData& record, const OriginalHandlingCopy& original, const 
         if (const std::uint32_t companion = CompanionOffset(field)) {
             copyWord(&record, &was, companion, 4);
         }
-        if (field.offset == kTractionCurveMax || field.offset == kTractionCurveMin) {
+        if (IsTractionCurveEnd(field)) {
             // The span's inverse follows both ends: the game's own word once both are its own.
-            if (!Differs(&record, &was, kTractionCurveMax, 4) && !Differs(&record, &was, kTractionCurveMin, 4)) {
-                copyWord(&record, &was, kTractionCurveSpan, 4);
+            if (!Differs(&record, &was, HandlingSchema::kTractionCurveMax.offset, 4) &&
+                !Differs(&record, &was, HandlingSchema::kTractionCurveMin.offset, 4)) {
+                copyWord(&record, &was, HandlingSchema::kSpanOffset, 4);
             } else {
                 StoreTractionCurveSpan(record);
             }
         }
         if (field.form == MainForm::CentreOfMass) {
-            const CVector3& c = record.vecCentreOfMassOffset;
+            const CVector3& c = HandlingSchema::CentreOfMassOf(record);
             Natives::SetCentreOfMassOffset(vehicle, c.x, c.y, c.z);
         }
         return;
     }
-    case FieldChange::Where::AiHandling: record.AIHandling = was.AIHandling; return;
+    case FieldChange::Where::AiHandling: copyWord(&record, &was, kAiClass.offset, kAiClass.size); return;
     default: break;
     }
     CBaseSubHandlingData* sub = record.GetSubHandling(change.sub);

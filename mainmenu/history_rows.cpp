@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/menu_instance.h"
+#include "handling/handling_schema.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -44,7 +45,7 @@ void TakeStep(bool undo) {
     }
     // The live vehicle keeps its own copy of the centre of mass, as after any edit of it.
     if (const VARN::CHandlingData* driven = records.first) {
-        const VARN::CVector3& centre = driven->vecCentreOfMassOffset;
+        const VARN::CVector3& centre = HandlingSchema::CentreOfMassOf(*driven);
         Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     }
     Logger::Write(LogLevel::Info, std::string(undo ? "[History] Undid: " : "[History] Redid: ") + LogSafe(label));

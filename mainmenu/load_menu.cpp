@@ -18,6 +18,7 @@
 #include "prompt/value_entry.h"
 #include "files/handling_fields.h"
 #include "files/handling_library.h"
+#include "handling/handling_schema.h"
 #include "memory/current_handling.h"
 #include "memory/handling_access.h"
 #include "memory/handling_changes.h"
@@ -380,7 +381,7 @@ void UpdateLoadMenu() {
 TopSpeedEstimate TopSpeedRuleOfThumb(float initialDriveMaxFlatVel) {
     // The game's own gauge factors, in single precision as it computes them.
     const float kph = initialDriveMaxFlatVel * 1.3333334f;
-    return {kph, kph * 0.6213712f};
+    return {kph, kph * Units::kMphPerKmh};
 }
 
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
@@ -390,7 +391,11 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item) {
 std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, const LibraryPlace& place,
                                           std::optional<std::size_t> differing,
                                           std::optional<HandlingFields::FieldTally> onVehicle) {
-    const auto [kph, mph] = TopSpeedRuleOfThumb(item.fInitialDriveMaxFlatVel);
+    using HandlingSchema::Field;
+    const auto value = [&](const Field& field) {
+        return HandlingSchema::ItemValue(field, static_cast<const VARN::CHandlingData*>(&item));
+    };
+    const auto [kph, mph] = TopSpeedRuleOfThumb(value(HandlingSchema::kTopSpeed));
     std::vector<std::string> lines = {
         place.count > 1 ? fmt::format("File: {} (item {} of {})", item.FileName, place.index, place.count)
                         : fmt::format("File: {}", item.FileName),
@@ -398,15 +403,15 @@ std::vector<std::string> LoadMenuOverview(const VARN::CHandlingDataItem& item, c
         fmt::format("Description: {}", std::string_view(item.Description).substr(0, Tessel::kMostShownTextBytes + 1)),
     };
     // A file that leaves a field out says so rather than showing a 0 it would never apply.
-    const auto held = [&](const char* field) { return HandlingFields::HoldsMainField(item, field); };
-    const auto shown = [&](const char* field, float value) {
-        return held(field) ? fmt::format("{:.2f}", value) : std::string("not set");
+    const auto held = [&](const Field& field) { return HandlingFields::HoldsMainField(item, field); };
+    const auto shown = [&](const Field& field) {
+        return held(field) ? fmt::format("{:.2f}", value(field)) : std::string("not set");
     };
-    lines.push_back(held("fInitialDriveMaxFlatVel") ? fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph)
+    lines.push_back(held(HandlingSchema::kTopSpeed) ? fmt::format("Top speed: {:.2f} kph / {:.2f} mph", kph, mph)
                                                     : std::string("Top speed: not set"));
-    lines.push_back("Drive bias (front): " + shown("fDriveBiasFront", item.fDriveBiasFront));
-    lines.push_back(fmt::format("Traction: max {}, min {}", shown("fTractionCurveMax", item.fTractionCurveMax),
-                                shown("fTractionCurveMin", item.fTractionCurveMin)));
+    lines.push_back("Drive bias (front): " + shown(HandlingSchema::kDriveBias));
+    lines.push_back(fmt::format("Traction: max {}, min {}", shown(HandlingSchema::kTractionCurveMax),
+                                shown(HandlingSchema::kTractionCurveMin)));
     if (onVehicle) {
         if (onVehicle->set < onVehicle->total) {
             lines.push_back(fmt::format("Sets {} of {} fields", onVehicle->set, onVehicle->total));

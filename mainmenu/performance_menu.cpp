@@ -12,6 +12,8 @@
 #include "mainmenu/load_menu.h"
 #include "memory/current_handling.h"
 #include "memory/vehicle_natives.h"
+#include "handling/handling_schema.h"
+#include "handling/units.h"
 #include "memory/vehicle_offsets.h"
 #include "perf/drive_natives.h"
 #include "perf/run_results.h"
@@ -20,8 +22,8 @@
 
 namespace {
 
-constexpr float kKmhPerMetrePerSecond = 3.6f;
-constexpr float kMphPerKmh = 0.6213712f;
+using Units::kKmhPerMetrePerSecond;
+using Units::kMphPerKmh;
 
 const Tessel::Details kUnavailableDetails = {"Only available while in a vehicle."};
 const Tessel::Details kLiveDetails = {"As the game reports it now."};
@@ -34,8 +36,9 @@ const Tessel::Details kQuarterMileDetails = {
 const Tessel::Details kStopDetails = {"Distance from the moment the speed falls through 100 km/h with the brake held, "
                                       "to the standstill."};
 const Tessel::Details kTopSpeedDetails = {"The highest speed held for one second."};
-const Tessel::Details kRuleOfThumbDetails = {"fInitialDriveMaxFlatVel x 1.3333, as the load menu's overview shows it "
-                                             "(with mph): an estimate, not a measurement."};
+const Tessel::Details kRuleOfThumbDetails = {fmt::format("{} x 1.3333, as the load menu's overview shows it "
+                                                         "(with mph): an estimate, not a measurement.",
+                                                         HandlingSchema::kTopSpeed.name)};
 const Tessel::Details kGameEstimateDetails = {"The game's own estimate from the handling record, not a measurement."};
 const Tessel::Details kClearDetails = {"Forgets every result measured on the handling as it is now."};
 
@@ -102,15 +105,6 @@ const Tessel::Details& RunDetails(Perf::Run run) {
     }
 }
 
-const MainField* TopSpeedField() {
-    for (const MainField& field : MainFields()) {
-        if (field.name == "fInitialDriveMaxFlatVel") {
-            return &field;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void UpdatePerformanceMenu() {
@@ -158,9 +152,8 @@ void UpdatePerformanceMenu() {
         PutRun(texts.runs[i], run);
         menu.TextOption(kRunLabels[i], texts.runs[i], RunDetails(run));
         if (run == Perf::Run::TopSpeed && record != nullptr) {
-            static const MainField* const kTopSpeedField = TopSpeedField();
             static const std::string kRuleOfThumb = "Top speed estimate";
-            const TopSpeedEstimate estimate = TopSpeedRuleOfThumb(ShownValue(*record, *kTopSpeedField));
+            const TopSpeedEstimate estimate = TopSpeedRuleOfThumb(HandlingSchema::ShownValue(HandlingSchema::kTopSpeed, record));
             Put(texts.ruleOfThumb, "{:.1f} km/h", estimate.kph);
             menu.TextOption(kRuleOfThumb, texts.ruleOfThumb, kRuleOfThumbDetails);
         }

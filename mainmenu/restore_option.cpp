@@ -7,6 +7,7 @@
 
 #include "editor/edit_menu.h"
 #include "editor/menu_instance.h"
+#include "handling/handling_schema.h"
 #include "prompt/value_entry.h"
 #include "handling/handling_history.h"
 #include "handling/original_handling.h"
@@ -56,7 +57,7 @@ void RestoreOriginalOption() {
     }
     Logger::Write(LogLevel::Info, fmt::format("[Restore] Restored the original handling of {}", LogSafe(name)));
     // The live vehicle keeps its own copy of the centre of mass, as after any edit of it.
-    const VARN::CVector3& centre = driven->vecCentreOfMassOffset;
+    const VARN::CVector3& centre = HandlingSchema::CentreOfMassOf(*driven);
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     Notify(fmt::format("Restored original handling of {}", name));
 }

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "files/handling_fields.h"
-#include "handling/finite_ratio.h"
+#include "handling/handling_schema.h"
 #include "handling/handling_names.h"
 #include "handling/handling_history.h"
 #include "handling/original_handling.h"
@@ -22,373 +22,39 @@ using namespace VARN;
 
 namespace {
 
-// Degrees to radians and back, in double precision as the handling files' values are turned
-// into the game's floats; a float constant would drift by an ulp on common angles.
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
-float ToRadians(float degrees) { return static_cast<float>(static_cast<double>(degrees) * kRadiansPerDegree); }
-float ToDegrees(float radians) { return static_cast<float>(static_cast<double>(radians) * kDegreesPerRadian); }
-
-// Only x, y and z are file fields; the game keeps its own word in the padding.
-void CopyVector(CVector3& to, const CVector3& from) {
-    to.x = from.x;
-    to.y = from.y;
-    to.z = from.z;
-}
-
-// ---- Fields that mean the same in the file and in the game ------------------------------------
-// One copy per record kind serves both directions, so reading and writing cannot disagree on
-// which fields pass through unconverted.
-
-void CopyUnconverted(CHandlingData& to, const CHandlingData& from) {
-    to.fMass = from.fMass;
-    to.fDownforceModifier = from.fDownforceModifier;
-    to.fPopUpLightRotation = from.fPopUpLightRotation;
-    CopyVector(to.vecCentreOfMassOffset, from.vecCentreOfMassOffset);
-    CopyVector(to.vecInertiaMultiplier, from.vecInertiaMultiplier);
-    to.nInitialDriveGears = from.nInitialDriveGears;
-    to.fDriveInertia = from.fDriveInertia;
-    to.fClutchChangeRateScaleUpShift = from.fClutchChangeRateScaleUpShift;
-    to.fClutchChangeRateScaleDownShift = from.fClutchChangeRateScaleDownShift;
-    to.fInitialDriveForce = from.fInitialDriveForce;
-    to.fBrakeForce = from.fBrakeForce;
-    to.fHandBrakeForce = from.fHandBrakeForce;
-    to.fTractionCurveMax = from.fTractionCurveMax;
-    to.fTractionCurveMin = from.fTractionCurveMin;
-    to.fTractionSpringDeltaMax = from.fTractionSpringDeltaMax;
-    to.fLowSpeedTractionLossMult = from.fLowSpeedTractionLossMult;
-    to.fCamberStiffnesss = from.fCamberStiffnesss;
-    to.fTractionLossMult = from.fTractionLossMult;
-    to.fSuspensionForce = from.fSuspensionForce;
-    to.fSuspensionUpperLimit = from.fSuspensionUpperLimit;
-    to.fSuspensionLowerLimit = from.fSuspensionLowerLimit;
-    to.fSuspensionRaise = from.fSuspensionRaise;
-    to.fAntiRollBarForce = from.fAntiRollBarForce;
-    to.fRollCentreHeightFront = from.fRollCentreHeightFront;
-    to.fRollCentreHeightRear = from.fRollCentreHeightRear;
-    to.fCollisionDamageMult = from.fCollisionDamageMult;
-    to.fWeaponDamageMult = from.fWeaponDamageMult;
-    to.fDeformationDamageMult = from.fDeformationDamageMult;
-    to.fEngineDamageMult = from.fEngineDamageMult;
-    to.fPetrolTankVolume = from.fPetrolTankVolume;
-    to.fOilVolume = from.fOilVolume;
-    to.fSeatOffsetDistX = from.fSeatOffsetDistX;
-    to.fSeatOffsetDistY = from.fSeatOffsetDistY;
-    to.fSeatOffsetDistZ = from.fSeatOffsetDistZ;
-    to.nMonetaryValue = from.nMonetaryValue;
-    to.fRocketBoostCapacity = from.fRocketBoostCapacity;
-    to.fBoostMaxSpeed = from.fBoostMaxSpeed;
-    to.strModelFlags = from.strModelFlags;
-    to.strHandlingFlags = from.strHandlingFlags;
-    to.strDamageFlags = from.strDamageFlags;
-    to.AIHandling = from.AIHandling;
-}
-
-// Everything but the five angles; 0x20 belongs to the game.
-void CopyUnconverted(CBikeHandlingData& to, const CBikeHandlingData& from) {
-    to.fLeanFwdCOMMult = from.fLeanFwdCOMMult;
-    to.fLeanFwdForceMult = from.fLeanFwdForceMult;
-    to.fLeanBakCOMMult = from.fLeanBakCOMMult;
-    to.fLeanBakForceMult = from.fLeanBakForceMult;
-    to.fDesLeanReturnFrac = from.fDesLeanReturnFrac;
-    to.fStickLeanMult = from.fStickLeanMult;
-    to.fBrakingStabilityMult = from.fBrakingStabilityMult;
-    to.fInAirSteerMult = from.fInAirSteerMult;
-    to.fWheelieSteerMult = from.fWheelieSteerMult;
-    to.fRearBalanceMult = from.fRearBalanceMult;
-    to.fFrontBalanceMult = from.fFrontBalanceMult;
-    to.fBikeGroundSideFrictionMult = from.fBikeGroundSideFrictionMult;
-    to.fBikeWheelGroundSideFrictionMult = from.fBikeWheelGroundSideFrictionMult;
-    to.fBikeOnStandSteerAngle = from.fBikeOnStandSteerAngle;
-    to.fJumpForce = from.fJumpForce;
-}
-
-void ConvertBikeAngles(CBikeHandlingData& to, const CBikeHandlingData& from, float (*convert)(float)) {
-    to.fMaxBankAngle = convert(from.fMaxBankAngle);
-    to.fFullAnimAngle = convert(from.fFullAnimAngle);
-    to.fWheelieBalancePoint = convert(from.fWheelieBalancePoint);
-    to.fStoppieBalancePoint = convert(from.fStoppieBalancePoint);
-    to.fBikeOnStandLeanAngle = convert(from.fBikeOnStandLeanAngle);
-}
-
-// Everything but the four gear-door angles, the type number included.
-void CopyUnconverted(CFlyingHandlingData& to, const CFlyingHandlingData& from) {
-    to.fThrust = from.fThrust;
-    to.fThrustFallOff = from.fThrustFallOff;
-    to.fThrustVectoring = from.fThrustVectoring;
-    to.fInitialThrust = from.fInitialThrust;
-    to.fInitialThrustFallOff = from.fInitialThrustFallOff;
-    to.fYawMult = from.fYawMult;
-    to.fYawStabilise = from.fYawStabilise;
-    to.fSideSlipMult = from.fSideSlipMult;
-    to.fInitialYawMult = from.fInitialYawMult;
-    to.fRollMult = from.fRollMult;
-    to.fRollStabilise = from.fRollStabilise;
-    to.fInitialRollMult = from.fInitialRollMult;
-    to.fPitchMult = from.fPitchMult;
-    to.fPitchStabilise = from.fPitchStabilise;
-    to.fInitialPitchMult = from.fInitialPitchMult;
-    to.fFormLiftMult = from.fFormLiftMult;
-    to.fAttackLiftMult = from.fAttackLiftMult;
-    to.fAttackDiveMult = from.fAttackDiveMult;
-    to.fGearDownDragV = from.fGearDownDragV;
-    to.fGearDownLiftMult = from.fGearDownLiftMult;
-    to.fWindMult = from.fWindMult;
-    to.fMoveRes = from.fMoveRes;
-    CopyVector(to.vecTurnRes, from.vecTurnRes);
-    CopyVector(to.vecSpeedRes, from.vecSpeedRes);
-    to.fTurublenceMagnitudeMax = from.fTurublenceMagnitudeMax;
-    to.fTurublenceForceMulti = from.fTurublenceForceMulti;
-    to.fTurublenceRollTorqueMulti = from.fTurublenceRollTorqueMulti;
-    to.fTurublencePitchTorqueMulti = from.fTurublencePitchTorqueMulti;
-    to.fBodyDamageControlEffectMult = from.fBodyDamageControlEffectMult;
-    to.fInputSensitivityForDifficulty = from.fInputSensitivityForDifficulty;
-    to.fOnGroundYawBoostSpeedPeak = from.fOnGroundYawBoostSpeedPeak;
-    to.fOnGroundYawBoostSpeedCap = from.fOnGroundYawBoostSpeedCap;
-    to.fEngineOffGlideMulti = from.fEngineOffGlideMulti;
-    to.fAfterburnerEffectRadius = from.fAfterburnerEffectRadius;
-    to.fAfterburnerEffectDistance = from.fAfterburnerEffectDistance;
-    to.fAfterburnerEffectForceMulti = from.fAfterburnerEffectForceMulti;
-    to.fSubmergeLevelToPullHeliUnderwater = from.fSubmergeLevelToPullHeliUnderwater;
-    to.fExtraLiftWithRoll = from.fExtraLiftWithRoll;
-    to.handlingType = from.handlingType;
-}
-
-void ConvertGearDoorAngles(CFlyingHandlingData& to, const CFlyingHandlingData& from, float (*convert)(float)) {
-    to.fGearDoorFrontOpen = convert(from.fGearDoorFrontOpen);
-    to.fGearDoorRearOpen = convert(from.fGearDoorRearOpen);
-    to.fGearDoorRearOpen2 = convert(from.fGearDoorRearOpen2);
-    to.fGearDoorRearMOpen = convert(from.fGearDoorRearMOpen);
-}
-
-// The game's working bytes at 0x44 to 0x4F are left alone.
-void CopyUnconverted(CBoatHandlingData& to, const CBoatHandlingData& from) {
-    to.fBoxFrontMult = from.fBoxFrontMult;
-    to.fBoxRearMult = from.fBoxRearMult;
-    to.fBoxSideMult = from.fBoxSideMult;
-    to.fSampleTop = from.fSampleTop;
-    to.fSampleBottom = from.fSampleBottom;
-    to.fSampleBottomTestCorrection = from.fSampleBottomTestCorrection;
-    to.fAquaplaneForce = from.fAquaplaneForce;
-    to.fAquaplanePushWaterMult = from.fAquaplanePushWaterMult;
-    to.fAquaplanePushWaterCap = from.fAquaplanePushWaterCap;
-    to.fAquaplanePushWaterApply = from.fAquaplanePushWaterApply;
-    to.fRudderForce = from.fRudderForce;
-    to.fRudderOffsetSubmerge = from.fRudderOffsetSubmerge;
-    to.fRudderOffsetForce = from.fRudderOffsetForce;
-    to.fRudderOffsetForceZMult = from.fRudderOffsetForceZMult;
-    to.fWaveAudioMult = from.fWaveAudioMult;
-    CopyVector(to.vecMoveResistance, from.vecMoveResistance);
-    CopyVector(to.vecTurnResistance, from.vecTurnResistance);
-    to.fLook_L_R_CamHeight = from.fLook_L_R_CamHeight;
-    to.fDragCoefficient = from.fDragCoefficient;
-    to.fKeelSphereSize = from.fKeelSphereSize;
-    to.fPropRadius = from.fPropRadius;
-    to.fLowLodAngOffset = from.fLowLodAngOffset;
-    to.fLowLodDraughtOffset = from.fLowLodDraughtOffset;
-    to.fImpellerOffset = from.fImpellerOffset;
-    to.fImpellerForceMult = from.fImpellerForceMult;
-    to.fDinghySphereBuoyConst = from.fDinghySphereBuoyConst;
-    to.fProwRaiseMult = from.fProwRaiseMult;
-    to.fDeepWaterSampleBuoyancyMult = from.fDeepWaterSampleBuoyancyMult;
-    to.fTransmissionMultiplier = from.fTransmissionMultiplier;
-    to.fTractionMultiplier = from.fTractionMultiplier;
-}
-
-void CopyUnconverted(CSeaPlaneHandlingData& to, const CSeaPlaneHandlingData& from) {
-    to.fLeftPontoonComponentId = from.fLeftPontoonComponentId;
-    to.fRightPontoonComponentId = from.fRightPontoonComponentId;
-    to.fPontoonBuoyConst = from.fPontoonBuoyConst;
-    to.fPontoonSampleSizeFront = from.fPontoonSampleSizeFront;
-    to.fPontoonSampleSizeMiddle = from.fPontoonSampleSizeMiddle;
-    to.fPontoonSampleSizeRear = from.fPontoonSampleSizeRear;
-    to.fPontoonLengthFractionForSamples = from.fPontoonLengthFractionForSamples;
-    to.fPontoonDragCoefficient = from.fPontoonDragCoefficient;
-    to.fPontoonVerticalDampingCoefficientUp = from.fPontoonVerticalDampingCoefficientUp;
-    to.fPontoonVerticalDampingCoefficientDown = from.fPontoonVerticalDampingCoefficientDown;
-    to.fKeelSphereSize = from.fKeelSphereSize;
-}
-
-// 0x08 and 0x0C belong to the game.
-void CopyUnconverted(CSubmarineHandlingData& to, const CSubmarineHandlingData& from) {
-    CopyVector(to.vTurnRes, from.vTurnRes);
-    to.fMoveResXY = from.fMoveResXY;
-    to.fMoveResZ = from.fMoveResZ;
-    to.fPitchMult = from.fPitchMult;
-    to.fPitchAngle = from.fPitchAngle;
-    to.fYawMult = from.fYawMult;
-    to.fDiveSpeed = from.fDiveSpeed;
-    to.fRollMult = from.fRollMult;
-    to.fRollStab = from.fRollStab;
-}
-
-void CopyUnconverted(CTrailerHandlingData& to, const CTrailerHandlingData& from) {
-    to.fAttachLimitPitch = from.fAttachLimitPitch;
-    to.fAttachLimitRoll = from.fAttachLimitRoll;
-    to.fAttachLimitYaw = from.fAttachLimitYaw;
-    to.fUprightSpringConstant = from.fUprightSpringConstant;
-    to.fUprightDampingConstant = from.fUprightDampingConstant;
-    to.fAttachedMaxDistance = from.fAttachedMaxDistance;
-    to.fAttachedMaxPenetration = from.fAttachedMaxPenetration;
-    to.fAttachRaiseZ = from.fAttachRaiseZ;
-    to.fPosConstraintMassRatio = from.fPosConstraintMassRatio;
-}
-
-// The fields only; the advanced data lives in an array of the game's and a vector of the item's.
-// 0x38 belongs to the game.
-void CopyUnconverted(CCarHandlingData& to, const CCarHandlingData& from) {
-    to.fBackEndPopUpCarImpulseMult = from.fBackEndPopUpCarImpulseMult;
-    to.fBackEndPopUpBuildingImpulseMult = from.fBackEndPopUpBuildingImpulseMult;
-    to.fBackEndPopUpMaxDeltaSpeed = from.fBackEndPopUpMaxDeltaSpeed;
-    to.fToeFront = from.fToeFront;
-    to.fToeRear = from.fToeRear;
-    to.fCamberFront = from.fCamberFront;
-    to.fCamberRear = from.fCamberRear;
-    to.fCastor = from.fCastor;
-    to.fEngineResistance = from.fEngineResistance;
-    to.fMaxDriveBiasTransfer = from.fMaxDriveBiasTransfer;
-    to.fJumpForceScale = from.fJumpForceScale;
-    to.fIncreasedRammingForceScale = from.fIncreasedRammingForceScale;
-    to.strAdvancedFlags = from.strAdvancedFlags;
-}
-
-// 0x08, 0x0C and 0xB4 belong to the game.
-void CopyUnconverted(CSpecialFlightHandlingData& to, const CSpecialFlightHandlingData& from) {
-    CopyVector(to.vecAngularDamping, from.vecAngularDamping);
-    CopyVector(to.vecAngularDampingMin, from.vecAngularDampingMin);
-    CopyVector(to.vecLinearDamping, from.vecLinearDamping);
-    CopyVector(to.vecLinearDampingMin, from.vecLinearDampingMin);
-    to.fLiftCoefficient = from.fLiftCoefficient;
-    to.fCriticalLiftAngle = from.fCriticalLiftAngle;
-    to.fInitialLiftAngle = from.fInitialLiftAngle;
-    to.fMaxLiftAngle = from.fMaxLiftAngle;
-    to.fDragCoefficient = from.fDragCoefficient;
-    to.fBrakingDrag = from.fBrakingDrag;
-    to.fMaxLiftVelocity = from.fMaxLiftVelocity;
-    to.fMinLiftVelocity = from.fMinLiftVelocity;
-    to.fRollTorqueScale = from.fRollTorqueScale;
-    to.fMaxTorqueVelocity = from.fMaxTorqueVelocity;
-    to.fMinTorqueVelocity = from.fMinTorqueVelocity;
-    to.fYawTorqueScale = from.fYawTorqueScale;
-    to.fSelfLevelingPitchTorqueScale = from.fSelfLevelingPitchTorqueScale;
-    to.fInitalOverheadAssist = from.fInitalOverheadAssist;
-    to.fMaxPitchTorque = from.fMaxPitchTorque;
-    to.fMaxSteeringRollTorque = from.fMaxSteeringRollTorque;
-    to.fPitchTorqueScale = from.fPitchTorqueScale;
-    to.fSteeringTorqueScale = from.fSteeringTorqueScale;
-    to.fMaxThrust = from.fMaxThrust;
-    to.fTransitionDuration = from.fTransitionDuration;
-    to.fHoverVelocityScale = from.fHoverVelocityScale;
-    to.fStabilityAssist = from.fStabilityAssist;
-    to.fMinSpeedForThrustFalloff = from.fMinSpeedForThrustFalloff;
-    to.fBrakingThrustScale = from.fBrakingThrustScale;
-    to.mode = from.mode;
-    to.strFlags = from.strFlags;
-}
-
 // ---- Reading ------------------------------------------------------------------------------
 
-// The game keeps 1/0 and 0/1 for pure front- and rear-wheel drive, where doubling would not
-// round-trip through the file's single front share.
-float DriveBiasFromGame(float front, float rear) {
-    if (front == 1.0f && rear == 0.0f) {
-        return 1.0f;
-    }
-    if (front == 0.0f && rear == 1.0f) {
-        return 0.0f;
-    }
-    return front * 0.5f;
+void ReadMainRecord(CHandlingDataItem& item, const CHandlingData& record, const std::string& tag) {
+    HandlingSchema::ReadFields(HandlingSchema::kMain, &item, &record, tag);
 }
 
-void ReadMainRecord(CHandlingDataItem& item, const CHandlingData& record, const std::string& tag) {
-    CopyUnconverted(item, record);
-    item.fInitialDragCoeff = record.fInitialDragCoeff * 10000.0f;
-    // The file's percentage comes back from the game's ratio, the value the game acts on.
-    item.fPercentSubmerged = 100.0f / record.fSubmergedRatio;
-    if (!std::isfinite(item.fPercentSubmerged)) {
-        Logger::Write(LogLevel::Warning,
-                      fmt::format("[Get handling] [{}] Submerged ratio {} gives no percentage; fPercentSubmerged read as 0",
-                                  tag, record.fSubmergedRatio));
-        item.fPercentSubmerged = 0.0f;
+template <class Record, class SubItem>
+void ReadSub(std::vector<SubItem>& items, const CBaseSubHandlingData& sub, const std::string& tag) {
+    const auto& record = static_cast<const Record&>(sub);
+    SubItem read;
+    HandlingSchema::ReadFields(HandlingSchema::TableOf<Record>::fields, static_cast<Record*>(&read), &record, tag);
+    if constexpr (std::is_same_v<Record, CCarHandlingData>) {
+        for (std::size_t i = 0; i < record.AdvancedDataEntries(); ++i) {
+            CAdvancedData data;
+            HandlingSchema::ReadFields(HandlingSchema::kAdvanced, &data, record.GetAdvancedData(i), tag);
+            read.AdvancedDataItems.push_back(data);
+        }
     }
-    item.fDriveBiasFront = DriveBiasFromGame(record.fDriveBiasFront, record.fDriveBiasRear);
-    item.fInitialDriveMaxFlatVel = record.fInitialDriveMaxFlatVel * 3.6f;
-    item.fBrakeBiasFront = record.fBrakeBiasFront * 0.5f;
-    item.fSteeringLock = ToDegrees(record.fSteeringLock);
-    item.fTractionCurveLateral = ToDegrees(record.fTractionCurveLateral);
-    item.fTractionBiasFront = record.fTractionBiasFront * 0.5f;
-    item.fSuspensionCompDamp = record.fSuspensionCompDamp * 10.0f;
-    item.fSuspensionReboundDamp = record.fSuspensionReboundDamp * 10.0f;
-    item.fSuspensionBiasFront = record.fSuspensionBiasFront * 0.5f;
-    item.fAntiRollBarBiasFront = record.fAntiRollBarBiasFront * 0.5f;
+    items.push_back(std::move(read));
 }
 
 void ReadSubRecord(CHandlingDataItem& item, const CBaseSubHandlingData& sub, const std::string& tag) {
     const std::int32_t type = GetHandlingType(&sub);
     switch (type) {
-    case HANDLING_TYPE_BIKE: {
-        const auto& record = static_cast<const CBikeHandlingData&>(sub);
-        CBikeHandlingDataItem bike;
-        CopyUnconverted(bike, record);
-        ConvertBikeAngles(bike, record, ToDegrees);
-        item.BikeItems.push_back(std::move(bike));
-        break;
-    }
+    case HANDLING_TYPE_BIKE: ReadSub<CBikeHandlingData>(item.BikeItems, sub, tag); break;
     case HANDLING_TYPE_FLYING:
-    case HANDLING_TYPE_VERTICAL_FLYING: {
-        const auto& record = static_cast<const CFlyingHandlingData&>(sub);
-        CFlyingHandlingDataItem flying;
-        CopyUnconverted(flying, record);
-        ConvertGearDoorAngles(flying, record, ToDegrees);
-        item.FlyingItems.push_back(std::move(flying));
-        break;
-    }
-    case HANDLING_TYPE_BOAT: {
-        CBoatHandlingDataItem boat;
-        CopyUnconverted(boat, static_cast<const CBoatHandlingData&>(sub));
-        item.BoatItems.push_back(std::move(boat));
-        break;
-    }
-    case HANDLING_TYPE_SEAPLANE: {
-        CSeaPlaneHandlingDataItem seaPlane;
-        CopyUnconverted(seaPlane, static_cast<const CSeaPlaneHandlingData&>(sub));
-        item.SeaPlaneItems.push_back(std::move(seaPlane));
-        break;
-    }
-    case HANDLING_TYPE_SUBMARINE: {
-        CSubmarineHandlingDataItem submarine;
-        CopyUnconverted(submarine, static_cast<const CSubmarineHandlingData&>(sub));
-        item.SubmarineItems.push_back(std::move(submarine));
-        break;
-    }
-    case HANDLING_TYPE_TRAILER: {
-        CTrailerHandlingDataItem trailer;
-        CopyUnconverted(trailer, static_cast<const CTrailerHandlingData&>(sub));
-        item.TrailerItems.push_back(std::move(trailer));
-        break;
-    }
-    case HANDLING_TYPE_CAR: {
-        const auto& record = static_cast<const CCarHandlingData&>(sub);
-        CCarHandlingDataItem car;
-        CopyUnconverted(car, record);
-        for (std::size_t i = 0; i < record.AdvancedDataEntries(); ++i) {
-            const CAdvancedData* entry = record.GetAdvancedData(i);
-            CAdvancedData data;
-            data.Slot = entry->Slot;
-            data.Index = entry->Index;
-            data.Value = entry->Value;
-            car.AdvancedDataItems.push_back(data);
-        }
-        item.CarItems.push_back(std::move(car));
-        break;
-    }
-    case HANDLING_TYPE_SPECIALFLIGHT: {
-        CSpecialFlightHandlingDataItem special;
-        CopyUnconverted(special, static_cast<const CSpecialFlightHandlingData&>(sub));
-        item.SpecialFlightItems.push_back(std::move(special));
-        break;
-    }
+    case HANDLING_TYPE_VERTICAL_FLYING: ReadSub<CFlyingHandlingData>(item.FlyingItems, sub, tag); break;
+    case HANDLING_TYPE_BOAT: ReadSub<CBoatHandlingData>(item.BoatItems, sub, tag); break;
+    case HANDLING_TYPE_SEAPLANE: ReadSub<CSeaPlaneHandlingData>(item.SeaPlaneItems, sub, tag); break;
+    case HANDLING_TYPE_SUBMARINE: ReadSub<CSubmarineHandlingData>(item.SubmarineItems, sub, tag); break;
+    case HANDLING_TYPE_TRAILER: ReadSub<CTrailerHandlingData>(item.TrailerItems, sub, tag); break;
+    case HANDLING_TYPE_CAR: ReadSub<CCarHandlingData>(item.CarItems, sub, tag); break;
+    case HANDLING_TYPE_SPECIALFLIGHT: ReadSub<CSpecialFlightHandlingData>(item.SpecialFlightItems, sub, tag); break;
     case HANDLING_TYPE_TRAIN:
     case HANDLING_TYPE_WEAPON:
         Logger::Write(LogLevel::Warning, fmt::format("[Get handling] [{}] Unsupported subhandling type: {}", tag,
@@ -403,53 +69,13 @@ void ReadSubRecord(CHandlingDataItem& item, const CBaseSubHandlingData& sub, con
 
 // ---- Writing ------------------------------------------------------------------------------
 
-// A zero divisor (a file that leaves the field out, say) writes 0 instead, and says so.
-float Inverse(float numerator, float divisor, std::string_view what, std::uint32_t tag) {
-    return FiniteRatio(numerator, divisor, fmt::format("[Set handling] [{}]", tag), what);
-}
-
-// A front share of the file as the game's front and rear values. Doubling a huge share gives
-// an infinite word, which the game's physics and the handling file cannot take: the same rule as
-// the inverses, 0 and a WARNING line.
-void WriteShares(float share, float& front, float& rear, std::string_view field, std::uint32_t tag) {
-    const std::string context = fmt::format("[Set handling] [{}]", tag);
-    front = FiniteValue(share + share, context, fmt::format("2 * {}", field));
-    rear = FiniteValue((1.0f - share) * 2.0f, context, fmt::format("2 * (1 - {})", field));
-}
+// Where a word derived from a file's value that gives no finite number is named: a zero divisor
+// (a file that leaves the field out, say) writes 0 instead, and says so.
+std::string SetContext(std::uint32_t tag) { return fmt::format("[Set handling] [{}]", tag); }
 
 void WriteMainRecord(CHandlingData& record, const CHandlingDataItem& item) {
-    const std::uint32_t tag = item.handlingName;
-    CopyUnconverted(record, item);
-    record.fInitialDragCoeff = item.fInitialDragCoeff * 0.0001f;
-    record.fPercentSubmerged = item.fPercentSubmerged;
-    record.fSubmergedRatio = Inverse(100.0f, item.fPercentSubmerged, "100 / fPercentSubmerged", tag);
-    if (item.fDriveBiasFront == 1.0f) {
-        record.fDriveBiasFront = 1.0f;
-        record.fDriveBiasRear = 0.0f;
-    } else if (item.fDriveBiasFront == 0.0f) {
-        record.fDriveBiasFront = 0.0f;
-        record.fDriveBiasRear = 1.0f;
-    } else {
-        WriteShares(item.fDriveBiasFront, record.fDriveBiasFront, record.fDriveBiasRear, "fDriveBiasFront", tag);
-    }
-    record.fInitialDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.2777778f;
-    record.fDriveMaxFlatVel = item.fInitialDriveMaxFlatVel * 0.33333334f;
-    WriteShares(item.fBrakeBiasFront, record.fBrakeBiasFront, record.fBrakeBiasRear, "fBrakeBiasFront", tag);
-    record.fSteeringLock = ToRadians(item.fSteeringLock);
-    record.fSteeringLockRatio = Inverse(1.0f, record.fSteeringLock, "1 / fSteeringLock", tag);
-    record.fTractionCurveMaxRatio = Inverse(1.0f, item.fTractionCurveMax, "1 / fTractionCurveMax", tag);
-    record.fTractionCurveRatio = Inverse(1.0f, item.fTractionCurveMax - item.fTractionCurveMin,
-                                         "1 / (fTractionCurveMax - fTractionCurveMin)", tag);
-    record.fTractionCurveLateral = ToRadians(item.fTractionCurveLateral);
-    record.fTractionCurveLateralRatio =
-        Inverse(1.0f, record.fTractionCurveLateral, "1 / fTractionCurveLateral", tag);
-    record.fTractionSpringDeltaMaxRatio =
-        Inverse(1.0f, item.fTractionSpringDeltaMax, "1 / fTractionSpringDeltaMax", tag);
-    WriteShares(item.fTractionBiasFront, record.fTractionBiasFront, record.fTractionBiasRear, "fTractionBiasFront", tag);
-    record.fSuspensionCompDamp = item.fSuspensionCompDamp * 0.1f;
-    record.fSuspensionReboundDamp = item.fSuspensionReboundDamp * 0.1f;
-    WriteShares(item.fSuspensionBiasFront, record.fSuspensionBiasFront, record.fSuspensionBiasRear, "fSuspensionBiasFront", tag);
-    WriteShares(item.fAntiRollBarBiasFront, record.fAntiRollBarBiasFront, record.fAntiRollBarBiasRear, "fAntiRollBarBiasFront", tag);
+    const std::string context = SetContext(item.handlingName);
+    HandlingSchema::WriteFields(HandlingSchema::kMain, &record, &item, {context});
 }
 
 // With as many entries as the vehicle, the file's entries are the vehicle's by position: they
@@ -534,10 +160,18 @@ void WriteKeepingAbsent(Record& record, const SubItem& from, Write&& write) {
 }
 
 template <class Record, class SubItem>
+void WriteSubFields(Record& record, const SubItem& from) {
+    WriteKeepingAbsent(record, from, [&] {
+        // Sub-handling fields derive no word, so nothing here is ever reported.
+        HandlingSchema::WriteFields(HandlingSchema::TableOf<Record>::fields, &record, static_cast<const Record*>(&from),
+                                    {"[Set handling]"});
+    });
+}
+
+template <class Record, class SubItem>
 void WritePlainSub(CBaseSubHandlingData& sub, const std::vector<SubItem>& items) {
     if (!items.empty()) {
-        auto& record = static_cast<Record&>(sub);
-        WriteKeepingAbsent(record, items.front(), [&] { CopyUnconverted(record, items.front()); });
+        WriteSubFields(static_cast<Record&>(sub), items.front());
     }
 }
 
@@ -549,14 +183,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
     const std::int32_t type = GetHandlingType(&sub);
     switch (type) {
     case HANDLING_TYPE_BIKE:
-        if (!item.BikeItems.empty()) {
-            auto& record = static_cast<CBikeHandlingData&>(sub);
-            const CBikeHandlingDataItem& bike = item.BikeItems.front();
-            WriteKeepingAbsent(record, bike, [&] {
-                CopyUnconverted(record, bike);
-                ConvertBikeAngles(record, bike, ToRadians);
-            });
-        }
+        WritePlainSub<CBikeHandlingData>(sub, item.BikeItems);
         break;
     case HANDLING_TYPE_FLYING:
     case HANDLING_TYPE_VERTICAL_FLYING: {
@@ -564,10 +191,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
         auto& record = static_cast<CFlyingHandlingData&>(sub);
         for (const CFlyingHandlingDataItem& flying : item.FlyingItems) {
             if (HandlingFields::HoldsNoType(flying) ? firstFlying : flying.handlingType == record.handlingType) {
-                WriteKeepingAbsent(record, flying, [&] {
-                    CopyUnconverted(record, flying);
-                    ConvertGearDoorAngles(record, flying, ToRadians);
-                });
+                WriteSubFields(record, flying);
                 break;
             }
         }
@@ -581,7 +205,7 @@ void WriteSubRecord(CBaseSubHandlingData& sub, const CHandlingDataItem& item, bo
         if (!item.CarItems.empty()) {
             auto& record = static_cast<CCarHandlingData&>(sub);
             const CCarHandlingDataItem& car = item.CarItems.front();
-            WriteKeepingAbsent(record, car, [&] { CopyUnconverted(record, car); });
+            WriteSubFields(record, car);
             // One rule whether or not the file is complete.
             WriteAdvancedData(record, car, tag, skipped);
         }
@@ -658,75 +282,7 @@ CHandlingDataItem GetHandling(std::int32_t vehicle) {
 
 namespace {
 
-// The words of the game's main record that one file field decides: its own, and the derived
-// companion beside it (0 for none). Offsets of the record, pinned by its mirror.
-struct FieldWords {
-    std::string_view name;
-    std::size_t offset;
-    std::size_t size;
-    std::size_t companion;
-};
-
-constexpr FieldWords kFieldWords[] = {
-    {"fMass", 0x0C, 4, 0},
-    {"fInitialDragCoeff", 0x10, 4, 0},
-    {"fDownforceModifier", 0x14, 4, 0},
-    {"fPopUpLightRotation", 0x18, 4, 0},
-    {"fPercentSubmerged", 0x40, 4, 0x44},
-    {"vecCentreOfMassOffset", 0x20, 12, 0},
-    {"vecInertiaMultiplier", 0x30, 12, 0},
-    {"fDriveBiasFront", 0x48, 4, 0x4C},
-    {"nInitialDriveGears", 0x50, 1, 0},
-    {"fInitialDriveForce", 0x60, 4, 0},
-    {"fDriveInertia", 0x54, 4, 0},
-    {"fClutchChangeRateScaleUpShift", 0x58, 4, 0},
-    {"fClutchChangeRateScaleDownShift", 0x5C, 4, 0},
-    {"fInitialDriveMaxFlatVel", 0x68, 4, 0x64},
-    {"fBrakeForce", 0x6C, 4, 0},
-    {"fBrakeBiasFront", 0x74, 4, 0x78},
-    {"fHandBrakeForce", 0x7C, 4, 0},
-    {"fSteeringLock", 0x80, 4, 0x84},
-    {"fTractionCurveMax", 0x88, 4, 0x8C},
-    {"fTractionCurveMin", 0x90, 4, 0},
-    {"fTractionCurveLateral", 0x98, 4, 0x9C},
-    {"fTractionSpringDeltaMax", 0xA0, 4, 0xA4},
-    {"fLowSpeedTractionLossMult", 0xA8, 4, 0},
-    {"fCamberStiffnesss", 0xAC, 4, 0},
-    {"fTractionBiasFront", 0xB0, 4, 0xB4},
-    {"fTractionLossMult", 0xB8, 4, 0},
-    {"fSuspensionForce", 0xBC, 4, 0},
-    {"fSuspensionCompDamp", 0xC0, 4, 0},
-    {"fSuspensionReboundDamp", 0xC4, 4, 0},
-    {"fSuspensionUpperLimit", 0xC8, 4, 0},
-    {"fSuspensionLowerLimit", 0xCC, 4, 0},
-    {"fSuspensionRaise", 0xD0, 4, 0},
-    {"fSuspensionBiasFront", 0xD4, 4, 0xD8},
-    {"fAntiRollBarForce", 0xDC, 4, 0},
-    {"fAntiRollBarBiasFront", 0xE0, 4, 0xE4},
-    {"fRollCentreHeightFront", 0xE8, 4, 0},
-    {"fRollCentreHeightRear", 0xEC, 4, 0},
-    {"fCollisionDamageMult", 0xF0, 4, 0},
-    {"fWeaponDamageMult", 0xF4, 4, 0},
-    {"fDeformationDamageMult", 0xF8, 4, 0},
-    {"fEngineDamageMult", 0xFC, 4, 0},
-    {"fPetrolTankVolume", 0x100, 4, 0},
-    {"fOilVolume", 0x104, 4, 0},
-    {"fSeatOffsetDistX", 0x10C, 4, 0},
-    {"fSeatOffsetDistY", 0x110, 4, 0},
-    {"fSeatOffsetDistZ", 0x114, 4, 0},
-    {"nMonetaryValue", 0x118, 4, 0},
-    {"fRocketBoostCapacity", 0x11C, 4, 0},
-    {"fBoostMaxSpeed", 0x120, 4, 0},
-    {"strModelFlags", 0x124, 4, 0},
-    {"strHandlingFlags", 0x128, 4, 0},
-    {"strDamageFlags", 0x12C, 4, 0},
-    {"AIHandling", 0x13C, 4, 0},
-};
-
 std::uint8_t* BytesOf(CHandlingData& record) { return reinterpret_cast<std::uint8_t*>(&record); }
-
-// The span's inverse, derived from both ends of the traction curve.
-constexpr std::size_t kTractionCurveSpanInverse = 0x94;
 
 // Writes the item with the fields it does not hold or could not read kept as the vehicle has
 // them: those take the vehicle's own values in the item, so the derived words that depend on
@@ -747,28 +303,20 @@ void WriteKeepingVehicleValues(CHandlingData& record, const CHandlingDataItem& i
         std::memcpy(k.bytes, BytesOf(record) + offset, size);
         kept.push_back(k);
     };
-    std::size_t curveEndsKept = 0;
-    HandlingFields::ForEachMainField(static_cast<CHandlingData&>(effective), [&](std::size_t index, const char* name,
-                                                                                 auto*, std::size_t) {
-        const std::string_view field(name);
-        const bool unread = std::find(item.UnreadFields.begin(), item.UnreadFields.end(), field) != item.UnreadFields.end();
+    std::size_t spanEndsKept = 0;
+    for (std::size_t index = 0; index < std::size(HandlingSchema::kMain); ++index) {
+        const HandlingSchema::Field& field = HandlingSchema::kMain[index];
+        const bool unread =
+            std::find(item.UnreadFields.begin(), item.UnreadFields.end(), field.name) != item.UnreadFields.end();
         if ((item.Absent >> index & 1) == 0 && !unread) {
-            return;
+            continue;
         }
-        for (const FieldWords& words : kFieldWords) {
-            if (words.name != field) {
-                continue;
-            }
-            std::memcpy(BytesOf(effective) + words.offset, BytesOf(current) + words.offset, words.size);
-            keep(words.offset, words.size);
-            if (words.companion != 0) {
-                keep(words.companion, 4);
-            }
-        }
-        curveEndsKept += field == "fTractionCurveMax" || field == "fTractionCurveMin" ? 1 : 0;
-    });
-    if (curveEndsKept == 2) {
-        keep(kTractionCurveSpanInverse, 4);
+        HandlingSchema::CopyWords(field, &effective, &current);
+        HandlingSchema::ForEachWord(field, keep);
+        spanEndsKept += field.span != HandlingSchema::SpanEnd::None ? 1 : 0;
+    }
+    if (spanEndsKept == 2) {
+        keep(HandlingSchema::kSpanOffset, sizeof(float));
     }
     WriteWhole(record, effective, skipped);
     for (const Kept& k : kept) {
@@ -834,7 +382,7 @@ bool SetHandling(std::int32_t vehicle, const CHandlingDataItem& item, std::vecto
     if (skipped != nullptr) {
         NoteItemsWithoutRecord(*record, item, *skipped);
     }
-    const CVector3& centre = record->vecCentreOfMassOffset;
+    const CVector3& centre = HandlingSchema::CentreOfMassOf(*record);
     Natives::SetCentreOfMassOffset(vehicle, centre.x, centre.y, centre.z);
     return true;
 }

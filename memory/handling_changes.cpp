@@ -1,12 +1,16 @@
 #include "memory/handling_changes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "files/handling_fields.h"
+#include "handling/handling_schema.h"
 #include "handling/original_handling.h"
 #include "memory/handling_access.h"
 
@@ -25,7 +29,7 @@ bool MarkUnchanged(Item& now, const Item& was, std::uint64_t& absent, Walk&& wal
     walk(std::as_const(now), [&](std::size_t index, const char* name, const auto* address, std::size_t size) {
         const auto offset = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(address) - nowBase);
         // The type names the record; it is no tuning of it.
-        if (std::string_view(name) == "handlingType") {
+        if (name == std::string_view(HandlingSchema::kFlyingType.name)) {
             return;
         }
         if (std::memcmp(nowBase + offset, wasBase + offset, size) == 0 ||
@@ -111,11 +115,35 @@ std::uint64_t Mix(std::uint64_t hash, const void* bytes, std::size_t size) {
     return hash;
 }
 
-// The bytes of a record from the end of its table pointer to `end`: its values, no address.
-template <typename Record>
-std::uint64_t MixValues(std::uint64_t hash, const Record* record, std::size_t end = sizeof(Record)) {
-    constexpr std::size_t kAfterTable = sizeof(CHandlingObject);
-    return Mix(hash, reinterpret_cast<const std::uint8_t*>(record) + kAfterTable, end - kAfterTable);
+// The words a table's fields decide in a record, their own and the ones derived from them, as
+// runs of adjacent bytes: the fingerprint is taken every frame, and a run mixes eight bytes at
+// a time.
+struct ByteRun {
+    std::size_t offset;
+    std::size_t size;
+};
+
+std::vector<ByteRun> RunsOf(std::span<const HandlingSchema::Field> table, std::vector<ByteRun> words = {}) {
+    for (const HandlingSchema::Field& field : table) {
+        HandlingSchema::ForEachWord(field, [&](std::size_t offset, std::size_t size) { words.push_back({offset, size}); });
+    }
+    std::sort(words.begin(), words.end(), [](const ByteRun& a, const ByteRun& b) { return a.offset < b.offset; });
+    std::vector<ByteRun> runs;
+    for (const ByteRun& word : words) {
+        if (!runs.empty() && runs.back().offset + runs.back().size == word.offset) {
+            runs.back().size += word.size;
+        } else {
+            runs.push_back(word);
+        }
+    }
+    return runs;
+}
+
+std::uint64_t MixRuns(std::uint64_t hash, const std::vector<ByteRun>& runs, const void* record) {
+    for (const ByteRun& run : runs) {
+        hash = Mix(hash, static_cast<const std::uint8_t*>(record) + run.offset, run.size);
+    }
+    return hash;
 }
 
 }  // namespace
@@ -156,35 +184,34 @@ std::optional<CHandlingDataItem> ChangedHandling(const CHandlingData& record) {
 }
 
 std::uint64_t HandlingValuesFingerprint(const CHandlingData& record) {
-    // Values alone: the game's tables and the records' addresses differ from one run of the game
-    // to the next, and a replacement record of the same values is the same handling.
-    // Where the values end, each pinned by the mirror's static_asserts.
-    constexpr std::size_t kSubHandlingData = 0x158, kAdvancedData = 0x40, kEntryPadding = 0x14;
-    std::uint64_t hash = MixValues(14695981039346656037ull, &record, kSubHandlingData);
+    // Values alone, the fields' words as the schema has them, and the name: the game's tables and
+    // the records' addresses differ from one run of the game to the next, a replacement record of
+    // the same values is the same handling, and the game's own working bytes are no handling.
+    static const std::vector<ByteRun> mainRuns =
+        RunsOf(HandlingSchema::kMain, {{HandlingSchema::kSpanOffset, sizeof(float)}});
+    static const std::vector<ByteRun> entryRuns = RunsOf(HandlingSchema::kAdvanced);
+    static const std::array<std::vector<ByteRun>, HANDLING_TYPE_MAX> subRuns = [] {
+        std::array<std::vector<ByteRun>, HANDLING_TYPE_MAX> all;
+        for (std::int32_t type = 0; type < HANDLING_TYPE_MAX; ++type) {
+            all[static_cast<std::size_t>(type)] = RunsOf(HandlingSchema::TableOfType(type));
+        }
+        return all;
+    }();
+    std::uint64_t hash = Mix(14695981039346656037ull, &record.handlingName, sizeof record.handlingName);
+    hash = MixRuns(hash, mainRuns, &record);
     for (std::size_t i = 0; i < record.SubHandlingEntries(); ++i) {
         const CBaseSubHandlingData* sub = record.GetSubHandling(i);
         const std::int32_t type = GetHandlingType(sub);
         hash = Mix(hash, &type, sizeof type);
-        switch (type) {
-        case HANDLING_TYPE_BIKE: hash = MixValues(hash, static_cast<const CBikeHandlingData*>(sub)); break;
-        case HANDLING_TYPE_FLYING:
-        case HANDLING_TYPE_VERTICAL_FLYING: hash = MixValues(hash, static_cast<const CFlyingHandlingData*>(sub)); break;
-        case HANDLING_TYPE_BOAT: hash = MixValues(hash, static_cast<const CBoatHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SEAPLANE: hash = MixValues(hash, static_cast<const CSeaPlaneHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SUBMARINE: hash = MixValues(hash, static_cast<const CSubmarineHandlingData*>(sub)); break;
-        case HANDLING_TYPE_TRAILER: hash = MixValues(hash, static_cast<const CTrailerHandlingData*>(sub)); break;
-        case HANDLING_TYPE_SPECIALFLIGHT:
-            hash = MixValues(hash, static_cast<const CSpecialFlightHandlingData*>(sub));
-            break;
-        case HANDLING_TYPE_CAR: {
-            const auto& car = static_cast<const CCarHandlingData&>(*sub);
-            hash = MixValues(hash, &car, kAdvancedData);
-            for (std::size_t e = 0; e < car.AdvancedDataEntries(); ++e) {
-                hash = MixValues(hash, car.GetAdvancedData(e), kEntryPadding);
-            }
-            break;
+        if (type < 0 || type >= HANDLING_TYPE_MAX) {
+            continue;
         }
-        default: break;
+        hash = MixRuns(hash, subRuns[static_cast<std::size_t>(type)], sub);
+        if (type == HANDLING_TYPE_CAR) {
+            const auto& car = static_cast<const CCarHandlingData&>(*sub);
+            for (std::size_t e = 0; e < car.AdvancedDataEntries(); ++e) {
+                hash = MixRuns(hash, entryRuns, car.GetAdvancedData(e));
+            }
         }
     }
     return hash;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "handling/handling_schema.h"
 #include "memory/geometry_natives.h"
 #include "memory/vehicle_natives.h"
 
@@ -45,7 +46,7 @@ void DrawHandlingOverlay(std::int32_t vehicle, const VARN::CHandlingData* record
         Line(p[a], p[b], kWhite);
     }
 
-    const VARN::CVector3& c = record->vecCentreOfMassOffset;
+    const VARN::CVector3& c = HandlingSchema::CentreOfMassOf(*record);
     Line(W(c.x, max.y + 0.5f, c.z), W(c.x, min.y - 0.5f, c.z), kRed);
     Line(W(min.x - 0.5f, c.y, c.z), W(max.x + 0.5f, c.y, c.z), kRed);
 
@@ -66,11 +67,11 @@ void DrawHandlingOverlay(std::int32_t vehicle, const VARN::CHandlingData* record
     const auto& [lf, rf, lr, rr] = wheel;
 
     if (bone[0] != -1 && bone[1] != -1) {
-        const float front = min.z + record->fRollCentreHeightFront;
+        const float front = min.z + HandlingSchema::ShownValue(HandlingSchema::kRollCentreFront, record);
         Line(W(lf.x - 0.15f, lf.y, front), W(rf.x + 0.15f, rf.y, front), kGreen);
     }
     if (bone[2] != -1 && bone[3] != -1) {
-        const float rear = min.z + record->fRollCentreHeightRear;
+        const float rear = min.z + HandlingSchema::ShownValue(HandlingSchema::kRollCentreRear, record);
         Line(W(lr.x - 0.15f, lr.y, rear), W(rr.x + 0.15f, rr.y, rear), kRed);
     }
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "handling/handling_data.h"
+#include "handling/handling_schema.h"
 #include "memory/respawn_natives.h"
 #include "memory/vehicle_natives.h"
 #include "memory/vehicle_offsets.h"
@@ -263,7 +264,7 @@ std::int32_t RespawnPlayerVehicle(std::int32_t vehicle, std::int32_t ped, const 
     RespawnVehicle(vehicle, ped, ui);
     const std::int32_t now = Natives::VehiclePedIsIn(ped, false);
     if (const VARN::CHandlingData* record = GetHandlingPtr(now)) {
-        const auto& com = record->vecCentreOfMassOffset;
+        const auto& com = HandlingSchema::CentreOfMassOf(*record);
         Natives::SetCentreOfMassOffset(now, com.x, com.y, com.z);
     }
     return now;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "handling/units.h"
+
 namespace Perf {
 
 namespace {
 
 constexpr double kMsPerSecond = 1000.0;
-constexpr float kMetresPerSecondPerKmh = 1.0f / 3.6f;
+using Units::kMetresPerSecondPerKmh;
 // At or below this the vehicle stands: a launch passes it within its first frame.
 constexpr float kStandstill = 0.1f * kMetresPerSecondPerKmh;
 // A launch is over once the car falls this far below the best it reached: a gear change dips
@@ -114,7 +116,7 @@ std::size_t RunDetector::Step(const DriveSample& sample, Finished& out) {
                 const double through = (kQuarterMile - distanceBefore) / (launchDistance_ - distanceBefore);
                 const double atMs = previous_.timeMs + frameMs * through;
                 const double speed = Between(previous_.forward, sample.forward, through);
-                out[count++] = {Run::QuarterMile, (atMs - launchMs_) / kMsPerSecond, speed * 3.6};
+                out[count++] = {Run::QuarterMile, (atMs - launchMs_) / kMsPerSecond, speed * Units::kKmhPerMetrePerSecondExact};
                 pending_ &= static_cast<std::uint8_t>(~Bit(Run::QuarterMile));
             }
             launchHighest_ = std::max(launchHighest_, sample.forward);
@@ -158,7 +160,7 @@ void RunDetector::StepTopSpeed(const DriveSample& sample) {
 
 std::size_t RunDetector::FinishDrive(Finished& out, std::size_t count) {
     if (driving_ && driveTop_ > 0.0f) {
-        out[count++] = {Run::TopSpeed, driveTop_ * 3.6, 0.0};
+        out[count++] = {Run::TopSpeed, driveTop_ * Units::kKmhPerMetrePerSecondExact, 0.0};
     }
     driving_ = false;
     driveTop_ = 0.0f;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "handling/units.h"
+
 namespace Perf {
 
 // ---- 1. Runs and their results ------------------------------------------------------------
@@ -70,7 +72,7 @@ public:
     // handling being left.
     std::size_t Reset(Finished& out);
     // The highest forward speed held for a second in the drive under way, km/h; 0 before that.
-    double HeldTopSpeedKmh() const { return driveTop_ * 3.6; }
+    double HeldTopSpeedKmh() const { return driveTop_ * Units::kKmhPerMetrePerSecondExact; }
 
 private:
     std::size_t FinishDrive(Finished& out, std::size_t count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,19 @@ TEST_F(NeverInvent, AnOptionalMainFieldWithoutAValueKeepsTheVehiclesAndIsNamed) 
     EXPECT_EQ(Sim::Get<float>(record, 0x0C), 1700.0f);
     EXPECT_EQ(applied.item.UnreadFields, std::vector<std::string>{"fDownforceModifier"});
     EXPECT_EQ(HandlingFields::TallyFields(applied.item).set, 1u) << "the mass alone";
+}
+
+// A game may compute the traction curve's span inverse in its own precision: a file that holds
+// neither end leaves the game's word exactly, not a recomputation of it.
+TEST_F(NeverInvent, AFileOfNeitherTractionCurveEndKeepsTheGamesSpanWord) {
+    std::uint8_t* record = game_.Record(game_.Vehicle("corsair"));
+    const float max = Sim::Get<float>(record, Sim::Stored::TractionCurveMax);
+    const float min = Sim::Get<float>(record, Sim::Stored::TractionCurveMin);
+    const float gameSpan = std::nextafter(1.0f / (max - min), 1e9f);
+    Sim::Put<float>(record, Sim::Stored::TractionCurveRangeInverse, gameSpan);
+    Apply("corsair", "CORSAIR", "", "  <fMass value=\"1700\" />\n");
+    EXPECT_EQ(Sim::Get<float>(record, Sim::Stored::Mass), 1700.0f);
+    EXPECT_EQ(Sim::Get<float>(record, Sim::Stored::TractionCurveRangeInverse), gameSpan);
 }
 
 TEST_F(NeverInvent, AdvancedDataEntriesWithoutSlotAreSlotZeroAndOneWithoutValueKeepsTheVehicles) {

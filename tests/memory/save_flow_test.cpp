@@ -339,12 +339,28 @@ TEST_F(SaveFlow, HugeBiasesStayFiniteInMemoryAndTheSavedFileReadsBack) {
 
 // A value the game holds that no file can (an infinite mass, say, from another mod): the save
 // writes nothing and says why, rather than "Saved" for a file that reads back otherwise.
+// A NaN mass too; only where the game keeps NaN for a field its own file left out (the downforce
+// modifier at 0x14) is NaN no value but no element.
 TEST_F(SaveFlow, AValueNoFileCanHoldIsNotSaved) {
-    Sim::Put<float>(World().VehicleHandling(car_), 0x0C, std::numeric_limits<float>::infinity());
+    constexpr std::size_t kMassAt = 0x0C, kDownforceAt = 0x14;
+    Sim::Put<float>(World().VehicleHandling(car_), kMassAt, std::numeric_limits<float>::infinity());
     Save("INF", "inf");
     ASSERT_FALSE(player_.notifications.empty());
     EXPECT_EQ(player_.notifications.back(), "Save failed - fMass is not a finite number");
     EXPECT_FALSE(fs::exists(Library() / "inf.xml"));
+
+    Sim::Put<float>(World().VehicleHandling(car_), kMassAt, std::numeric_limits<float>::quiet_NaN());
+    Save("NAN", "nan");
+    EXPECT_EQ(player_.notifications.back(), "Save failed - fMass is not a finite number");
+    EXPECT_FALSE(fs::exists(Library() / "nan.xml"));
+
+    Sim::Put<float>(World().VehicleHandling(car_), kMassAt, 1500.0f);
+    Sim::Put<float>(World().VehicleHandling(car_), kDownforceAt, std::numeric_limits<float>::quiet_NaN());
+    Save("UNSET", "unset");
+    ASSERT_TRUE(fs::exists(Library() / "unset.xml")) << player_.notifications.back();
+    const std::string text = ::Test::ReadFile(Library() / "unset.xml");
+    EXPECT_EQ(text.find("fDownforceModifier"), std::string::npos);
+    EXPECT_NE(text.find("<fMass value=\"1500.000000\"/>"), std::string::npos);
 }
 
 TEST_F(SaveFlow, TypedFileNamesEndAsASafeFileInsideTheLibraryFolder) {

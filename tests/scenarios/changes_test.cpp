@@ -6,6 +6,7 @@
 // comes from the simulated game's memory before the plug-in touched it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -424,6 +425,31 @@ TEST_F(Changes, TheSpanInverseFollowsTheEndsPutBackAndThoseNot) {
     EXPECT_EQ(Sim::Get<float>(g.Record(), 0x94), 1.0f / (newMax - min));
     ASSERT_TRUE(PutBackRow("fTractionCurveMax"));
     EXPECT_EQ(ChangedWords(own, Take(g.Record(), "corsair").main), std::vector<std::size_t>{});
+}
+
+// A game may compute the span's inverse in its own precision: both ends put back give back the
+// game's own word, not a recomputation; and an end put back leaves the lateral curve beside the
+// span as it was changed.
+TEST_F(Changes, TheSpanPutBackIsTheGamesOwnWordAndLeavesTheLateralCurve) {
+    using Sim::Stored::TractionCurveLateral;
+    using Sim::Stored::TractionCurveMax;
+    using Sim::Stored::TractionCurveMin;
+    using Sim::Stored::TractionCurveRangeInverse;
+    const float max = Sim::Get<float>(g.Record(), TractionCurveMax), min = Sim::Get<float>(g.Record(), TractionCurveMin);
+    const float gameSpan = std::nextafter(1.0f / (max - min), 1e9f);
+    Sim::Put<float>(g.Record(), TractionCurveRangeInverse, gameSpan);
+    ChangeRows();
+    const float newMax = max + 0.5f, newMin = min - 0.25f;
+    const float newLateral = Sim::Get<float>(g.Record(), TractionCurveLateral) * 1.37f;
+    Sim::Put<float>(g.Record(), TractionCurveMax, newMax);
+    Sim::Put<float>(g.Record(), TractionCurveMin, newMin);
+    Sim::Put<float>(g.Record(), TractionCurveRangeInverse, 1.0f / (newMax - newMin));
+    Sim::Put<float>(g.Record(), TractionCurveLateral, newLateral);
+
+    ASSERT_TRUE(PutBackRow("fTractionCurveMax"));
+    ASSERT_TRUE(PutBackRow("fTractionCurveMin"));
+    EXPECT_EQ(Sim::Get<float>(g.Record(), TractionCurveRangeInverse), gameSpan);
+    EXPECT_EQ(Sim::Get<float>(g.Record(), TractionCurveLateral), newLateral);
 }
 
 // The moving vehicle keeps a copy of its centre of mass: a part of it put back reaches the

@@ -428,4 +428,35 @@ TEST_F(Performance, TheFingerprintIsOfValuesAlone) {
     EXPECT_NE(HandlingValuesFingerprint(*reinterpret_cast<const VARN::CHandlingData*>(moved)), own);
 }
 
+// The game writes its own working bytes between the fields (a vector's fourth word, room no file
+// names); they are no handling, so they leave the fingerprint alone, while every word a file's
+// value decides, a derived one too, moves it.
+TEST_F(Performance, TheFingerprintFollowsTheHandlingWordsAlone) {
+    alignas(16) std::uint8_t copy[0x170];
+    std::memcpy(copy, g.Record(), sizeof copy);
+    const auto fingerprint = [&] { return HandlingValuesFingerprint(*reinterpret_cast<const VARN::CHandlingData*>(copy)); };
+    const std::uint64_t own = fingerprint();
+    struct Case {
+        std::size_t offset;
+        bool handling;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x1C, false, "room after fPopUpLightRotation"},
+        {0x2C, false, "the centre of mass's fourth word"},
+        {0x70, false, "room after fBrakeForce"},
+        {0x130, false, "room after the flag words"},
+        {0x08, true, "the name's hash"},
+        {0x64, true, "the second top speed word"},
+        {0x94, true, "the traction curve's span"},
+        {0x13C, true, "the AI class"},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t was = Sim::Get<std::uint32_t>(copy, c.offset);
+        Sim::Put<std::uint32_t>(copy, c.offset, was ^ 0x00400000u);
+        EXPECT_EQ(fingerprint() != own, c.handling) << c.what;
+        Sim::Put<std::uint32_t>(copy, c.offset, was);
+    }
+}
+
 }  // namespace

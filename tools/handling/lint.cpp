@@ -11,6 +11,7 @@
 
 #include "files/field_values.h"
 #include "files/handling_fields.h"
+#include "handling/handling_schema.h"
 #include "files/handling_reader.h"
 #include "files/xml_structure.h"
 #include "handling/handling_data.h"
@@ -159,7 +160,7 @@ private:
                 Value(*e, *field);
             }
         }
-        if (kind.className == "CFlyingHandlingData" && record.FirstChildElement("handlingType") == nullptr) {
+        if (kind.className == "CFlyingHandlingData" && record.FirstChildElement(HandlingSchema::kFlyingType.name) == nullptr) {
             Warning(record, fmt::format("the CFlyingHandlingData of {} has no handlingType: it applies to the vehicle's "
                                         "first flying record",
                                         where_));
@@ -262,7 +263,7 @@ private:
             }
             std::string key(kind->className);
             if (kind->className == "CFlyingHandlingData") {
-                const XMLElement* flyingType = entry->FirstChildElement("handlingType");
+                const XMLElement* flyingType = entry->FirstChildElement(HandlingSchema::kFlyingType.name);
                 key += flyingType != nullptr ? std::string(TextOf(*flyingType)) : std::string("\n");
             }
             const auto earlier = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r.first == key; });

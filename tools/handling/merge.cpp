@@ -12,6 +12,7 @@
 
 #include "files/field_values.h"
 #include "files/handling_fields.h"
+#include "handling/handling_schema.h"
 #include "files/handling_writer.h"
 #include "handling/handling_data.h"
 #include "script/log_safe.h"
@@ -463,7 +464,7 @@ private:
                 continue;
             }
             if constexpr (std::is_same_v<SubItem, VARN::CFlyingHandlingDataItem>) {
-                const XMLElement* flyingType = e->FirstChildElement("handlingType");
+                const XMLElement* flyingType = e->FirstChildElement(HandlingSchema::kFlyingType.name);
                 if (!HandlingFields::HoldsNoType(item) &&
                     (flyingType == nullptr || TextOf(*flyingType) != VARN::HandlingTypeName(item.handlingType))) {
                     continue;
