@@ -193,6 +193,7 @@ TEST(HandlingFieldDescription, ValuesAreReadAndSetInFileUnitsByForm) {
     EXPECT_TRUE(Sim::SetFileText(def, ai, "TRUCK"));
     EXPECT_EQ(def.aiHandling, "TRUCK");
     EXPECT_FALSE(Sim::SetFileText(def, money, "TRUCK"));
+    EXPECT_EQ(Sim::FileText(def, money), "") << "a number has no class name";
 
     // A sub-handling field reaches only an entry of its kind.
     Sim::SubDef boat = SubOf(RecordKind::Boat), bike = SubOf(RecordKind::Bike);
