@@ -80,7 +80,6 @@ struct ByteRange {
     // A word the game works out for itself as it loads a definition (the inverse mass, a working
     // copy of the brake force) and never takes from a changed field afterwards.
     bool atLoadOnly = false;
-    bool operator==(const ByteRange&) const = default;
 };
 
 // The stored bytes a field decides, in offset order: the game builds the record with the field at
