@@ -266,9 +266,11 @@ TEST(HandlingFieldDescription, AdvancedDataEntriesAreStoredBackToBack) {
     EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x18 + 0x08), 10);
     EXPECT_EQ(Sim::Get<std::int32_t>(entries.data(), 0x18 + 0x0C), 2);
     EXPECT_EQ(Sim::Get<float>(entries.data(), 0x18 + 0x10), -0.25f);
-    Sim::SubDef boat = SubOf(RecordKind::Boat);
-    boat.car.advanced = car.car.advanced;  // a boat has none, whatever its unused car part holds
-    EXPECT_TRUE(Sim::StoredAdvancedBytes(boat).empty());
+    for (const RecordKind other : {RecordKind::Boat, RecordKind::Flying}) {
+        Sim::SubDef sub = SubOf(other);
+        sub.car.advanced = car.car.advanced;  // none, whatever its unused car part holds
+        EXPECT_TRUE(Sim::StoredAdvancedBytes(sub).empty()) << Sim::RecordClassName(other);
+    }
 }
 
 // The older entry points keep taking the menu's names of the seat offsets and numbers only.
