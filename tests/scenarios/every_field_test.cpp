@@ -264,7 +264,7 @@ bool OnlyPlaceholders(const tinyxml2::XMLElement* subs) {
     double own[3] = {0, 0, 0};  // a vector's axes as the record holds them
     const auto axes = [&](const auto& d, const std::string_view element) {
         for (const FileFieldInfo& f : Sim::FileFields(field.kind)) {
-            if (f.Element() == element) {
+            if (f.form == FileForm::VectorComponent && f.Element() == element) {
                 own[f.Attribute()[0] - 'x'] = Sim::FileNumber(d, f);
             }
         }
