@@ -590,18 +590,12 @@ struct BackgroundScan {
 
     ~BackgroundScan() { StopAtUnload(); }
 
-    // The library is unloading: a worker still running ends first. On Windows the worker holds
-    // the module, so the library unloads with a worker alive only at the end of the process,
-    // whose other threads are gone by then; waiting under the loader's lock could wait for the
-    // loader, which waits for us.
+    // The library is unloading: a worker still running ends first, but for the one the platform
+    // lets go (it holds the module).
     void StopAtUnload() {
-#if defined(_WIN32)
-        if (worker.joinable() && !job->done) {
-            worker.detach();
-            return;
+        if (!Platform::LetRunningWorkerGoAtUnload(worker, job)) {
+            Stop();
         }
-#endif
-        Stop();
     }
 
     void JoinEnded() {

@@ -175,17 +175,11 @@ struct BackgroundUpdate {
     // A reload asked for while the downloads ran: it starts once they are installed.
     bool reloadQueued = false;
 
+    // The worker holds the module (StartUpdate), which the platform may let it keep at unload.
     ~BackgroundUpdate() {
-#if defined(_WIN32)
-        // The worker holds the module (StartUpdate), so the library unloads with a worker alive
-        // only at the end of the process, whose other threads are gone by then; waiting under
-        // the loader's lock could wait for the loader, which waits for us.
-        if (worker.joinable() && !job->done) {
-            worker.detach();
-            return;
+        if (!Platform::LetRunningWorkerGoAtUnload(worker, job)) {
+            Stop();
         }
-#endif
-        Stop();
     }
 
     // Asks a running download to end and waits for it, at most a few seconds: a transfer checks

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -121,6 +122,23 @@ bool CloseAppendFile(AppendFile* file);
 // a release without a hold does nothing.
 void HoldThisModule();
 void ReleaseThisModule();
+// At the library's unload: a worker that holds the module and has not finished is let go (true)
+// on Windows rather than waited for. There the library unloads with such a worker alive only at
+// the end of the process, whose other threads are gone by then; waiting under the loader's lock
+// could wait for the loader, which waits for us. False elsewhere and for a finished worker: the
+// caller stops it as usual.
+// `job` points to the worker's job, whose `done` it sets last; it is looked at only while the
+// worker runs.
+template <class JobPointer>
+bool LetRunningWorkerGoAtUnload([[maybe_unused]] std::thread& worker, [[maybe_unused]] const JobPointer& job) {
+#if defined(_WIN32)
+    if (worker.joinable() && !job->done) {
+        worker.detach();
+        return true;
+    }
+#endif
+    return false;
+}
 // What MoveFileIntoPlace does with a file already at the target.
 enum class ExistingFile { Replace, Keep };
 // How MoveFileIntoPlace ended.
