@@ -117,6 +117,13 @@ public:
         }
         ASSERT_EQ(Menu().currentMenu, "mainmenu");
     }
+    // Stands on the main menu and selects its row `row` (1-based), as the keys do.
+    void ChooseMainRow(int row) {
+        MainMenu();
+        Highlight(row);
+        Tap(kSelect);
+        Frames(2);
+    }
     // Enters a menu from the current one, as its menu option does.
     void Enter(const std::string& name) {
         Menu().EnterMenu(name);

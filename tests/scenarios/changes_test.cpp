@@ -76,12 +76,7 @@ protected:
 
     std::string Posted() { return g.LastPosted(); }
     void MainMenu() { g.MainMenu(); }
-    void Choose(int row) {
-        MainMenu();
-        g.Highlight(row);
-        g.Tap(kSelect);
-        g.Frames(2);
-    }
+    void Choose(int row) { g.ChooseMainRow(row); }
     void CloseMenu() {
         while (g.Menu().menuLevel > 0) g.Tap(kCancel);
     }

@@ -65,12 +65,7 @@ protected:
         ASSERT_EQ(g.Menu().currentMenu, "EditMenu");
         g.Frame();
     }
-    void Choose(int row) {
-        g.MainMenu();
-        g.Highlight(row);
-        g.Tap(kSelect);
-        g.Frames(2);
-    }
+    void Choose(int row) { g.ChooseMainRow(row); }
     // Ctrl and the letter, in whatever menu is open.
     void Shortcut(char letter) {
         g.Session().PressKey(kControl, true);

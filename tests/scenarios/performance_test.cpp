@@ -106,12 +106,7 @@ protected:
         ASSERT_EQ(g.Menu().currentMenu, "EditMenu");
         g.Frame();
     }
-    void Choose(int row) {
-        g.MainMenu();
-        g.Highlight(row);
-        g.Tap(kSelect);
-        g.Frames(2);
-    }
+    void Choose(int row) { g.ChooseMainRow(row); }
 public:
     // Full throttle, the brake touched at 50 km/h with the throttle still held, on past 110.
     void BrakeDuringLaunch() {

@@ -61,12 +61,7 @@ protected:
         ASSERT_EQ(g.Menu().currentMenu, "EditMenu");
         g.Frame();
     }
-    void Choose(int row) {
-        MainMenu();
-        g.Highlight(row);
-        g.Tap(kSelect);
-        g.Frames(2);
-    }
+    void Choose(int row) { g.ChooseMainRow(row); }
     // A value stepped with right, a flag bit toggled with space, a car record field and an
     // advanced-data value stepped: each kind of edit the menus make.
     void EditEveryKind() {
