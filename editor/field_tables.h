@@ -73,16 +73,10 @@ void StoreTractionCurveSpan(VARN::CHandlingData& record);
 // Whether the row is one end of the traction curve, whose span follows both.
 bool IsTractionCurveEnd(const MainField& field);
 
-// A field's bytes in the record; the offsets are the schema's, taken from the mirrors.
-inline float& FloatAt(void* record, std::uint32_t offset) {
-    return *reinterpret_cast<float*>(static_cast<std::uint8_t*>(record) + offset);
-}
-inline std::int32_t& IntAt(void* record, std::uint32_t offset) {
-    return *reinterpret_cast<std::int32_t*>(static_cast<std::uint8_t*>(record) + offset);
-}
-inline std::uint32_t& WordAt(void* record, std::uint32_t offset) {
-    return *reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(record) + offset);
-}
+// A field's bytes in the record.
+using HandlingSchema::FloatAt;
+using HandlingSchema::IntAt;
+using HandlingSchema::WordAt;
 
 // ---- 3. Sub-handling menus ----------------------------------------------------------------------
 

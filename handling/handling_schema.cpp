@@ -16,14 +16,6 @@ namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-float& FloatAt(void* record, std::size_t offset) {
-    return *reinterpret_cast<float*>(static_cast<std::uint8_t*>(record) + offset);
-}
-float FloatAt(const void* record, std::size_t offset) {
-    float value = 0.0f;
-    std::memcpy(&value, static_cast<const std::uint8_t*>(record) + offset, sizeof value);
-    return value;
-}
 
 // `value` when finite, else 0, said where the report says; the name of what was computed is
 // made only then, so that an edit frame allocates nothing.

@@ -557,6 +557,21 @@ inline const VARN::CVector3& CentreOfMassOf(const VARN::CHandlingData& record) {
 
 // ---- 3. Conversions -------------------------------------------------------------------------
 
+// A word of a record or item by its offset in it: the offsets are the tables', taken from the
+// layout's members.
+inline float& FloatAt(void* record, std::size_t offset) {
+    return *reinterpret_cast<float*>(static_cast<std::uint8_t*>(record) + offset);
+}
+inline float FloatAt(const void* record, std::size_t offset) {
+    return *reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(record) + offset);
+}
+inline std::int32_t& IntAt(void* record, std::size_t offset) {
+    return *reinterpret_cast<std::int32_t*>(static_cast<std::uint8_t*>(record) + offset);
+}
+inline std::uint32_t& WordAt(void* record, std::size_t offset) {
+    return *reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(record) + offset);
+}
+
 // Where a conversion that gives no finite number says so: the log line's start ("[Set handling]
 // [TAG]", "[Edit handling]"), and, for an edit, the player too. The word gets 0 instead.
 struct Report {
